@@ -1,0 +1,94 @@
+// The board: its state record, the memory map seen by the game program, and the
+// hand-off that runs the game program one video frame at a time on its own task.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/events.h"
+#include "game/legacy.h"
+
+namespace game {
+
+inline constexpr size_t MainSize = 20480;  // program image, board 0xB000..0xFFFF
+
+// One direction of the hand-off between host and game task. A send is taken
+// by exactly one wait on the other side.
+class handoff;
+// The game program's task (a thread); owned by the Game that started it.
+class task;
+
+// Holds the task of a Game. Copies (the relaxed filter's probes) hold none.
+class taskRef {
+ public:
+  taskRef() = default;
+  taskRef(const taskRef&) {}
+  taskRef& operator=(const taskRef&) { return *this; }
+  ~taskRef();
+  std::unique_ptr<task> t;
+};
+
+struct Program;  // the game program's routines (program.h)
+
+struct Game {
+  std::array<uint8_t, 2048> RAM{};
+  std::array<uint8_t, 1024> VRAM{};
+  std::array<uint8_t, 1024> CRAM{};
+  std::array<uint8_t, 16> Palette{};
+  uint8_t Scroll = 0;
+  uint8_t VidCtl = 0;
+  uint8_t P1 = 0xFF;
+  uint8_t P2 = 0xFF;
+  uint8_t System = 0x07;
+  uint8_t DSW1 = 0x3F;
+  uint8_t DSW2 = 0xEB;
+  std::vector<uint8_t> SndCmds;
+  std::array<uint8_t, MainSize> rom{};
+  bool carry = false;
+  bool coinIRQ = false;
+  std::shared_ptr<handoff> resume;
+  std::shared_ptr<handoff> yield;
+  bool started = false;
+  bool Relaxed = false;
+  EventHandler OnEvent;
+  game::Legacy Legacy;
+  int64_t Frames = 0;
+
+  const Program* prog = nullptr;  // which game program runs on this board
+  taskRef run;                    // its task, once started
+
+  // Memory map.
+  uint8_t Rd(uint16_t a) const;
+  void Wr(uint16_t a, uint8_t v);
+  // Program image read, 0xB000..0xFFFF only.
+  uint8_t Rom(uint16_t a) const;
+
+  // Host side of the execution model.
+  void Coin() { coinIRQ = true; }
+  void Frame();
+
+  uint8_t Carry() const { return carry ? 1 : 0; }
+  void SetCarry(uint8_t v) { carry = (v & 1) != 0; }
+};
+
+// A board running our game program from the given program image (MainSize bytes;
+// a shorter image is zero-padded, a longer one cut).
+std::unique_ptr<Game> New(std::span<const uint8_t> image);
+// The same with another game program (tests use small ones).
+std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& prog);
+
+// Index into VRAM/CRAM of a transposed-window offset: the two 5-bit halves swap.
+constexpr uint16_t transposed(uint16_t a) {
+  uint16_t d = a & 0x3FF;
+  return static_cast<uint16_t>(((d & 0x1F) << 5) | (d >> 5));
+}
+
+// A fault of the game program: the message on the standard error stream and the
+// process ends with a non-zero status. The host never catches it.
+[[noreturn]] void fault(const std::string& msg);
+
+}  // namespace game

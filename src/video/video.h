@@ -1,0 +1,41 @@
+// The board's video: background pages, 1024 characters and 8 sprites composed
+// into a 256 x 256 frame, read out a quarter turn round as a 240 x 240 picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "assets/gfx.h"
+#include "rgba/rgba.h"
+
+namespace video {
+
+struct State {
+  std::array<uint8_t, 1024> VRAM{};
+  std::array<uint8_t, 1024> CRAM{};
+  std::array<uint8_t, 16> Palette{};
+  std::array<uint8_t, 2> Scroll{};  // byte 0: the board's Scroll register
+  uint8_t VidCtl = 0;
+};
+
+struct Renderer {
+  const assets::Gfx* G = nullptr;
+  std::array<rgba::Color, 16> pal{};
+  std::array<uint8_t, 65536> buf{};
+
+  // Composes the frame of colour indexes; returns buf.
+  const std::array<uint8_t, 65536>& DrawRaw(const State& s);
+  // A new 240 x 240 picture of the state.
+  rgba::Image Image(const State& s);
+  // The same into an existing 240 x 240 image (no allocation).
+  void imageInto(const State& s, rgba::Image& out);
+
+  void drawBackground(const State& s, bool flip);
+  void blit8(int code, int x, int y, bool flip);
+  void blit16(int code, int x, int y, bool mirrorCols, bool mirrorRows);
+};
+
+std::unique_ptr<Renderer> New(const assets::Gfx& g);
+
+}  // namespace video
