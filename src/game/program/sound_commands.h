@@ -1,0 +1,51 @@
+// The sound command bytes the game program writes to the sound command port
+// (board address 0x4003). The sound program reads each byte once; bytes not
+// listed here are ignored by it. Values are fixed: new commands are added,
+// existing ones never renumbered.
+//
+// Music (0x10-0x1F) plays on chip 0 and replaces whatever music was playing.
+// Effects (0x20-0x3F) play on chip 1 and never disturb the music.
+#pragma once
+
+#include <cstdint>
+
+namespace game::snd {
+
+// Control.
+inline constexpr uint8_t StopAll = 0x00;      // silence music and effects at once
+inline constexpr uint8_t StopMusic = 0x01;    // silence the music, effects play on
+inline constexpr uint8_t StopEffects = 0x02;  // silence the effects, music plays on
+
+// Music, chip 0.
+inline constexpr uint8_t Title = 0x10;        // title theme, loops until replaced
+inline constexpr uint8_t InPlay = 0x11;       // in-play theme, loops until replaced
+inline constexpr uint8_t Hurry = 0x12;        // faster in-play theme once the golem is out, loops
+inline constexpr uint8_t LevelStart = 0x13;   // short jingle before a level, then silence
+inline constexpr uint8_t LevelClear = 0x14;   // jingle when a level is cleared, then silence
+inline constexpr uint8_t ExtraLife = 0x15;    // jingle, then the interrupted music picks up again
+inline constexpr uint8_t LostLife = 0x16;     // falling lament when Wren is caught, then silence
+inline constexpr uint8_t GameOver = 0x17;     // slow closing phrase, then silence
+inline constexpr uint8_t HighScore = 0x18;    // initials-entry tune, loops until replaced
+
+// Effects, chip 1.
+inline constexpr uint8_t Coin = 0x20;         // coin inserted
+inline constexpr uint8_t Spark = 0x21;        // lantern spark thrown
+inline constexpr uint8_t CreatureHit = 0x22;  // spark hits a creature
+inline constexpr uint8_t Wobble = 0x23;       // boulder starts to wobble
+inline constexpr uint8_t Fall = 0x24;         // boulder falls (a falling whistle and rumble)
+inline constexpr uint8_t Crush = 0x25;        // boulder lands on a creature or cracks open
+inline constexpr uint8_t Chest = 0x26;        // treasure chest collected
+inline constexpr uint8_t Emerge = 0x27;       // creature comes out of the den
+
+// Gem collected: GemBase + streak step, 0 for the first gem of a streak up to
+// GemSteps - 1; each step sounds one scale step higher.
+inline constexpr uint8_t GemBase = 0x30;      // first gem of a streak (lowest pitch)
+inline constexpr uint8_t GemSteps = 16;       // 0x30-0x3F are all gem commands
+inline constexpr uint8_t GemTop = 0x3F;       // highest gem pitch, for streaks of 16 and more
+
+// The gem command for a streak step (0 = first gem); long streaks stay on top.
+constexpr uint8_t gem(int streak) {
+  return static_cast<uint8_t>(GemBase + (streak < 0 ? 0 : streak >= GemSteps ? GemSteps - 1 : streak));
+}
+
+}  // namespace game::snd
