@@ -1,0 +1,65 @@
+// The frame a sound program runs in: its image, a cycle clock at 500 000
+// cycles a second, an interrupt every 512 cycles, the budget of busy cycles
+// its handlers run up, a background pass for the time left over, and the one
+// path by which it writes the registers of the two PSGs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "sound/ay.h"
+#include "sound/program/work.h"
+
+namespace sound {
+
+inline constexpr size_t romSize = 4096;
+inline constexpr uint64_t nmiPeriod = 512;  // cycles between interrupts
+
+// One PSG register write.
+struct AYWrite {
+  uint64_t Cycle = 0;  // sound-program cycle the write falls on
+  int64_t Chip = 0;    // 0 or 1
+  uint8_t Reg = 0;     // 0-15
+  uint8_t Val = 0;
+};
+
+struct Seq;
+
+// The routines a sound program supplies; the host calls them.
+struct Program {
+  void (*reinit)(Seq&) = nullptr;                                   // power-on set-up
+  void (*command)(Seq&, uint8_t) = nullptr;                         // one command byte
+  void (*nmi)(Seq&) = nullptr;                                      // the periodic interrupt
+  void (*runEffect)(Seq&, uint64_t start, int64_t length) = nullptr;  // idle cycles
+};
+
+struct Seq {
+  std::array<uint8_t, romSize> rom{};  // the sound ROM: the program's data
+  uint64_t Now = 0;                    // current cycle, counted from creation
+  uint64_t nextNMI = 0;                // cycle of the next interrupt
+  int64_t busy = 0;                    // foreground cycles not yet paid for
+  std::function<void(const AYWrite&)> OnAY;  // told of every register write
+  std::array<Regs, 2> AY{};            // register mirror of chip 0 and chip 1
+  Program prog;                        // the sound program run in this frame
+  Work work;                           // the sound program's own working state
+
+  // Hands one command byte to the program at the current cycle.
+  void Command(uint8_t b);
+  // Advances sound time by n cycles, delivering every interrupt on its cycle.
+  void Run(int64_t n);
+  // The program's only way to write a PSG register.
+  void emit(uint64_t cycle, int64_t chip, uint8_t reg, uint8_t val);
+};
+
+// Our sound program, Kestrove's music and effects (program/).
+const Program& kestroveSound();
+
+// Creation and power-on of a host running prog over the image.
+std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog);
+// Creation and power-on of a host running our sound program.
+std::unique_ptr<Seq> New(std::span<const uint8_t> image);
+
+}  // namespace sound

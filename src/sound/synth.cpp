@@ -1,0 +1,59 @@
+#include "sound/synth.h"
+
+namespace sound {
+
+std::unique_ptr<Synth> NewSynth(std::span<const uint8_t> image, int rate) {
+  auto s = std::make_unique<Synth>();
+  s->seq = New(image);
+  s->rate = double(rate);
+  s->chips = {newAY(), newAY()};
+  Synth* self = s.get();
+  // The chips read the mirror directly; only an envelope shape write needs
+  // telling, because it restarts the envelope.
+  s->seq->OnAY = [self](const AYWrite& w) {
+    if (w.Reg == 13) self->chips[w.Chip & 1].restartEnv(w.Val);
+  };
+  return s;
+}
+
+void Synth::Command(uint8_t b) {
+  std::lock_guard lock(mu);
+  pend.push_back(b);
+}
+
+void Synth::Render(std::span<float> out) {
+  std::lock_guard lock(mu);
+  for (uint8_t b : pend) seq->Command(b);
+  pend.clear();
+
+  const double c = cpuClock / rate;
+  const double t = psgRate / rate;
+  Seq& q = *seq;
+  for (float& o : out) {
+    const double a = cycAcc + c;
+    const int64_t n = int64_t(a);
+    cycAcc = a - double(n);
+    q.Run(n);
+
+    const double b = tickAcc + t;
+    const int64_t k = int64_t(b);
+    tickAcc = b - double(k);
+    double m = 0.0;
+    if (k >= 1) {
+      double sum = 0.0;
+      for (int64_t i = 0; i < k; i++) {
+        const double s0 = chips[0].step(q.AY[0]);
+        sum += s0 + chips[1].step(q.AY[1]);
+      }
+      m = sum / double(k);
+    }
+
+    const double x = mixGain * m;
+    const double y = x - hpX + highPass * hpY;
+    hpX = x;
+    hpY = y;
+    o = float(y > 1.0 ? 1.0 : y < -1.0 ? -1.0 : y);
+  }
+}
+
+}  // namespace sound
