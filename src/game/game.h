@@ -11,16 +11,12 @@
 
 #include "game/events.h"
 #include "game/legacy.h"
+#include "game/task.h"
 
 namespace game {
 
 inline constexpr size_t MainSize = 20480;  // program image, board 0xB000..0xFFFF
 
-// One direction of the hand-off between host and game task. A send is taken
-// by exactly one wait on the other side.
-class handoff;
-// The game program's task (a thread); owned by the Game that started it.
-class task;
 
 // Holds the task of a Game. Copies (the relaxed filter's probes) hold none.
 class taskRef {
