@@ -1,0 +1,212 @@
+#include "dipui/draw.h"
+
+#include <algorithm>
+
+namespace dipui {
+
+namespace {
+
+constexpr std::array<Glyph, 51> glyphTable = {{
+    {U'0', {"###", "# #", "# #", "# #", "###"}},
+    {U'1', {" # ", "## ", " # ", " # ", "###"}},
+    {U'2', {"###", "  #", "###", "#  ", "###"}},
+    {U'3', {"###", "  #", "###", "  #", "###"}},
+    {U'4', {"# #", "# #", "###", "  #", "  #"}},
+    {U'5', {"###", "#  ", "###", "  #", "###"}},
+    {U'6', {"###", "#  ", "###", "# #", "###"}},
+    {U'7', {"###", "  #", "  #", "  #", "  #"}},
+    {U'8', {"###", "# #", "###", "# #", "###"}},
+    {U'9', {"###", "# #", "###", "  #", "###"}},
+    {U'A', {"###", "# #", "###", "# #", "# #"}},
+    {U'B', {"## ", "# #", "## ", "# #", "## "}},
+    {U'C', {"###", "#  ", "#  ", "#  ", "###"}},
+    {U'D', {"## ", "# #", "# #", "# #", "## "}},
+    {U'E', {"###", "#  ", "## ", "#  ", "###"}},
+    {U'F', {"###", "#  ", "## ", "#  ", "#  "}},
+    {U'G', {"###", "#  ", "# #", "# #", "###"}},
+    {U'H', {"# #", "# #", "###", "# #", "# #"}},
+    {U'I', {"###", " # ", " # ", " # ", "###"}},
+    {U'J', {"  #", "  #", "  #", "# #", "###"}},
+    {U'K', {"# #", "# #", "## ", "# #", "# #"}},
+    {U'L', {"#  ", "#  ", "#  ", "#  ", "###"}},
+    {U'M', {"# #", "###", "###", "# #", "# #"}},
+    {U'N', {"## ", "# #", "# #", "# #", "# #"}},
+    {U'O', {"###", "# #", "# #", "# #", "###"}},
+    {U'P', {"###", "# #", "###", "#  ", "#  "}},
+    {U'Q', {"###", "# #", "# #", "###", "  #"}},
+    {U'R', {"## ", "# #", "## ", "# #", "# #"}},
+    {U'S', {"###", "#  ", "###", "  #", "###"}},
+    {U'T', {"###", " # ", " # ", " # ", " # "}},
+    {U'U', {"# #", "# #", "# #", "# #", "###"}},
+    {U'V', {"# #", "# #", "# #", "# #", " # "}},
+    {U'W', {"# #", "# #", "###", "###", "# #"}},
+    {U'X', {"# #", "# #", " # ", "# #", "# #"}},
+    {U'Y', {"# #", "# #", " # ", " # ", " # "}},
+    {U'Z', {"###", "  #", " # ", "#  ", "###"}},
+    {U':', {"   ", " # ", "   ", " # ", "   "}},
+    {U'-', {"   ", "   ", "###", "   ", "   "}},
+    {U'.', {"   ", "   ", "   ", "   ", " # "}},
+    {U'/', {"  #", "  #", " # ", "#  ", "#  "}},
+    {U'+', {"   ", " # ", "###", " # ", "   "}},
+    {U',', {"   ", "   ", "   ", " # ", "#  "}},
+    {U'!', {" # ", " # ", " # ", "   ", " # "}},
+    {U'?', {"###", "  #", " ##", "   ", " # "}},
+    {U'%', {"# #", "  #", " # ", "#  ", "# #"}},
+    {U'(', {" # ", "#  ", "#  ", "#  ", " # "}},
+    {U')', {" # ", "  #", "  #", "  #", " # "}},
+    {U'\'', {" # ", " # ", "   ", "   ", "   "}},
+    {U'*', {"   ", "# #", " # ", "# #", "   "}},
+    {U'x', {"   ", "# #", " # ", "# #", "   "}},
+    {U' ', {"   ", "   ", "   ", "   ", "   "}},
+}};
+
+// Every glyph but the lower-case x is ASCII below 0x80, so a direct index by
+// byte finds them without a search; -1 marks a character the font lacks.
+constexpr std::array<int8_t, 128> asciiIndex = [] {
+  std::array<int8_t, 128> idx{};
+  idx.fill(-1);
+  for (size_t i = 0; i < glyphTable.size(); i++) idx[glyphTable[i].Char] = static_cast<int8_t>(i);
+  return idx;
+}();
+
+constexpr bool continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+const std::array<Glyph, 51> glyphs = glyphTable;
+
+const Glyph* glyphFor(char32_t c) {
+  if (c >= asciiIndex.size() || asciiIndex[c] < 0) return nullptr;
+  return &glyphs[static_cast<size_t>(asciiIndex[c])];
+}
+
+rune decodeRune(std::string_view s) {
+  constexpr rune bad{0xFFFD, 1};
+  if (s.empty()) return {0, 0};
+  const auto b0 = static_cast<uint8_t>(s[0]);
+  if (b0 < 0x80) return {b0, 1};
+  size_t len;
+  char32_t c;
+  char32_t least;  // below this the sequence is an overlong encoding
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, c = b0 & 0x1F, least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, c = b0 & 0x0F, least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, c = b0 & 0x07, least = 0x10000;
+  } else {
+    return bad;
+  }
+  if (s.size() < len) return bad;
+  for (size_t i = 1; i < len; i++) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (!continuation(b)) return bad;
+    c = c << 6 | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return bad;
+  return {c, len};
+}
+
+int64_t runeCount(std::string_view s) {
+  int64_t n = 0;
+  while (!s.empty()) {
+    s.remove_prefix(decodeRune(s).Len);
+    n++;
+  }
+  return n;
+}
+
+int64_t TextWidth(std::string_view text, int64_t scale) {
+  const int64_t n = runeCount(text);
+  return n == 0 ? 0 : scale * (4 * n - 1);
+}
+
+namespace {
+
+void drawGlyph(rgba::Image& img, int64_t x, int64_t y, const Glyph& g, rgba::Color c,
+               int64_t scale) {
+  for (int64_t j = 0; j < 5; j++) {
+    for (int64_t k = 0; k < 3; k++) {
+      if (g.Rows[j][k] != '#') continue;
+      Fill(img, {x + scale * k, y + scale * j, scale, scale}, c);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawText(rgba::Image& img, int64_t x, int64_t y, std::string_view text, rgba::Color c,
+              int64_t scale) {
+  const Glyph* unknown = glyphFor(U'?');
+  while (!text.empty()) {
+    const rune r = decodeRune(text);
+    text.remove_prefix(r.Len);
+    const Glyph* g = glyphFor(r.C);
+    drawGlyph(img, x, y, g ? *g : *unknown, c, scale);
+    x += 4 * scale;
+  }
+}
+
+void Fill(rgba::Image& img, Rect r, rgba::Color c) {
+  if (r.W <= 0 || r.H <= 0) return;
+  const int64_t x0 = std::max(r.X, img.Rect.Min.X), x1 = std::min(r.X + r.W, img.Rect.Max.X);
+  const int64_t y0 = std::max(r.Y, img.Rect.Min.Y), y1 = std::min(r.Y + r.H, img.Rect.Max.Y);
+  for (int64_t y = y0; y < y1; y++) {
+    for (int64_t x = x0; x < x1; x++) img.Set(x, y, c);
+  }
+}
+
+void Outline(rgba::Image& img, Rect r, rgba::Color c) {
+  if (r.W <= 0 || r.H <= 0) return;
+  Fill(img, {r.X, r.Y, r.W, 1}, c);
+  Fill(img, {r.X, r.Y + r.H - 1, r.W, 1}, c);
+  Fill(img, {r.X, r.Y, 1, r.H}, c);
+  Fill(img, {r.X + r.W - 1, r.Y, 1, r.H}, c);
+}
+
+void Box(rgba::Image& img, Rect r, rgba::Color fill, rgba::Color line) {
+  Fill(img, r, fill);
+  Outline(img, r, line);
+}
+
+void Centred(rgba::Image& img, Rect r, std::string_view text, int64_t scale, rgba::Color c) {
+  const int64_t x = r.X + (r.W - TextWidth(text, scale)) / 2;
+  const int64_t y = r.Y + (r.H - 5 * scale) / 2;
+  DrawText(img, x, y, text, c, scale);
+}
+
+namespace {
+
+// The byte offset of the last space whose preceding text fits in max pixels,
+// or -1 when there is none.
+int64_t lastFittingSpace(std::string_view text, int64_t max) {
+  int64_t best = -1;
+  int64_t before = 0;  // code points before pos
+  for (size_t pos = 0; pos < text.size();) {
+    if (text[pos] == ' ') {
+      const int64_t w = before == 0 ? 0 : 4 * before - 1;
+      if (w > max) break;  // widths only grow from here
+      best = static_cast<int64_t>(pos);
+    }
+    pos += decodeRune(text.substr(pos)).Len;
+    before++;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap(std::string_view text, int64_t max) {
+  std::vector<std::string> lines;
+  for (;;) {
+    if (TextWidth(text, 1) <= max) break;
+    const int64_t at = lastFittingSpace(text, max);
+    if (at <= 0) break;  // nothing to break at, or only before the first character
+    lines.emplace_back(text.substr(0, static_cast<size_t>(at)));
+    text.remove_prefix(static_cast<size_t>(at) + 1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
+}  // namespace dipui
