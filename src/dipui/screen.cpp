@@ -261,7 +261,9 @@ void Screen::Draw(rgba::Image& img) const {
   const int64_t f = Focus >= 0 && Focus < n ? Focus : -1;
 
   int64_t index = 0;
-  for (size_t k = 0; k < Spec->Banks.size(); k++) drawBank(*this, img, static_cast<int64_t>(k), f, index);
+  for (size_t k = 0; k < Spec->Banks.size(); k++) {
+    drawBank(*this, img, static_cast<int64_t>(k), f, index);
+  }
 
   int64_t labelW = 76;
   for (const Field& fld : Spec->Fields) labelW = std::max(labelW, TextWidth(fld.Name, 1) + 14);
