@@ -1,0 +1,115 @@
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "files/files.h"
+#include "stats/stats.h"
+
+namespace stats {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+ojson countsJSON(const Counts& c) {
+  ojson j = ojson::object();
+  j["Games"] = c.Games;
+  j["Steps"] = c.Steps;
+  j["BestLevel"] = c.BestLevel;
+  j["Pieces"] = c.Pieces;
+  j["Bonus"] = c.Bonus;
+  j["Shots"] = c.Shots;
+  j["Hit"] = c.Hit;
+  j["Squash"] = c.Squash;
+  j["BestDrop"] = c.BestDrop;
+  return j;
+}
+
+// Decoding is strict about types and lenient about presence: a key that is
+// absent (or null) leaves its counter 0, unknown keys are skipped, and a value
+// of the wrong type, a fraction or a number out of range rejects the whole file.
+bool intInto(const nlohmann::json& v, int64_t& out) {
+  if (v.is_null()) return true;
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  out = v.get<int64_t>();
+  return true;
+}
+
+// Arrays of another length fill what they hold: missing elements stay 0 and
+// extra ones are ignored.
+bool arrayInto(const nlohmann::json& v, std::array<int64_t, 3>& out) {
+  if (v.is_null()) return true;
+  if (!v.is_array()) return false;
+  for (size_t i = 0; i < v.size() && i < out.size(); i++) {
+    if (!intInto(v[i], out[i])) return false;
+  }
+  return true;
+}
+
+bool countsInto(const nlohmann::json& v, Counts& c) {
+  if (v.is_null()) return true;
+  if (!v.is_object()) return false;
+  struct field {
+    const char* key;
+    int64_t Counts::*p;
+  };
+  static constexpr std::array<field, 7> ints{{{"Games", &Counts::Games},
+                                              {"Steps", &Counts::Steps},
+                                              {"BestLevel", &Counts::BestLevel},
+                                              {"Pieces", &Counts::Pieces},
+                                              {"Bonus", &Counts::Bonus},
+                                              {"Shots", &Counts::Shots},
+                                              {"BestDrop", &Counts::BestDrop}}};
+  for (const auto& f : ints) {
+    auto it = v.find(f.key);
+    if (it != v.end() && !intInto(*it, c.*f.p)) return false;
+  }
+  auto hit = v.find("Hit");
+  if (hit != v.end() && !arrayInto(*hit, c.Hit)) return false;
+  auto squash = v.find("Squash");
+  if (squash != v.end() && !arrayInto(*squash, c.Squash)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string encode(const Tracker& t) {
+  ojson j = ojson::object();
+  j["Life"] = countsJSON(t.LifeP[0]);
+  j["Life2"] = countsJSON(t.LifeP[1]);
+  return j.dump(1);
+}
+
+std::optional<saved> decode(const std::string& text) {
+  auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  saved s;
+  auto life = j.find("Life");
+  if (life != j.end() && !countsInto(*life, s.Life)) return std::nullopt;
+  auto life2 = j.find("Life2");
+  if (life2 != j.end() && !countsInto(*life2, s.Life2)) return std::nullopt;
+  return s;
+}
+
+void Tracker::Load(const std::string& path) {
+  auto text = files::ReadAll(path);
+  if (!text) return;
+  auto s = decode(*text);
+  if (!s) return;
+  LifeP[0] = s->Life;
+  LifeP[1] = s->Life2;
+}
+
+std::optional<std::string> Tracker::Save(const std::string& path) {
+  std::string bytes = encode(*this);
+  Dirty = false;
+  if (!files::WriteAtomic(path, bytes)) return path + ": cannot write the statistics file";
+  return std::nullopt;
+}
+
+}  // namespace stats

@@ -1,0 +1,76 @@
+#include <algorithm>
+
+#include "assets/gfx.h"
+#include "stats/stats.h"
+#include "video/video.h"
+
+namespace stats {
+
+namespace {
+
+constexpr int scratchFrames = 500;
+constexpr int coinFrame = 60;
+constexpr int coinFrames = 3;                    // the coin pulse
+constexpr int startFirst = 100, startLast = 103;  // the one-player start held
+constexpr uint8_t systemIdle = 0x07;
+constexpr uint8_t systemCoin = 0x40;
+constexpr uint8_t systemStart1 = 0x01;  // active low
+
+// Where the renderer puts a sprite with both position bytes at 140.
+constexpr uint8_t iconPos = 140;
+constexpr int64_t squareX = 91, squareY = 132;
+
+uint8_t systemAt(int i) {
+  uint8_t s = systemIdle;
+  if (i >= coinFrame && i < coinFrame + coinFrames) s |= systemCoin;
+  if (i >= startFirst && i <= startLast) s &= ~systemStart1;
+  return s;
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> scratchPalette(game::Game& board) {
+  for (int i = 0; i < scratchFrames; i++) {
+    if (i == coinFrame) board.coinIRQ = true;
+    board.System = systemAt(i);
+    board.P1 = board.P2 = 0xFF;
+    board.Frame();
+    board.SndCmds.clear();
+  }
+  return board.Palette;
+}
+
+std::optional<rgba::Image> iconFor(video::Renderer& r, const std::array<uint8_t, 16>& palette,
+                                   uint8_t code) {
+  video::State s;
+  s.Palette = palette;
+  s.VRAM[0] = 1;  // shown, not mirrored
+  s.VRAM[32] = code;
+  s.VRAM[64] = iconPos;
+  s.VRAM[96] = iconPos;
+  rgba::Image board = r.Image(s);
+  rgba::Color bg = board.At(0, 0);
+
+  rgba::Image square = rgba::New(16, 16);
+  int64_t minX = 16, minY = 16, maxX = -1, maxY = -1;
+  for (int64_t i = 0; i < 16; i++) {
+    for (int64_t j = 0; j < 16; j++) {
+      rgba::Color px = board.At(squareX + j, squareY + i);
+      if (px == bg) continue;
+      square.Set(j, i, px);
+      minX = std::min(minX, j);
+      maxX = std::max(maxX, j);
+      minY = std::min(minY, i);
+      maxY = std::max(maxY, i);
+    }
+  }
+  if (maxX < 0) return std::nullopt;
+
+  rgba::Image icon = rgba::New(maxX - minX + 1, maxY - minY + 1);
+  for (int64_t i = 0; i < icon.H(); i++) {
+    for (int64_t j = 0; j < icon.W(); j++) icon.Set(j, i, square.At(minX + j, minY + i));
+  }
+  return icon;
+}
+
+}  // namespace stats

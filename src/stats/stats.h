@@ -1,0 +1,110 @@
+// Player statistics: per-game and all-time counters of both players, fed by the
+// game's events and a few board cells after every board frame, kept in
+// stats.json, and drawn as the two side panels of the plus layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "assets/assets.h"
+#include "game/events.h"
+#include "game/game.h"
+#include "rgba/rgba.h"
+#include "video/video.h"
+
+namespace stats {
+
+// One set of counters.
+struct Counts {
+  int64_t Games = 0;     // per game: 1 for each player taking part; all time: games taken part in
+  int64_t Steps = 0;     // distance walked, in steps of 8 position units
+  int64_t BestLevel = 0;
+  int64_t Pieces = 0;    // EventPiece
+  int64_t Bonus = 0;     // EventBonus
+  int64_t Shots = 0;     // EventShot
+  std::array<int64_t, 3> Hit{};     // EventHit by enemy kind 1, 2, 3
+  std::array<int64_t, 3> Squash{};  // EventSquash by enemy kind 1, 2, 3
+  int64_t BestDrop = 0;  // largest Points of an EventDrop
+  bool operator==(const Counts&) const = default;
+};
+
+// The record kept in stats.json.
+struct saved {
+  Counts Life;   // player 1, all time
+  Counts Life2;  // player 2, all time
+};
+
+struct Tracker {
+  std::array<Counts, 2> GameP{};  // per-game counters of players 1 and 2
+  std::array<Counts, 2> LifeP{};  // all-time counters of players 1 and 2
+  int64_t Players = 1;            // players in the current game
+  int64_t Cur = 0;                // index of the player now playing
+  bool Playing = false;           // a game was in progress at the last board frame
+  std::array<int64_t, 2> Level{};
+  std::array<std::optional<rgba::Image>, 3> Icons;  // enemy kinds 1, 2, 3
+  bool Dirty = false;             // all-time counters changed since the last save
+  game::Game* g = nullptr;        // board watched
+  bool havePos = false;           // px, py hold a position from an earlier frame of this game
+  int64_t px = 0, py = 0;         // position bytes B and A at the last frame
+  int64_t dist = 0;               // distance walked not yet turned into a step
+
+  // The board's OnEvent handler; runs on the game task inside a board frame.
+  void Event(const game::Event& e);
+  // After each board frame.
+  void Frame();
+  // Watch a new board after a machine reset; its next game counts as new.
+  void Rebind(game::Game& board);
+  // Counters of the player now playing: this game's and all time.
+  const Counts& Game() const { return GameP[Cur]; }
+  const Counts& Life() const { return LifeP[Cur]; }
+
+  // All-time counters from the file; a missing, malformed or wrong-typed file
+  // changes nothing.
+  void Load(const std::string& path);
+  // All-time counters to the file (crash-safe replace). Empty on success,
+  // otherwise a message beginning with the path.
+  std::optional<std::string> Save(const std::string& path);
+};
+
+// A tracker watching board, one player, everything else zero. The board's
+// OnEvent is left alone: the owner binds it once the file is loaded.
+std::unique_ptr<Tracker> New(game::Game& board);
+
+// The file's bytes for the all-time counters of a tracker.
+std::string encode(const Tracker& t);
+// The saved record in a file's bytes; nothing when they are not a valid file.
+std::optional<saved> decode(const std::string& text);
+
+// --- panels -------------------------------------------------------------
+
+// Both panels of the plus layout, drawn over the 384 x 216 landscape canvas.
+void DrawPanels(rgba::Image& canvas, const Tracker& t);
+
+// Decimal with a comma between groups of three from the right (1,234).
+std::string num(int64_t n);
+
+// Copies the icon's pixels with non-zero alpha onto the canvas at (x, y).
+void blitIcon(rgba::Image& canvas, const rgba::Image& icon, int64_t x, int64_t y);
+
+// The enemy icons: our game run on a scratch board until it shows its in-play
+// palette, then one sprite per enemy kind rendered in it. Absent where a kind's
+// sprite shows nothing but background.
+std::array<std::optional<rgba::Image>, 3> EnemyIcons(const assets::ROMs& roms);
+
+// --- inside the icons ---------------------------------------------------
+
+// Runs 500 frames on a fresh board with a coin at frame 60 and the one-player
+// start held in frames 100 to 103, discarding its sound commands; returns the
+// palette it ends with.
+std::array<uint8_t, 16> scratchPalette(game::Game& board);
+
+// Sprite code drawn alone as sprite record 0 at A = B = 140 in the palette,
+// cropped to the pixels that differ from the background colour; nothing when
+// none do.
+std::optional<rgba::Image> iconFor(video::Renderer& r, const std::array<uint8_t, 16>& palette,
+                                   uint8_t code);
+
+}  // namespace stats

@@ -1,0 +1,107 @@
+#include <cstdlib>
+
+#include "stats/stats.h"
+
+namespace stats {
+
+namespace {
+
+// Board cells the game keeps up to date at its yield points.
+constexpr uint16_t cellInGame = 0x1B;
+constexpr uint16_t cellPlayer = 0x1F;
+constexpr uint16_t cellTwoPlayer = 0x21;
+constexpr uint16_t cellLevel = 0x61;   // player 2 at 0x62
+constexpr uint16_t addrPosA = 0x181E;  // sprite record 7, first position byte
+constexpr uint16_t addrPosB = 0x181F;  // sprite record 7, second position byte
+
+// Larger moves in one frame are jumps (a change of player, a new life), not walking.
+constexpr int64_t maxStride = 12;
+constexpr int64_t unitsPerStep = 8;
+
+void count(Counts& c, const game::Event& e) {
+  switch (e.Kind) {
+    case game::EventShot: c.Shots++; break;
+    case game::EventHit:
+      if (e.Enemy >= 1 && e.Enemy <= 3) c.Hit[e.Enemy - 1]++;
+      break;
+    case game::EventSquash:
+      if (e.Enemy >= 1 && e.Enemy <= 3) c.Squash[e.Enemy - 1]++;
+      break;
+    case game::EventDrop:
+      if (e.Points > c.BestDrop) c.BestDrop = e.Points;
+      break;
+    case game::EventPiece: c.Pieces++; break;
+    case game::EventBonus: c.Bonus++; break;
+  }
+}
+
+bool known(game::EventKind k) { return k >= game::EventShot && k <= game::EventBonus; }
+
+}  // namespace
+
+std::unique_ptr<Tracker> New(game::Game& board) {
+  auto t = std::make_unique<Tracker>();
+  t->g = &board;
+  return t;
+}
+
+void Tracker::Event(const game::Event& e) {
+  if (!Playing || e.Player < 0 || e.Player > 1 || !known(e.Kind)) return;
+  count(GameP[e.Player], e);
+  count(LifeP[e.Player], e);
+  Dirty = true;  // also for a hit or crush of an unknown enemy kind
+}
+
+void Tracker::Frame() {
+  const auto& ram = g->RAM;
+  bool inGame = ram[cellInGame] != 0;
+  if (inGame && !Playing) {
+    GameP = {};
+    Players = 1;
+    Cur = 0;
+    LifeP[0].Games++;
+    GameP[0].Games = 1;
+    if (ram[cellTwoPlayer] != 0) {
+      Players = 2;
+      LifeP[1].Games++;
+      GameP[1].Games = 1;
+    }
+    havePos = false;
+    Dirty = true;
+  }
+  Playing = inGame;
+  if (!inGame) return;
+
+  Cur = ram[cellPlayer] & 1;
+  for (size_t i = 0; i < 2; i++) {
+    Level[i] = ram[cellLevel + i];
+    if (Level[i] > GameP[i].BestLevel) GameP[i].BestLevel = Level[i];
+    if (Level[i] > LifeP[i].BestLevel) {
+      LifeP[i].BestLevel = Level[i];
+      Dirty = true;
+    }
+  }
+
+  int64_t x = g->Rd(addrPosB), y = g->Rd(addrPosA);
+  if (havePos) {
+    int64_t d = std::llabs(x - px) + std::llabs(y - py);
+    if (d >= 1 && d <= maxStride) {
+      dist += d;
+      for (; dist >= unitsPerStep; dist -= unitsPerStep) {
+        GameP[Cur].Steps++;
+        LifeP[Cur].Steps++;
+      }
+    }
+  }
+  px = x;
+  py = y;
+  havePos = true;
+}
+
+void Tracker::Rebind(game::Game& board) {
+  g = &board;
+  board.OnEvent = [this](const game::Event& e) { Event(e); };
+  Playing = false;
+}
+
+}  // namespace stats

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "files/files.h"
+#include "game/game.h"
+#include "stats/stats.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stats::Counts;
+
+// A fresh directory per test, removed afterwards.
+class StatsFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "stats-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    path = (dir / "stats.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write(const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+  }
+
+  fs::path dir;
+  std::string path;
+  game::Game g;
+};
+
+const Counts one{.Games = 3, .Steps = 1234, .BestLevel = 7, .Pieces = 12, .Bonus = 5,
+                 .Shots = 40, .Hit = {1, 2, 3}, .Squash = {4, 5, 6}, .BestDrop = 8000};
+const Counts two{.Games = -1, .Steps = 9223372036854775807, .BestLevel = 0, .Pieces = 0,
+                 .Bonus = 0, .Shots = 0, .Hit = {0, 0, 10}, .Squash = {}, .BestDrop = 0};
+
+const char* const savedBytes =
+    "{\n"
+    " \"Life\": {\n"
+    "  \"Games\": 3,\n"
+    "  \"Steps\": 1234,\n"
+    "  \"BestLevel\": 7,\n"
+    "  \"Pieces\": 12,\n"
+    "  \"Bonus\": 5,\n"
+    "  \"Shots\": 40,\n"
+    "  \"Hit\": [\n"
+    "   1,\n"
+    "   2,\n"
+    "   3\n"
+    "  ],\n"
+    "  \"Squash\": [\n"
+    "   4,\n"
+    "   5,\n"
+    "   6\n"
+    "  ],\n"
+    "  \"BestDrop\": 8000\n"
+    " },\n"
+    " \"Life2\": {\n"
+    "  \"Games\": -1,\n"
+    "  \"Steps\": 9223372036854775807,\n"
+    "  \"BestLevel\": 0,\n"
+    "  \"Pieces\": 0,\n"
+    "  \"Bonus\": 0,\n"
+    "  \"Shots\": 0,\n"
+    "  \"Hit\": [\n"
+    "   0,\n"
+    "   0,\n"
+    "   10\n"
+    "  ],\n"
+    "  \"Squash\": [\n"
+    "   0,\n"
+    "   0,\n"
+    "   0\n"
+    "  ],\n"
+    "  \"BestDrop\": 0\n"
+    " }\n"
+    "}";
+
+TEST_F(StatsFile, SaveWritesTheAllTimeCountersExactly) {
+  auto t = stats::New(g);
+  t->LifeP = {one, two};
+  t->GameP[0].Shots = 77;  // per-game counters are not stored
+  t->Dirty = true;
+  EXPECT_EQ(t->Save(path), std::nullopt);
+  EXPECT_FALSE(t->Dirty);
+  EXPECT_EQ(files::ReadAll(path), std::optional<std::string>(savedBytes));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(StatsFile, SaveReplacesAnOlderFileAndLoadReadsItBack) {
+  write(std::string(5000, 'x'));
+  auto t = stats::New(g);
+  t->LifeP = {one, two};
+  ASSERT_EQ(t->Save(path), std::nullopt);
+
+  auto back = stats::New(g);
+  back->Load(path);
+  EXPECT_EQ(back->LifeP[0], one);
+  EXPECT_EQ(back->LifeP[1], two);
+  EXPECT_FALSE(back->Dirty);
+}
+
+TEST_F(StatsFile, FailedSaveReportsThePathAndClearsDirty) {
+  auto t = stats::New(g);
+  t->Dirty = true;
+  std::string bad = (dir / "missing" / "stats.json").string();
+  auto err = t->Save(bad);
+  ASSERT_TRUE(err.has_value());
+  EXPECT_EQ(err->rfind(bad, 0), 0u) << *err;
+  EXPECT_FALSE(t->Dirty) << "not retried until something changes again";
+  EXPECT_FALSE(fs::exists(bad));
+}
+
+// Loads over a tracker whose all-time counters and Dirty flag are already set.
+struct LoadCase {
+  const char* name;
+  const char* text;  // nullptr: no file at all
+  bool changes;
+  Counts life1 = {}, life2 = {};  // when it changes
+};
+
+class Load : public StatsFile, public testing::WithParamInterface<LoadCase> {};
+
+const Counts before{.Games = 9, .Steps = 9, .BestLevel = 9, .Pieces = 9, .Bonus = 9,
+                    .Shots = 9, .Hit = {9, 9, 9}, .Squash = {9, 9, 9}, .BestDrop = 9};
+
+TEST_P(Load, RestoresOrLeavesTheCounters) {
+  const auto& c = GetParam();
+  if (c.text) write(c.text);
+  auto t = stats::New(g);
+  t->LifeP = {before, before};
+  t->Dirty = true;
+  t->Load(path);
+  EXPECT_EQ(t->LifeP[0], c.changes ? c.life1 : before);
+  EXPECT_EQ(t->LifeP[1], c.changes ? c.life2 : before);
+  EXPECT_TRUE(t->Dirty) << "loading never touches Dirty";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracker, Load,
+    testing::Values(
+        LoadCase{"MissingFile", nullptr, false},
+        LoadCase{"EmptyFile", "", false},
+        LoadCase{"NotJSON", "these are not statistics", false},
+        LoadCase{"Truncated", "{\"Life\": {\"Games\": 3,", false},
+        LoadCase{"TrailingText", "{\"Life\": {\"Games\": 3}} and more", false},
+        LoadCase{"TopLevelArray", "[1, 2]", false},
+        LoadCase{"TopLevelNull", "null", false},
+        LoadCase{"CounterAsText", "{\"Life\": {\"Games\": \"3\"}}", false},
+        LoadCase{"CounterWithFraction", "{\"Life\": {\"Games\": 1.5}}", false},
+        LoadCase{"CounterAsBoolean", "{\"Life2\": {\"Steps\": true}}", false},
+        LoadCase{"CounterTooLarge", "{\"Life\": {\"Games\": 9223372036854775808}}", false},
+        LoadCase{"HitNotAnArray", "{\"Life\": {\"Hit\": 5}}", false},
+        LoadCase{"HitElementAsText", "{\"Life\": {\"Hit\": [1, \"2\", 3]}}", false},
+        LoadCase{"LifeNotAnObject", "{\"Life\": [3]}", false},
+        LoadCase{"WrongTypeAfterGoodPart",
+                 "{\"Life\": {\"Games\": 4}, \"Life2\": {\"BestDrop\": {}}}", false},
+        LoadCase{"OnlyLifeSet", "{\"Life\": {\"Games\": 3, \"BestDrop\": 1000}}", true,
+                 {.Games = 3, .BestDrop = 1000}, {}},
+        LoadCase{"EmptyObjectZeroesBoth", "{}", true, {}, {}},
+        LoadCase{"ShortArrayFillsWithZeros", "{\"Life2\": {\"Hit\": [1, 2]}}", true,
+                 {}, {.Hit = {1, 2, 0}}},
+        LoadCase{"LongArrayKeepsThree", "{\"Life\": {\"Squash\": [1, 2, 3, 4]}}", true,
+                 {.Squash = {1, 2, 3}}, {}},
+        LoadCase{"UnknownKeysAndNegativeCounters",
+                 "{\"Life\": {\"Games\": -5, \"Extra\": 1}, \"Other\": true}", true,
+                 {.Games = -5}, {}},
+        LoadCase{"NullMeansAbsent", "{\"Life\": {\"Games\": null}, \"Life2\": null}", true,
+                 {}, {}},
+        LoadCase{"Int64Limits",
+                 "{\"Life\": {\"Steps\": 9223372036854775807, \"Games\": -9223372036854775808}}",
+                 true, {.Games = INT64_MIN, .Steps = INT64_MAX}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
