@@ -123,8 +123,10 @@ std::string zipErrorText(int code) {
   return s;
 }
 
-// Reads member idx up to limit bytes; a failure part way keeps what was read.
-std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit) {
+// Reads member idx up to limit bytes; a failure part way keeps what was read
+// (the size check then decides), but a member whose data fails the archive's
+// checksum is reported in bad, so that damaged bytes never pass for a ROM.
+std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, std::string* bad = nullptr) {
   zip_stat_t st;
   zip_stat_init(&st);
   uint64_t declared = zip_stat_index(z, idx, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -136,6 +138,10 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit) 
   while (static_cast<uint64_t>(total) < limit &&
          (n = zip_fread(f, c.bytes.data() + total, limit - static_cast<uint64_t>(total))) > 0) {
     total += n;
+  }
+  if (n < 0 && bad) {
+    zip_error_t* ze = zip_file_get_error(f);
+    if (zip_error_code_zip(ze) == ZIP_ER_CRC) *bad = zip_error_strerror(ze);
   }
   zip_fclose(f);
   c.bytes.resize(static_cast<size_t>(total));
@@ -159,7 +165,13 @@ ErrorPtr collectZip(const std::string& path, collection& got) {
       got[name] = collected{};  // only its name matters (the other variant's marker)
       continue;
     }
-    if (auto c = readMember(z, static_cast<zip_uint64_t>(i), row->size + 1)) got[name] = std::move(*c);
+    std::string bad;
+    auto c = readMember(z, static_cast<zip_uint64_t>(i), row->size + 1, &bad);
+    if (!bad.empty()) {
+      zip_discard(z);
+      return errorOf(path + ": " + name + ": " + bad, errorOf(name + ": " + bad));
+    }
+    if (c) got[name] = std::move(*c);
   }
   zip_discard(z);
   return nullptr;

@@ -1,0 +1,82 @@
+// Finding the ROM archives, and explaining a ROM set that cannot be loaded.
+#include <filesystem>
+#include <system_error>
+
+#include "app/app.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+namespace {
+
+// Every line at most 33 characters, to fit the ROM problem window.
+constexpr const char* setNotFound =
+    "ROM set not found.\n"
+    "\n"
+    "Put kestrove.zip (or orvell.zip)\n"
+    "next to the executable, or drag\n"
+    "the archive onto the executable.\n"
+    "\n"
+    "This build runs the program of\n"
+    "the kestrove set. It needs\n"
+    "kes-p1.bin to kes-p5.bin; the\n"
+    "set's graphics and sound files\n"
+    "are needed as well.";
+
+constexpr const char* otherVariant =
+    "\n\n"
+    "These files look like the orvell\n"
+    "set (orv-p1.bin). The game here\n"
+    "comes from the kestrove set,\n"
+    "whose program ROMs differ. Use\n"
+    "kestrove.zip, or a merged set\n"
+    "that holds both.";
+
+std::vector<fs::path> candidates(const std::string& exePath, const std::string& home) {
+  std::vector<fs::path> dirs = {"."};
+  if (!exePath.empty()) {
+    fs::path d = fs::path(exePath).parent_path();
+    dirs.insert(dirs.end(), {d, d / "roms", d / ".." / "Resources", d / ".." / ".." / ".."});
+  }
+  if (!home.empty()) dirs.push_back(home);
+  return dirs;
+}
+
+}  // namespace
+
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+                                  const std::string& home) {
+  std::vector<std::string> out;
+  for (size_t i = 1; i < args.size(); i++) {
+    if (!args[i].starts_with("-")) out.push_back(args[i]);
+  }
+  if (!out.empty()) return out;  // exactly as given
+  for (const auto& dir : candidates(exePath, home)) {
+    for (const char* name : {assets::PrimaryArchive, assets::SiblingArchive}) {
+      std::error_code ec;
+      fs::path p = dir / name;
+      fs::path abs = fs::absolute(p, ec);
+      std::string s = (ec ? p : abs).lexically_normal().string();
+      if (std::find(out.begin(), out.end(), s) != out.end()) continue;
+      if (fs::exists(fs::status(s, ec)) && !ec) out.push_back(s);
+    }
+  }
+  return out;
+}
+
+std::string romProblem(const assets::Error& err, const std::vector<std::string>& found) {
+  if (found.empty()) return setNotFound;
+  const assets::MissingError* m = err.AsMissing();
+  if (!m) return "Could not load the ROMs:\n" + err.Message();
+  std::string s = "Found:\n";
+  for (const auto& p : found) s += "  " + fs::path(p).filename().string() + "\n";
+  s += "\nbut these files are missing:\n";
+  for (size_t i = 0; i < m->Missing.size(); i++) {
+    s += " " + m->Missing[i];
+    if (i % 3 == 2) s += "\n";
+  }
+  if (m->Orvell) s += otherVariant;
+  return s;
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+// Start-up, in order, up to the point where a runner opens the window.
+#include <filesystem>
+
+#include "app/app.h"
+#include "game/program/dipspec.h"
+#include "stats/stats.h"
+
+namespace app {
+namespace {
+
+bool classicMode(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); i++) {
+    if (args[i] == "-classic" || args[i] == "--classic") return true;
+  }
+  return false;
+}
+
+std::string homeDir() {
+#ifdef _WIN32
+  const char* h = std::getenv("USERPROFILE");
+#else
+  const char* h = std::getenv("HOME");
+#endif
+  return h ? h : "";
+}
+
+}  // namespace
+
+started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+  // 1-3: the ROM set, or the message for the ROM problem window.
+  std::vector<std::string> found = findROMs(args, exePath, homeDir());
+  assets::Loaded loaded;
+  if (!found.empty()) {
+    loaded = assets::LoadMulti(found);
+  } else {
+    // This build carries no built-in archive.
+    auto e = std::make_shared<assets::Error>();
+    e->msg = "no ROM set";
+    loaded.err = e;
+  }
+  if (!loaded) return {nullptr, romProblem(*loaded.err, found)};
+
+  auto a = std::make_unique<app>();
+  a->roms = std::move(loaded.roms);
+  // 4-5: classic mode and the two preferences.
+  bool classic = classicMode(args);
+  a->relaxed = loadRelaxed();
+  a->plus = loadPlus() && !classic;
+  // 6-9: the board, the graphics and their renderer, the view.
+  a->g = game::New(a->roms->Main);
+  a->gfx = assets::Decode(*a->roms);
+  a->r = video::New(*a->gfx);
+  a->view = classic ? 1 : 0;
+  // 10-11: the saved switches and the editor.
+  loadDips(*a->g);
+  a->dip = newDIPScreen(*a);
+  // 12-15: statistics, their icons and file, and the board's events.
+  a->tr = stats::New(*a->g);
+  a->tr->Icons = stats::EnemyIcons(*a->roms);
+  if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
+  a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
+  a->g->Relaxed = a->relaxed;
+  // 16: the synthesiser; the runner opens the audio device over a->audio.
+  a->synthOwned = sound::NewSynth(a->roms->Sound, 48000);
+  a->synth = a->synthOwned.get();
+  a->audio.s = a->synth;
+  return {std::move(a), ""};
+}
+
+}  // namespace app

@@ -1,0 +1,259 @@
+#include "platform/headless.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "rgba/png.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<const char*, KeyCount> keyNames = {
+    "Right", "Left", "Up", "Down", "Z", "Space", "Digit1", "Digit2", "Digit5",
+    "Escape", "L", "R", "P", "Tab", "F4", "F11", "Enter"};
+
+constexpr int64_t framesPerUpdate = 800;  // 48000 / 60
+
+int keyIndex(const std::string& name) {
+  for (size_t i = 0; i < keyNames.size(); i++) {
+    if (name == keyNames[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool toInt(const std::string& s, int64_t& out) {
+  try {
+    size_t used = 0;
+    out = std::stoll(s, &used, 10);
+    return used == s.size();
+  } catch (const std::logic_error&) {
+    return false;
+  }
+}
+
+bool toDouble(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (const std::logic_error&) {
+    return false;
+  }
+}
+
+// One script line into an event; false when it is malformed.
+bool parseLine(const std::vector<std::string>& w, ScriptEvent& e) {
+  if (w.size() < 2 || !toInt(w[0], e.at) || e.at < 1) return false;
+  const std::string& what = w[1];
+  if (what == "key" && w.size() == 4) {
+    e.a = keyIndex(w[2]);
+    if (e.a < 0 || (w[3] != "down" && w[3] != "up")) return false;
+    e.kind = w[3] == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
+    return true;
+  }
+  if (what == "pad" && w.size() >= 4 && toInt(w[2], e.a) && e.a >= 0) {
+    if (w.size() == 4 && (w[3] == "connect" || w[3] == "disconnect")) {
+      e.kind = w[3] == "connect" ? ScriptEvent::PadConnect : ScriptEvent::PadDisconnect;
+      return true;
+    }
+    if (w.size() == 6 && w[3] == "button" && toInt(w[4], e.b) && e.b >= 0 && e.b < 17 &&
+        (w[5] == "down" || w[5] == "up")) {
+      e.kind = ScriptEvent::PadButton;
+      e.value = w[5] == "down" ? 1 : 0;
+      return true;
+    }
+    if (w.size() == 6 && w[3] == "axis" && toInt(w[4], e.b) && e.b >= 0 && e.b < 4 && toDouble(w[5], e.value) &&
+        e.value >= -1 && e.value <= 1) {
+      e.kind = ScriptEvent::PadAxis;
+      return true;
+    }
+    return false;
+  }
+  if (what == "mouse" && w.size() == 3 && (w[2] == "down" || w[2] == "up")) {
+    e.kind = w[2] == "down" ? ScriptEvent::MouseDown : ScriptEvent::MouseUp;
+    return true;
+  }
+  if ((what == "mouse" || what == "touch") && w.size() == 4 && toInt(w[2], e.a) && toInt(w[3], e.b)) {
+    e.kind = what == "mouse" ? ScriptEvent::MouseMove : ScriptEvent::TouchAt;
+    return true;
+  }
+  return false;
+}
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
+  out = HeadlessOptions{};
+  if (!args.empty()) out.programArgs.push_back(args[0]);
+  bool haveUpdates = false;
+  for (size_t i = 1; i < args.size(); i++) {
+    const std::string& a = args[i];
+    auto value = [&](const char* flag) -> const std::string* {
+      if (i + 1 >= args.size()) return nullptr;
+      (void)flag;
+      return &args[++i];
+    };
+    if (a == "--updates") {
+      const std::string* v = value("--updates");
+      if (!v || !toInt(*v, out.updates) || out.updates < 0) return "--updates needs a count";
+      haveUpdates = true;
+    } else if (a == "--script") {
+      const std::string* v = value("--script");
+      if (!v) return "--script needs a file";
+      out.script = *v;
+    } else if (a == "--shot") {
+      const std::string* v = value("--shot");
+      auto colon = v ? v->find(':') : std::string::npos;
+      int64_t u = 0;
+      if (!v || colon == std::string::npos || !toInt(v->substr(0, colon), u) || u < 1 || colon + 1 == v->size()) {
+        return "--shot needs U:FILE.png";
+      }
+      out.shots.emplace(u, v->substr(colon + 1));
+    } else if (a == "--wav") {
+      const std::string* v = value("--wav");
+      if (!v) return "--wav needs a file";
+      out.wav = *v;
+    } else {
+      out.programArgs.push_back(a);  // sources and -classic belong to the program
+    }
+  }
+  if (!haveUpdates) return "--updates N is required";
+  return "";
+}
+
+std::string ParseScript(const std::string& text, std::vector<ScriptEvent>& out) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    n++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream ws(line);
+    std::vector<std::string> words;
+    for (std::string w; ws >> w;) words.push_back(w);
+    if (words.empty() || words[0].starts_with("#")) continue;
+    ScriptEvent e;
+    if (!parseLine(words, e)) return "script line " + std::to_string(n) + ": cannot read \"" + line + "\"";
+    out.push_back(e);
+  }
+  return "";
+}
+
+Input scriptState::apply(const std::vector<ScriptEvent>& events, int64_t update) {
+  Input in;
+  for (const auto& e : events) {
+    if (e.at != update) continue;
+    switch (e.kind) {
+      case ScriptEvent::KeyDown:
+        if (!held[e.a]) in.pressed[e.a] = true;
+        held[e.a] = true;
+        break;
+      case ScriptEvent::KeyUp: held[e.a] = false; break;
+      case ScriptEvent::PadConnect: pads[e.a] = Gamepad{e.a, true, {}, {}}; break;
+      case ScriptEvent::PadDisconnect: pads.erase(e.a); break;
+      case ScriptEvent::PadButton:
+        if (auto it = pads.find(e.a); it != pads.end()) it->second.button[e.b] = e.value != 0;
+        break;
+      case ScriptEvent::PadAxis:
+        if (auto it = pads.find(e.a); it != pads.end()) it->second.axis[e.b] = e.value;
+        break;
+      case ScriptEvent::MouseMove:
+        mouseX = e.a;
+        mouseY = e.b;
+        break;
+      case ScriptEvent::MouseDown:
+        if (!mouseHeld) in.mousePressed = true;
+        mouseHeld = true;
+        break;
+      case ScriptEvent::MouseUp: mouseHeld = false; break;
+      case ScriptEvent::TouchAt: in.touchesBegan.push_back({static_cast<int64_t>(in.touchesBegan.size()), e.a, e.b}); break;
+    }
+  }
+  in.held = held;
+  in.mouseX = mouseX;
+  in.mouseY = mouseY;
+  in.mouseHeld = mouseHeld;
+  for (const auto& [id, pad] : pads) in.pads.push_back(pad);
+  return in;
+}
+
+std::vector<uint8_t> wavFile(const std::vector<uint8_t>& pcm) {
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  put32(out, static_cast<uint32_t>(36 + pcm.size()));
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 2);  // stereo
+  put32(out, 48000);
+  put32(out, 48000 * 4);
+  put16(out, 4);
+  put16(out, 16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(out, static_cast<uint32_t>(pcm.size()));
+  out.insert(out.end(), pcm.begin(), pcm.end());
+  return out;
+}
+
+int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
+  std::vector<ScriptEvent> events;
+  if (!opt.script.empty()) {
+    std::ifstream f(opt.script, std::ios::binary);
+    if (!f) {
+      std::fprintf(stderr, "%s: cannot read the script\n", opt.script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << f.rdbuf();
+    if (std::string err = ParseScript(text.str(), events); !err.empty()) {
+      std::fprintf(stderr, "%s: %s\n", opt.script.c_str(), err.c_str());
+      return 2;
+    }
+  }
+  scriptState devices;
+  std::vector<uint8_t> pcm;
+  std::vector<uint8_t> block(framesPerUpdate * 4);
+  int status = 0;
+  for (int64_t u = 1; u <= opt.updates; u++) {
+    Input in = devices.apply(events, u);
+    if (cb.Update(in) == Step::Quit) break;
+    auto [w, h] = cb.Layout(0, 0);
+    rgba::Image screen = rgba::New(w, h);  // cleared to transparent black
+    cb.Draw(screen);
+    auto [first, last] = opt.shots.equal_range(u);
+    for (auto it = first; it != last; ++it) {
+      if (!rgba::WritePNG(it->second, screen)) {
+        std::fprintf(stderr, "%s: cannot write\n", it->second.c_str());
+        status = 2;
+      }
+    }
+    if (cb.Audio) {
+      cb.Audio(block);
+      pcm.insert(pcm.end(), block.begin(), block.end());
+    } else if (!opt.wav.empty()) {
+      pcm.insert(pcm.end(), block.size(), 0);
+    }
+  }
+  if (!opt.wav.empty() && !writeBytes(opt.wav, wavFile(pcm))) {
+    std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
+    status = 2;
+  }
+  return status;
+}
+
+}  // namespace platform

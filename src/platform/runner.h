@@ -1,0 +1,33 @@
+// The run loop's side of the program: what a runner (the SDL window, or the
+// headless one) calls, and what it offers back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/input.h"
+#include "rgba/rgba.h"
+
+namespace platform {
+
+enum class Step { Continue, Quit };
+
+struct Callbacks {
+  std::function<Step(const Input&)> Update;            // one tick, 60 a second
+  std::function<void(rgba::Image&)> Draw;              // paint the logical screen (cleared first)
+  std::function<std::pair<int64_t, int64_t>(int64_t, int64_t)> Layout;  // outside size -> logical size
+  std::function<void(std::span<uint8_t>)> Audio;       // fill 16-bit stereo frames (may be empty)
+};
+
+// What the program may ask of its window.
+struct Window {
+  std::function<void()> ToggleFullscreen;
+};
+
+// The date and time, then the message, as one line on the standard error stream.
+void LogLine(const std::string& msg);
+
+}  // namespace platform

@@ -1,0 +1,247 @@
+#include "platform/sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/gamepads.h"
+
+namespace platform {
+namespace {
+
+constexpr double updateSeconds = 1.0 / 60.0;
+constexpr int maxCatchUp = 4;  // updates per drawn frame after a stall
+
+std::function<void(std::span<uint8_t>)> audioPull;
+SDL_AudioDeviceID audioDev = 0;
+
+void audioCallback(void*, Uint8* stream, int len) {
+  std::span<uint8_t> out(stream, static_cast<size_t>(len));
+  if (audioPull) {
+    audioPull(out);
+  } else {
+    std::memset(stream, 0, out.size());
+  }
+}
+
+Key keyFor(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_RIGHT: return KeyRight;
+    case SDL_SCANCODE_LEFT: return KeyLeft;
+    case SDL_SCANCODE_UP: return KeyUp;
+    case SDL_SCANCODE_DOWN: return KeyDown;
+    case SDL_SCANCODE_Z: return KeyZ;
+    case SDL_SCANCODE_SPACE: return KeySpace;
+    case SDL_SCANCODE_1: return KeyDigit1;
+    case SDL_SCANCODE_2: return KeyDigit2;
+    case SDL_SCANCODE_5: return KeyDigit5;
+    case SDL_SCANCODE_ESCAPE: return KeyEscape;
+    case SDL_SCANCODE_L: return KeyL;
+    case SDL_SCANCODE_R: return KeyR;
+    case SDL_SCANCODE_P: return KeyP;
+    case SDL_SCANCODE_TAB: return KeyTab;
+    case SDL_SCANCODE_F4: return KeyF4;
+    case SDL_SCANCODE_F11: return KeyF11;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return KeyEnter;
+    default: return KeyCount;
+  }
+}
+
+// Where the logical screen sits in the window: uniform scale, centred.
+struct placement {
+  double scale = 1;
+  double ox = 0, oy = 0;
+  SDL_Rect dst{};
+};
+
+placement place(int ww, int wh, int64_t lw, int64_t lh) {
+  placement p;
+  p.scale = std::min(static_cast<double>(ww) / static_cast<double>(lw), static_cast<double>(wh) / static_cast<double>(lh));
+  double w = static_cast<double>(lw) * p.scale, h = static_cast<double>(lh) * p.scale;
+  p.ox = (ww - w) / 2;
+  p.oy = (wh - h) / 2;
+  p.dst = {static_cast<int>(p.ox + 0.5), static_cast<int>(p.oy + 0.5), static_cast<int>(w + 0.5), static_cast<int>(h + 0.5)};
+  return p;
+}
+
+struct loop {
+  Callbacks& cb;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int64_t texW = 0, texH = 0;
+  rgba::Image screen;
+  placement where;
+  Input pending;  // presses and touches gathered since the last update
+  gamepads pads;
+  bool fullscreen = false;
+
+  void toLogical(double wx, double wy, int64_t& x, int64_t& y) const {
+    x = static_cast<int64_t>((wx - where.ox) / where.scale);
+    y = static_cast<int64_t>((wy - where.oy) / where.scale);
+  }
+
+  // Returns false when the window was closed.
+  bool events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      handleGamepadEvent(pads, e);
+      switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) {
+            Key k = keyFor(e.key.keysym.scancode);
+            if (k != KeyCount) pending.pressed[k] = true;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) pending.mousePressed = true;
+          break;
+        case SDL_FINGERDOWN: {
+          int ww = 0, wh = 0;
+          SDL_GetWindowSize(window, &ww, &wh);
+          Touch t;
+          t.id = static_cast<int64_t>(e.tfinger.fingerId);
+          toLogical(e.tfinger.x * ww, e.tfinger.y * wh, t.x, t.y);
+          pending.touchesBegan.push_back(t);
+          break;
+        }
+        default: break;
+      }
+    }
+    return true;
+  }
+
+  Input input() {
+    Input in = std::move(pending);
+    pending = Input{};
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; sc++) {
+      Key k = keyFor(static_cast<SDL_Scancode>(sc));
+      if (k != KeyCount && keys[sc]) in.held[k] = true;
+    }
+    int mx = 0, my = 0;
+    Uint32 buttons = SDL_GetMouseState(&mx, &my);
+    in.mouseHeld = (buttons & SDL_BUTTON_LMASK) != 0;
+    toLogical(mx, my, in.mouseX, in.mouseY);
+    in.pads = readGamepads(pads);
+    return in;
+  }
+
+  void draw() {
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer, &ww, &wh);
+    auto [lw, lh] = cb.Layout(ww, wh);
+    if (lw != texW || lh != texH || !texture) {
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                  static_cast<int>(lw), static_cast<int>(lh));
+      texW = lw;
+      texH = lh;
+      screen = rgba::New(lw, lh);
+    }
+    std::fill(screen.Pix.begin(), screen.Pix.end(), 0);
+    cb.Draw(screen);
+    SDL_UpdateTexture(texture, nullptr, screen.Pix.data(), static_cast<int>(screen.Stride));
+    // Mouse positions are mapped with the window's own size, the picture with the output's.
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window, &winW, &winH);
+    where = place(winW, winH, lw, lh);
+    placement out = place(ww, wh, lw, lh);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &out.dst);
+    SDL_RenderPresent(renderer);
+  }
+
+  void toggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+
+  std::string run() {
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = updateSeconds;  // the first update runs at once
+    for (;;) {
+      if (!events()) return "";
+      Uint64 now = SDL_GetPerformanceCounter();
+      owed += static_cast<double>(now - last) / static_cast<double>(freq);
+      last = now;
+      int ran = 0;
+      while (owed >= updateSeconds && ran < maxCatchUp) {
+        owed -= updateSeconds;
+        ran++;
+        if (cb.Update(input()) == Step::Quit) return "";
+      }
+      if (ran == maxCatchUp) owed = std::min(owed, updateSeconds);
+      draw();
+      if (ran == 0) SDL_Delay(1);  // a display faster than the update rate
+    }
+  }
+};
+
+}  // namespace
+
+std::string OpenAudio(std::function<void(std::span<uint8_t>)> pull) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
+  audioPull = std::move(pull);
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 2880;  // 60 ms
+  want.callback = audioCallback;
+  audioDev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audioDev == 0) return std::string("audio: ") + SDL_GetError();
+  SDL_PauseAudioDevice(audioDev, 0);
+  return "";
+}
+
+void CloseAudio() {
+  if (audioDev) SDL_CloseAudioDevice(audioDev);
+  audioDev = 0;
+}
+
+std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    return std::string("video: ") + SDL_GetError();
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  loop lp{cb};
+  lp.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(opt.width), static_cast<int>(opt.height),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!lp.window) return std::string("window: ") + SDL_GetError();
+  lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!lp.renderer) {
+    std::string err = std::string("renderer: ") + SDL_GetError();
+    SDL_DestroyWindow(lp.window);
+    return err;
+  }
+  openGamepads(lp.pads, opt.exeDir, opt.configDir);
+  if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
+  std::string err = lp.run();
+  if (win) win->ToggleFullscreen = nullptr;
+  closeGamepads(lp.pads);
+  if (lp.texture) SDL_DestroyTexture(lp.texture);
+  SDL_DestroyRenderer(lp.renderer);
+  SDL_DestroyWindow(lp.window);
+  return err;
+}
+
+std::string ExecutablePath() {
+  char* base = SDL_GetBasePath();
+  if (!base) return "";
+  std::string dir = base;
+  SDL_free(base);
+  // SDL gives the directory; the name itself is not needed by anyone.
+  return (std::filesystem::path(dir) / "kestrove").string();
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// The SDL2 runner: a resizable window fed at a fixed 60 updates a second,
+// drawing at the display's rate, the logical screen scaled uniformly to fit,
+// centred, with black margins; keyboard, mouse, touch and gamepads; and the
+// audio device that pulls 16-bit stereo frames on SDL's audio thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runner.h"
+
+namespace platform {
+
+struct WindowOptions {
+  std::string title;
+  int64_t width = 0, height = 0;
+  std::string exeDir;     // where a gamecontrollerdb.txt may sit beside the program
+  std::string configDir;  // the user's kestrove configuration directory, or empty
+};
+
+// Opens the audio device at 48 000 Hz, 16-bit signed stereo, with a buffer of
+// about 60 ms, pulling from pull, and starts it. An error message, or empty.
+std::string OpenAudio(std::function<void(std::span<uint8_t>)> pull);
+void CloseAudio();
+
+// Runs the loop until the window is closed or Update returns Quit. win, when
+// given, receives the program's window controls. Returns an error message
+// (empty after a regular end).
+std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
+
+// The executable's path, or empty when it cannot be found.
+std::string ExecutablePath();
+
+}  // namespace platform

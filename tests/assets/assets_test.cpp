@@ -1,0 +1,267 @@
+// Collecting the ROM set from archives and folders, on small sets made here.
+#include "assets/assets.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file of the table filled with a byte that tells where it came from.
+std::string romBytes(const assets::romFile& row, char tag) { return std::string(row.size, tag); }
+
+struct tempDir {
+  fs::path path;
+  tempDir() {
+    path = fs::temp_directory_path() / ("kes-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    fs::create_directories(path);
+  }
+  ~tempDir() { fs::remove_all(path); }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::string file(const std::string& name, const std::string& data) const {
+    std::ofstream f(path / name, std::ios::binary);
+    f << data;
+    return (path / name).string();
+  }
+};
+
+using members = std::vector<std::pair<std::string, std::string>>;
+
+std::string makeZip(const tempDir& d, const std::string& name, const members& m, bool store = false) {
+  std::string p = (d.path / name).string();
+  int err = 0;
+  zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  std::vector<std::string> keep;
+  keep.reserve(m.size());
+  for (const auto& [n, data] : m) {
+    keep.push_back(data);
+    zip_source_t* s = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
+    zip_int64_t idx = zip_file_add(z, n.c_str(), s, 0);
+    if (store) zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+  }
+  zip_close(z);
+  return p;
+}
+
+members fullSet(char tag) {
+  members m;
+  for (const auto& row : assets::romTable) m.emplace_back(row.name, romBytes(row, tag));
+  return m;
+}
+
+std::vector<std::string> allNames() {
+  std::vector<std::string> names;
+  for (const auto& row : assets::romTable) names.push_back(row.name);
+  return names;
+}
+
+TEST(LoadMulti, FullSetFromOneArchiveFillsEveryRegion) {
+  tempDir d;
+  members m;
+  char tag = 'a';
+  for (const auto& row : assets::romTable) m.emplace_back(row.name, romBytes(row, tag++));
+  auto got = assets::LoadMulti({makeZip(d, "kestrove.zip", m)});
+  ASSERT_TRUE(got) << got.err->Message();
+  EXPECT_EQ(got.roms->Main[0], 'a');
+  EXPECT_EQ(got.roms->Main[4096], 'b');
+  EXPECT_EQ(got.roms->Main[20479], 'e');
+  EXPECT_EQ(got.roms->Sound[0], 'f');
+  EXPECT_EQ(got.roms->Gfx[0], 'g');
+  EXPECT_EQ(got.roms->Gfx[24575], 'l');
+  EXPECT_EQ(got.roms->BGTiles[0], 'm');
+  EXPECT_EQ(got.roms->BGTiles[6143], 'o');
+  EXPECT_EQ(got.roms->BGMap[2047], 'p');
+}
+
+TEST(LoadMulti, FirstSourceAndFirstMemberWin) {
+  tempDir d;
+  auto first = makeZip(d, "one.zip", fullSet('1'));
+  auto second = makeZip(d, "two.zip", fullSet('2'));
+  auto got = assets::LoadMulti({first, second});
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got.roms->Main[0], '1');
+
+  members twice = fullSet('x');
+  twice.insert(twice.begin(), {"early/kes-p1.bin", std::string(4096, 'E')});
+  twice.emplace_back("late/kes-p1.bin", std::string(4096, 'L'));
+  auto dup = assets::LoadMulti({makeZip(d, "dup.zip", twice)});
+  ASSERT_TRUE(dup);
+  EXPECT_EQ(dup.roms->Main[0], 'E');
+}
+
+TEST(LoadMulti, NothingFoundIsMissingErrorWithEveryName) {
+  std::vector<std::string> sources = {"/no/such/place.zip", "/nor/here"};
+  auto got = assets::LoadMulti(sources);
+  ASSERT_FALSE(got);
+  const assets::MissingError* m = got.err->AsMissing();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Missing, allNames());
+  EXPECT_FALSE(m->Orvell);
+  EXPECT_EQ(m->Sources, sources);
+  EXPECT_EQ(got.err->Message().substr(0, 48), "missing ROM files: [kes-p1.bin kes-p2.bin kes-p3");
+  EXPECT_NE(got.err->Message().find("(looked in [/no/such/place.zip /nor/here])"), std::string::npos);
+}
+
+struct badCase {
+  const char* name;
+  members set;
+  std::string want;  // message
+};
+
+TEST(LoadMulti, SizeErrors) {
+  members shortP1 = fullSet('s');
+  shortP1[0].second.pop_back();
+  members shortAndMissing = shortP1;
+  shortAndMissing.pop_back();  // no map either: the size error still wins
+  members longMap = fullSet('s');
+  longMap.back().second += "x";
+  const badCase cases[] = {
+      {"one byte short", shortP1, "kes-p1.bin: size 4095, want 4096"},
+      {"short and missing", shortAndMissing, "kes-p1.bin: size 4095, want 4096"},
+      {"one byte long", longMap, "kes-map.bin: size 2049, want 2048"},
+  };
+  for (const auto& c : cases) {
+    tempDir d;
+    auto got = assets::LoadMulti({makeZip(d, "k.zip", c.set)});
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.roms, nullptr);
+    EXPECT_EQ(got.err->Message(), c.want) << c.name;
+    EXPECT_EQ(got.err->AsMissing(), nullptr) << c.name;
+  }
+}
+
+TEST(LoadMulti, FolderSource) {
+  tempDir d;
+  for (const auto& [n, data] : fullSet('f')) d.file(n, data);
+  fs::create_directory(d.path / "kes-p2.bin.d");  // a sub-folder is skipped
+  auto got = assets::LoadMulti({d.path.string()});
+  ASSERT_TRUE(got) << got.err->Message();
+  EXPECT_EQ(got.roms->BGMap[0], 'f');
+}
+
+TEST(LoadMulti, FolderWithMarkerAndCaseMismatch) {
+  tempDir d;
+  d.file("orv-p1.bin", std::string(4096, 'o'));
+  d.file("KES-P1.BIN", std::string(4096, 'k'));  // case differs: not found
+  auto got = assets::LoadMulti({d.path.string()});
+  ASSERT_FALSE(got);
+  const auto* m = got.err->AsMissing();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->Orvell);
+  EXPECT_EQ(m->Missing.size(), 16u);
+  EXPECT_EQ(m->Missing.front(), "kes-p1.bin");
+}
+
+TEST(LoadMulti, HugeUnrelatedFileInFolderIsNotRead) {
+  tempDir d;
+  for (const auto& [n, data] : fullSet('h')) d.file(n, data);
+  // A sparse 8 GB file: reading it whole would exhaust memory.
+  {
+    std::ofstream f(d.path / "movie.mkv", std::ios::binary);
+  }
+  fs::resize_file(d.path / "movie.mkv", 8ull << 30);
+  auto got = assets::LoadMulti({d.path.string()});
+  EXPECT_TRUE(got);
+}
+
+TEST(LoadMulti, HugeRomNamedFileGivesSizeError) {
+  tempDir d;
+  for (const auto& [n, data] : fullSet('h')) d.file(n, data);
+  fs::resize_file(d.path / "kes-g1.bin", 5ull << 30);
+  auto got = assets::LoadMulti({d.path.string()});
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.err->Message(), "kes-g1.bin: size 5368709120, want 4096");
+}
+
+TEST(LoadMulti, UnreadableFolderEntryIsSkipped) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  tempDir d;
+  for (const auto& [n, data] : fullSet('u')) d.file(n, data);
+  ::chmod((d.path / "kes-snd.bin").c_str(), 0);
+  auto got = assets::LoadMulti({d.path.string()});
+  ASSERT_FALSE(got);
+  ASSERT_NE(got.err->AsMissing(), nullptr);
+  EXPECT_EQ(got.err->AsMissing()->Missing, std::vector<std::string>{"kes-snd.bin"});
+}
+
+TEST(LoadMulti, BrokenArchives) {
+  tempDir d;
+  std::string good = makeZip(d, "good.zip", fullSet('g'));
+  std::string bytes;
+  {
+    std::ifstream f(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  struct brokenCase {
+    const char* name;
+    std::string data;
+  };
+  const brokenCase cases[] = {
+      {"not a zip", "this is a text file, not an archive\n"},
+      {"empty file", ""},
+      {"truncated", bytes.substr(0, bytes.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    std::string p = d.file(std::string(c.name) + ".zip", c.data);
+    auto got = assets::LoadMulti({p});
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.err->Message().rfind(p + ": ", 0), 0u) << c.name << ": " << got.err->Message();
+    ASSERT_NE(got.err->cause, nullptr) << c.name;
+    EXPECT_EQ(got.err->Message(), p + ": " + got.err->cause->Message());
+  }
+}
+
+TEST(LoadMulti, CorruptMemberDataIsAnError) {
+  tempDir d;
+  std::string good = makeZip(d, "good.zip", fullSet('c'), true);
+  std::string bytes;
+  {
+    std::ifstream f(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  // Flip a byte inside the first member's stored data (after its 30-byte header and name).
+  bytes[30 + 10 + 100] ^= 0x55;
+  std::string p = d.file("corrupt.zip", bytes);
+  auto got = assets::LoadMulti({p});
+  // The member's checksum fails: its damaged bytes are never taken for the ROM.
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.err->Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << got.err->Message();
+  EXPECT_EQ(got.err->AsMissing(), nullptr);
+}
+
+TEST(LoadEmbedded, ThisBuildCarriesNone) {
+  auto got = assets::LoadEmbedded();
+  EXPECT_FALSE(got);
+}
+
+TEST(LoadZip, MemoryArchive) {
+  tempDir d;
+  members m = fullSet('z');
+  m.emplace_back("other/kes-p1.bin", std::string(4096, 'Y'));  // a later member replaces
+  std::string p = makeZip(d, "mem.zip", m);
+  std::ifstream f(p, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  auto got = assets::loadZip(std::make_unique<assets::ROMs>(), bytes, "embedded ROM");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got.roms->Main[0], 'Y');
+
+  members lacking = fullSet('z');
+  lacking.erase(lacking.begin() + 5);
+  std::string q = makeZip(d, "lack.zip", lacking);
+  std::ifstream g(q, std::ios::binary);
+  std::string lb((std::istreambuf_iterator<char>(g)), {});
+  auto bad = assets::loadZip(std::make_unique<assets::ROMs>(), lb, "embedded ROM");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.err->Message(), "embedded ROM: missing ROM file kes-snd.bin");
+}
+
+}  // namespace
