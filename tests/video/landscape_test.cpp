@@ -1,0 +1,96 @@
+// The landscape layouts: where the board picture and its status areas land.
+#include "video/landscape.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A board picture whose every pixel encodes its own position.
+rgba::Image board() {
+  rgba::Image im = rgba::New(240, 240);
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 240; x++) im.Set(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255});
+  return im;
+}
+
+rgba::Color boardAt(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
+
+constexpr rgba::Color black{0, 0, 0, 255};
+constexpr rgba::Color line{24, 36, 92, 255};
+
+struct areaCase {
+  const char* name;
+  int bx, by, w, h;  // board area
+  int cx, cy;        // canvas position, or -1 when not shown
+};
+
+void checkAreas(void (*layout)(rgba::Image&, const rgba::Image&), const std::vector<areaCase>& cases) {
+  rgba::Image canvas = rgba::New(384, 216);
+  layout(canvas, board());
+  for (const auto& c : cases) {
+    for (int i = 0; i < c.h; i++)
+      for (int j = 0; j < c.w; j++)
+        ASSERT_EQ(canvas.At(c.cx + j, c.cy + i), boardAt(c.bx + j, c.by + i)) << c.name << " +" << j << "," << i;
+  }
+}
+
+TEST(Landscape, StatusAreasInThePanels) {
+  checkAreas(video::Landscape, {
+                                   {"top-left", 16, 0, 48, 16, 12, 12},
+                                   {"bottom-left", 8, 208, 20, 16, 12, 40},
+                                   {"top-middle", 64, 0, 64, 16, 315, 12},
+                                   {"top-right", 192, 0, 44, 16, 327, 40},
+                                   {"bottom-right", 222, 216, 14, 8, 335, 64},
+                               });
+}
+
+TEST(LandscapePlus, StatusAreasPackedHigher) {
+  checkAreas(video::LandscapePlus, {
+                                       {"top-left", 16, 0, 48, 16, 12, 6},
+                                       {"second top", 146, 0, 46, 16, 12, 24},
+                                       {"bottom-left", 8, 208, 20, 16, 12, 44},
+                                       {"top-middle", 64, 0, 64, 16, 315, 6},
+                                       {"top-right", 192, 0, 44, 16, 327, 28},
+                                       {"bottom-right", 222, 216, 14, 8, 335, 50},
+                                   });
+}
+
+TEST(Landscape, CentreColumnSeparatorsAndBlanks) {
+  for (auto layout : {video::Landscape, video::LandscapePlus}) {
+    rgba::Image canvas = rgba::New(384, 216);
+    layout(canvas, board());
+    EXPECT_EQ(canvas.At(72, 0), boardAt(0, 16));
+    EXPECT_EQ(canvas.At(311, 215), boardAt(239, 231));
+    for (int y = 0; y < 216; y++) {
+      ASSERT_EQ(canvas.At(71, y), line);
+      ASSERT_EQ(canvas.At(312, y), line);
+    }
+    for (int y = 192; y < 208; y++)
+      for (int x = 80; x < 100; x++) ASSERT_EQ(canvas.At(x, y), black);
+    for (int y = 200; y < 208; y++)
+      for (int x = 294; x < 308; x++) ASSERT_EQ(canvas.At(x, y), black);
+    EXPECT_EQ(canvas.At(0, 0), black);
+    EXPECT_EQ(canvas.At(383, 215), black);
+  }
+}
+
+TEST(Landscape, PlainLayoutNeverShowsTheSecondTopArea) {
+  rgba::Image canvas = rgba::New(384, 216);
+  video::Landscape(canvas, board());
+  for (int y = 0; y < 216; y++)
+    for (int x = 0; x < 384; x++) {
+      rgba::Color c = canvas.At(x, y);
+      bool fromArea = c.B == 7 && c.R >= 146 && c.R < 192 && c.G < 16;
+      ASSERT_FALSE(fromArea) << x << "," << y;
+    }
+}
+
+TEST(Landscape, RedrawsTheWholeCanvas) {
+  rgba::Image canvas = rgba::New(384, 216);
+  video::fill(canvas, 0, 0, 384, 216, {9, 9, 9, 9});
+  video::Landscape(canvas, board());
+  for (int y = 0; y < 216; y++)
+    for (int x = 0; x < 384; x++) ASSERT_NE(canvas.At(x, y), (rgba::Color{9, 9, 9, 9}));
+}
+
+}  // namespace
