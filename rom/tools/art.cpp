@@ -25,11 +25,20 @@ std::vector<fs::path> sortedFiles(const fs::path& dir, const std::string& ext) {
   return out;
 }
 
-std::string stripComment(const std::string& line) {
-  auto h = line.find(" #");
-  std::string s = line.starts_with("#") ? "" : (h == std::string::npos ? line : line.substr(0, h));
+std::string trimEnd(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
   return s;
+}
+
+// Outside pictures, a line starting with '#' is a comment, and a header line
+// may end in " # comment". Picture rows and legends are taken as they are, so
+// '#' can be a pixel.
+std::string stripComment(const std::string& line) {
+  std::string s = trimEnd(line);
+  if (s.starts_with("#")) return "";
+  if (s.starts_with("legend ")) return s;
+  auto h = s.find(" #");
+  return trimEnd(h == std::string::npos ? s : s.substr(0, h));
 }
 
 int parseNumber(const std::string& tok, const std::string& where) {
@@ -96,12 +105,13 @@ struct reader {
     Picture* open = nullptr;
     while (std::getline(in, raw)) {
       n++;
-      std::string line = stripComment(raw);
       if (open && static_cast<int>(open->pixels.size()) < open->size) {
-        if (line.empty()) fail(at(n), "picture " + open->name + " has too few rows");
-        pixelRow(line, n, *open);
+        std::string row = trimEnd(raw);
+        if (row.empty()) fail(at(n), "picture " + open->name + " has too few rows");
+        pixelRow(row, n, *open);
         continue;
       }
+      std::string line = stripComment(raw);
       open = nullptr;
       if (line.empty()) continue;
       if (line.starts_with("legend ")) {
