@@ -1,0 +1,182 @@
+// The DIP switch editor inside the shell: its hooks onto the running board,
+// opening and closing it, the input it takes while open, and dips.json.
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "files/files.h"
+#include "game/program/dipspec.h"
+
+namespace app {
+
+
+namespace {
+
+// The record kept in dips.json: one byte per bank, held wider so that a value
+// out of range in the file can be cut to its low 8 bits on the way in.
+struct dipSettings {
+  int64_t DSW1 = 0;
+  int64_t DSW2 = 0;
+};
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (std::tolower(ca) != std::tolower(cb)) return false;
+  }
+  return true;
+}
+
+// An integer member; null leaves the field as it is. Fractions, numbers beyond
+// 64 bits and every other type are wrong.
+bool intInto(const nlohmann::ordered_json& v, int64_t& out) {
+  if (v.is_null()) return true;
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT64_MAX)) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  out = v.get<int64_t>();
+  return true;
+}
+
+// The settings in a file's bytes; nothing when the file is not a JSON object
+// or one of the two members has the wrong type. Names match in any case, the
+// last of several spellings wins, other members are ignored and an absent one
+// stays 0.
+std::optional<dipSettings> decodeDips(const std::string& text) {
+  auto j = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  dipSettings s;
+  for (const auto& [name, v] : j.items()) {
+    int64_t* field = sameName(name, "DSW1") ? &s.DSW1 : sameName(name, "DSW2") ? &s.DSW2 : nullptr;
+    if (field && !intInto(v, *field)) return std::nullopt;
+  }
+  return s;
+}
+
+std::string encodeDips(const dipSettings& s) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["DSW1"] = s.DSW1;
+  j["DSW2"] = s.DSW2;
+  return j.dump();  // compact: {"DSW1":63,"DSW2":235}
+}
+
+bool inside(const dipui::Rect& r, int64_t x, int64_t y) {
+  return r.X <= x && x < r.X + r.W && r.Y <= y && y < r.Y + r.H;
+}
+
+// The input of the update in progress; outside an update, nothing is pressed.
+const platform::Input& current(const platform::Input* in, const platform::Input& none) {
+  return in ? *in : none;
+}
+
+}  // namespace
+
+std::string dipsFile() {
+  std::string dir = files::ConfigDir();
+  if (dir.empty()) return "";
+  return dir + "/dips.json";
+}
+
+void loadDips(game::Game& g) {
+  std::string path = dipsFile();
+  if (path.empty()) return;
+  auto text = files::ReadAll(path);
+  if (!text) return;
+  auto s = decodeDips(*text);
+  if (!s) return;
+  g.DSW1 = static_cast<uint8_t>(s->DSW1 & 0xFF);
+  g.DSW2 = static_cast<uint8_t>(s->DSW2 & 0xFF);
+}
+
+void app::saveDips() {
+  std::string path = dipsFile();
+  if (path.empty()) return;
+  std::string bytes = encodeDips({g->DSW1, g->DSW2});
+  // Best effort: a failure leaves the old file whole and the next change tries again.
+  files::MakeDirs(std::filesystem::path(path).parent_path().string());
+  files::WriteAtomic(path, bytes);
+}
+
+std::unique_ptr<dipui::Screen> newDIPScreen(app& a) {
+  // Every hook goes through the app, never a board captured here: a reset
+  // replaces the board while the editor lives on.
+  app* p = &a;
+  auto s = dipui::New(
+      game::DIPSpec, [p](int64_t bank) -> uint8_t { return bank == 0 ? p->g->DSW1 : p->g->DSW2; },
+      [p](int64_t bank, uint8_t v) { (bank == 0 ? p->g->DSW1 : p->g->DSW2) = v; });
+  s->OnReset = [p] { p->resetMachine(); };
+  s->Changed = [p] { p->saveDips(); };
+  s->Say = [p](const std::string& text) { p->say(text); };
+  return s;
+}
+
+void app::openDips(bool fromPad) {
+  dip->Open = true;
+  dip->Focus = fromPad ? 0 : -1;
+  // What the pad already holds must be let go and pressed again to act.
+  const padState& l = pad.last;
+  prevNav = {l.left, l.right, l.up, l.down, l.a};
+}
+
+void app::dipOpenInput(const padState& p) {
+  const platform::Input none;
+  const platform::Input& input = current(in, none);
+  if (input.pressed[platform::KeyTab] || p.dips) {
+    openDips(p.dips);
+    return;
+  }
+  hoverBtn = false;
+  // The button lives on the landscape canvas and is dimmed while a game runs.
+  if (view != 0 || tr->Playing) return;
+  hoverBtn = inside(dipButton, input.mouseX, input.mouseY);
+  if (hoverBtn && input.mousePressed) openDips(false);
+  for (const auto& t : input.touchesBegan) {
+    if (inside(dipButton, t.x, t.y)) openDips(false);
+  }
+}
+
+void app::updateDips(const padState& p) {
+  const platform::Input none;
+  const platform::Input& input = current(in, none);
+  const auto& pressed = input.pressed;
+  if (pressed[platform::KeyEscape] || pressed[platform::KeyTab] || p.dips || p.b) {
+    dip->Open = false;
+    return;
+  }
+  // Only a moving cursor takes the focus, so a still one leaves it to the keys.
+  if (input.mouseX != dipMX || input.mouseY != dipMY) {
+    dipMX = input.mouseX;
+    dipMY = input.mouseY;
+    dip->Hover(dipMX, dipMY);
+  }
+  if (input.mousePressed) dip->ClickAt(input.mouseX, input.mouseY);
+  for (const auto& t : input.touchesBegan) dip->ClickAt(t.x, t.y);
+
+  bool back = pressed[platform::KeyLeft] || pressed[platform::KeyUp] || (p.left && !prevNav[0]) ||
+              (p.up && !prevNav[2]);
+  bool forward = pressed[platform::KeyRight] || pressed[platform::KeyDown] ||
+                 (p.right && !prevNav[1]) || (p.down && !prevNav[3]);
+  if (back) {
+    dip->Move(-1);
+  } else if (forward) {
+    dip->Move(1);
+  }
+  if (pressed[platform::KeyEnter] || pressed[platform::KeySpace] || (p.a && !prevNav[4])) {
+    dip->Activate();
+  }
+  prevNav = {p.left, p.right, p.up, p.down, p.a};
+}
+
+}  // namespace app
