@@ -1,0 +1,276 @@
+// The shell's update: pacing, the coin pulse, the editor releasing the
+// controls, views and their sizes, the notice, the machine reset and the
+// periodic statistics save. Most cases run a small recording game program.
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "assets/gfx.h"
+#include "files/files.h"
+#include "game/program.h"
+#include "platform/debugfont.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::Input;
+using platform::Key;
+
+// The recording program: a 16-bit frame count at RAM 0x100, then per board
+// frame n the System and P1 bytes it saw at 0x200 + 2n and 0x201 + 2n, and the
+// coin interrupts taken at RAM 0x102 (with the frame of the last one at 0x103).
+constexpr uint16_t kCount = 0x100, kCoins = 0x102, kCoinAt = 0x103, kLog = 0x200;
+
+int count(const game::Game& g) { return g.RAM[kCount] | (g.RAM[kCount + 1] << 8); }
+
+void coinRoutine(game::Game& g) {
+  g.RAM[kCoins]++;
+  g.RAM[kCoinAt] = static_cast<uint8_t>(count(g));
+}
+
+uint16_t recorder(game::Game& g) {
+  for (;;) {
+    game::vblankWork(g);
+    int n = count(g);
+    if (n < 0x2FF) {
+      g.RAM[static_cast<size_t>(kLog + 2 * n)] = g.Rd(0x4002);
+      g.RAM[static_cast<size_t>(kLog + 2 * n + 1)] = g.Rd(0x4000);
+    }
+    n++;
+    g.RAM[kCount] = static_cast<uint8_t>(n);
+    g.RAM[kCount + 1] = static_cast<uint8_t>(n >> 8);
+  }
+}
+
+const std::array<game::Entry, 1> entries{{{0x100, recorder}}};
+const game::Program recordProg{entries, 0x100, nullptr, coinRoutine, nullptr, nullptr, nullptr, nullptr};
+
+struct configHome {
+  fs::path dir = fs::temp_directory_path() / ("kes-app-" + std::to_string(::getpid()));
+  configHome() {
+    fs::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~configHome() { fs::remove_all(dir); }
+};
+
+struct fixture {
+  configHome home;
+  std::unique_ptr<app::app> a = std::make_unique<app::app>();
+  fixture() {
+    a->roms = std::make_unique<assets::ROMs>();
+    a->g = game::newWith(a->roms->Main, recordProg);
+    a->gfx = assets::Decode(*a->roms);
+    a->r = video::New(*a->gfx);
+    a->dip = app::newDIPScreen(*a);
+    a->tr = stats::New(*a->g);
+    a->synthOwned = sound::NewSynth(a->roms->Sound, 48000);
+    a->synth = a->synthOwned.get();
+    a->audio.s = a->synth;
+  }
+  platform::Step update(std::initializer_list<Key> held = {}, std::initializer_list<Key> pressed = {}) {
+    Input in;
+    for (Key k : held) in.held[k] = true;
+    for (Key k : pressed) {
+      in.held[k] = true;
+      in.pressed[k] = true;
+    }
+    return a->Update(in);
+  }
+  int frames() const { return count(*a->g); }
+  uint8_t systemAt(int n) const { return a->g->RAM[static_cast<size_t>(kLog + 2 * n)]; }
+  uint8_t p1At(int n) const { return a->g->RAM[static_cast<size_t>(kLog + 2 * n + 1)]; }
+};
+
+TEST(Pacing, NineHundredFiftySevenBoardFramesInAThousandUpdates) {
+  fixture f;
+  std::vector<int> idle;  // updates that ran no board frame
+  // The first board frame runs power-on up to the first yield; the recorder
+  // counts from the second, so frames() lags the board frames by one.
+  int boardFrames = 0;
+  for (int u = 1; u <= 1000; u++) {
+    int before = f.a->g->started ? f.frames() + 1 : 0;
+    f.update();
+    int after = f.a->g->started ? f.frames() + 1 : 0;
+    boardFrames += after - before;
+    if (after == before && idle.size() < 6) idle.push_back(u);
+  }
+  EXPECT_EQ(boardFrames, 957);
+  EXPECT_EQ(idle, (std::vector<int>{1, 24, 47, 71, 94, 118}));
+}
+
+TEST(CoinPulse, InterruptBeforeTheFrameAndThreeFramesOfTheBit) {
+  fixture f;
+  for (int i = 0; i < 3; i++) f.update();  // update 1 runs no frame; 2 and 3 do
+  int n = f.frames();
+  f.update({}, {platform::KeyDigit5});
+  EXPECT_EQ(f.a->g->RAM[kCoins], 1);
+  EXPECT_EQ(f.a->g->RAM[kCoinAt], n) << "taken at the yield point that starts the frame";
+  for (int i = 0; i < 5; i++) f.update();
+  for (int k = 0; k < 6; k++) {
+    bool up = (f.systemAt(n + k) & 0x40) != 0;
+    EXPECT_EQ(up, k < 3) << "board frame " << k << " after the coin";
+  }
+  EXPECT_EQ(f.a->g->RAM[kCoins], 1);
+}
+
+TEST(CoinPulse, ASecondCoinRestartsThePulse) {
+  fixture f;
+  for (int i = 0; i < 3; i++) f.update();
+  int n = f.frames();
+  f.update({}, {platform::KeyDigit5});
+  f.update();
+  f.update({}, {platform::KeyDigit5});  // two frames into the pulse
+  for (int i = 0; i < 6; i++) f.update();
+  EXPECT_EQ(f.a->g->RAM[kCoins], 2);
+  for (int k = 0; k < 7; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 5) << k;
+}
+
+TEST(Keys, PlayerAndSystemBytes) {
+  struct keyCase {
+    std::initializer_list<Key> held;
+    uint8_t p1, system;
+  };
+  const keyCase cases[] = {
+      {{}, 0xFF, 0x07},
+      {{platform::KeyRight}, 0xFE, 0x07},
+      {{platform::KeyLeft, platform::KeyUp}, 0xF9, 0x07},
+      {{platform::KeyDown, platform::KeySpace}, 0xE7, 0x07},
+      {{platform::KeyZ}, 0xEF, 0x07},
+      {{platform::KeyDigit1}, 0xFF, 0x06},
+      {{platform::KeyDigit2}, 0xFF, 0x05},
+  };
+  for (const auto& c : cases) {
+    fixture f;
+    f.update();
+    f.update(c.held);
+    EXPECT_EQ(f.a->g->P1, c.p1);
+    EXPECT_EQ(f.a->g->P2, c.p1);
+    EXPECT_EQ(f.a->g->System, c.system);
+  }
+}
+
+TEST(Editor, BoardRunsWithReleasedControls) {
+  fixture f;
+  f.update();
+  f.update({}, {platform::KeyTab});
+  ASSERT_TRUE(f.a->dip->Open);
+  int n = f.frames();
+  f.update({platform::KeyLeft, platform::KeyZ, platform::KeyDigit1}, {platform::KeyDigit5});
+  f.update({platform::KeyLeft, platform::KeyZ, platform::KeyDigit1});
+  EXPECT_GT(f.frames(), n);
+  EXPECT_EQ(f.p1At(n), 0xFF);
+  EXPECT_EQ(f.systemAt(n), 0x07);
+  EXPECT_EQ(f.a->g->P2, 0xFF);
+  EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "no coin while the editor is open";
+  EXPECT_EQ(f.update({}, {platform::KeyEscape}), platform::Step::Continue) << "Escape closes the editor";
+  EXPECT_FALSE(f.a->dip->Open);
+  EXPECT_EQ(f.update({}, {platform::KeyEscape}), platform::Step::Quit);
+}
+
+TEST(Views, LayoutFollowsViewAndEditor) {
+  fixture f;
+  EXPECT_EQ(f.a->Layout(1152, 648), (std::pair<int64_t, int64_t>{384, 216}));
+  f.update({}, {platform::KeyL});
+  EXPECT_EQ(f.a->Layout(1, 1), (std::pair<int64_t, int64_t>{240, 240}));
+  f.update({}, {platform::KeyL});
+  EXPECT_EQ(f.a->Layout(1, 1), (std::pair<int64_t, int64_t>{240, 320}));
+  f.a->dip->Open = true;
+  EXPECT_EQ(f.a->Layout(1, 1), (std::pair<int64_t, int64_t>{384, 216}));
+  f.a->dip->Open = false;
+  f.update({}, {platform::KeyL});
+  EXPECT_EQ(f.a->view, 0);
+}
+
+// The notice alone, drawn where it should be, for comparison.
+rgba::Image noticeAt(int64_t w, int64_t h, const std::string& msg, int64_t x, int64_t y) {
+  rgba::Image im = rgba::New(w, h);
+  platform::DebugPrint(im, msg, x, y);
+  return im;
+}
+
+void expectNotice(const rgba::Image& drawn, const rgba::Image& alone) {
+  for (int64_t y = 0; y < alone.H(); y++)
+    for (int64_t x = 0; x < alone.W(); x++)
+      if (alone.At(x, y).A == 255) ASSERT_EQ(drawn.At(x, y), alone.At(x, y)) << x << "," << y;
+}
+
+TEST(Views, BoardViewTallViewAndNoticePositions) {
+  fixture f;
+  f.a->g->Palette[0] = 0x3F;  // register 0 blue: the picture is all blue
+  f.a->say("MACHINE RESET");
+  f.a->view = 1;
+  rgba::Image board = rgba::New(240, 240);
+  f.a->Draw(board);
+  EXPECT_EQ(board.At(200, 200), (rgba::Color{0, 0, 255, 255}));
+  expectNotice(board, noticeAt(240, 240, "MACHINE RESET", 2, 2));
+  f.a->view = 2;
+  rgba::Image tall = rgba::New(240, 320);
+  f.a->Draw(tall);
+  EXPECT_EQ(tall.At(239, 319), (rgba::Color{0, 0, 255, 255}));
+  expectNotice(tall, noticeAt(240, 320, "MACHINE RESET", 2, 2));
+  f.a->view = 0;
+  rgba::Image land = rgba::New(384, 216);
+  f.a->Draw(land);
+  expectNotice(land, noticeAt(384, 216, "MACHINE RESET", 4, 182));
+  EXPECT_EQ(f.a->notice, app::noticeFrames - 3);
+}
+
+TEST(Views, NoticeCountsDrawnFrames) {
+  fixture f;
+  f.a->say("CONTROLS: RELAXED");
+  rgba::Image im = rgba::New(384, 216);
+  for (int i = 0; i < 150; i++) f.a->Draw(im);
+  EXPECT_EQ(f.a->notice, 0);
+  rgba::Image clean = rgba::New(384, 216);
+  f.a->Draw(clean);
+  EXPECT_EQ(clean.At(10, 190), (rgba::Color{0, 0, 0, 255})) << "gone after 150 draws";
+}
+
+TEST(StatsSave, FirstChangeAfterQuietUpdatesIsSavedThatUpdate) {
+  fixture f;
+  for (int i = 0; i < 700; i++) f.update();
+  std::string path = app::statsFile();
+  EXPECT_FALSE(fs::exists(path));
+  f.a->tr->Dirty = true;
+  f.update();
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(f.a->tr->Dirty);
+  EXPECT_EQ(f.a->trFrames, 0);
+}
+
+// With the real ROM set and our game: F4 replaces the board.
+TEST(MachineReset, FreshBoardKeepsSwitchesAndCancelsTheCoin) {
+  configHome home;
+  std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
+  auto s = app::startUp({"kestrove", zip, "--classic"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  EXPECT_EQ(a.view, 1);
+  EXPECT_FALSE(a.plus);
+  Input none;
+  for (int i = 0; i < 120; i++) a.Update(none);
+  a.g->DSW1 = 0x33;
+  a.g->DSW2 = 0xE3;
+  Input coin;
+  coin.pressed[platform::KeyDigit5] = coin.held[platform::KeyDigit5] = true;
+  a.Update(coin);
+  const game::Game* old = a.g.get();
+  Input reset;
+  reset.pressed[platform::KeyF4] = reset.held[platform::KeyF4] = true;
+  a.Update(reset);
+  EXPECT_NE(a.g.get(), old);
+  EXPECT_EQ(a.g->DSW1, 0x33);
+  EXPECT_EQ(a.g->DSW2, 0xE3);
+  EXPECT_EQ(a.coin, 0);
+  EXPECT_FALSE(a.tr->Playing);
+  EXPECT_EQ(a.noticeMsg, "MACHINE RESET");
+  EXPECT_EQ(a.dip->Boot, (std::vector<uint8_t>{0x33, 0xE3}));
+  EXPECT_TRUE(a.g->started) << "the reset update ran the new board's first frame";
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Finding the ROM archives and the ROM problem texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct sandbox {
+  fs::path root = fs::temp_directory_path() / ("kes-roms-" + std::to_string(::getpid()));
+  fs::path old = fs::current_path();
+  sandbox() {
+    fs::create_directories(root / "cwd");
+    fs::create_directories(root / "bin" / "roms");
+    fs::create_directories(root / "home");
+    fs::current_path(root / "cwd");
+  }
+  ~sandbox() {
+    fs::current_path(old);
+    fs::remove_all(root);
+  }
+  void touch(const fs::path& p) const { std::ofstream(p) << "x"; }
+};
+
+TEST(FindROMs, CommandLinePathsAsGiven) {
+  EXPECT_EQ(app::findROMs({"kestrove", "b.zip", "--classic", "", "./a/../a.zip", "b.zip"}, "/x/kestrove", "/h"),
+            (std::vector<std::string>{"b.zip", "", "./a/../a.zip", "b.zip"}));
+}
+
+TEST(FindROMs, CandidateDirectoriesInOrder) {
+  sandbox s;
+  s.touch(s.root / "bin" / "roms" / "kestrove.zip");
+  s.touch(s.root / "cwd" / "orvell.zip");
+  s.touch(s.root / "home" / "kestrove.zip");
+  s.touch(s.root / "home" / "orvell.zip");
+  auto got = app::findROMs({"kestrove", "--classic"}, (s.root / "bin" / "kestrove").string(), (s.root / "home").string());
+  std::vector<std::string> want = {
+      (s.root / "cwd" / "orvell.zip").string(),
+      (s.root / "bin" / "roms" / "kestrove.zip").string(),
+      (s.root / "home" / "kestrove.zip").string(),
+      (s.root / "home" / "orvell.zip").string(),
+  };
+  EXPECT_EQ(got, want);
+}
+
+TEST(FindROMs, OneArchiveReachedTwiceIsListedOnce) {
+  sandbox s;
+  s.touch(s.root / "cwd" / "kestrove.zip");
+  auto got = app::findROMs({"kestrove"}, (s.root / "cwd" / "kestrove").string(), (s.root / "cwd").string());
+  EXPECT_EQ(got, (std::vector<std::string>{(s.root / "cwd" / "kestrove.zip").string()}));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(RomProblem, SetNotFoundFitsTheWindow) {
+  assets::Error e;
+  e.msg = "no ROM set";
+  std::string text = app::romProblem(e, {});
+  auto ls = lines(text);
+  EXPECT_EQ(ls.size(), 11u);
+  EXPECT_EQ(ls[0], "ROM set not found.");
+  EXPECT_EQ(ls[1], "");
+  EXPECT_EQ(ls[5], "");
+  for (const auto& l : ls) EXPECT_LE(l.size(), 33u) << l;
+}
+
+TEST(RomProblem, MissingFilesInLinesOfThree) {
+  auto m = std::make_shared<assets::MissingError>();
+  m->Missing = {"a1", "b2", "c3", "d4", "e5", "f6", "g7"};
+  auto e = std::make_shared<assets::Error>();
+  e->msg = m->Error();
+  e->missing = m;
+  EXPECT_EQ(app::romProblem(*e, {"/some/where/kestrove.zip", "x/orvell.zip"}),
+            "Found:\n  kestrove.zip\n  orvell.zip\n\nbut these files are missing:\n"
+            " a1 b2 c3\n d4 e5 f6\n g7");
+  m->Orvell = true;
+  std::string with = app::romProblem(*e, {"kestrove.zip"});
+  auto at = with.find(" g7\n\n");
+  ASSERT_NE(at, std::string::npos);
+  auto para = lines(with.substr(at + 5));
+  EXPECT_EQ(para.size(), 6u);
+  for (const auto& l : para) EXPECT_LE(l.size(), 33u) << l;
+  EXPECT_NE(with.find("orv-p1.bin"), std::string::npos);
+}
+
+TEST(RomProblem, AnyOtherErrorIsShownAsItIs) {
+  auto cause = std::make_shared<assets::Error>();
+  cause->msg = "Not a zip archive";
+  assets::Error e{"k.zip: Not a zip archive", cause, nullptr};
+  EXPECT_EQ(app::romProblem(e, {"k.zip"}), "Could not load the ROMs:\nk.zip: Not a zip archive");
+}
+
+TEST(RomProblem, ANonexistentPathListsEveryFileMissing) {
+  auto got = assets::LoadMulti({"/no/such/kestrove.zip"});
+  ASSERT_FALSE(got);
+  std::string text = app::romProblem(*got.err, {"/no/such/kestrove.zip"});
+  EXPECT_EQ(text.rfind("Found:\n  kestrove.zip\n\nbut these files are missing:\n kes-p1.bin kes-p2.bin kes-p3.bin\n", 0), 0u);
+  EXPECT_NE(text.find(" kes-map.bin"), std::string::npos);
+  EXPECT_EQ(text.back(), 'n') << "no line feed after the last name";
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The headless runner: its command line, its script, the updates it runs and
+// what it writes.
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::ScriptEvent;
+
+TEST(HeadlessArgs, OwnOptionsAreTakenTheRestGoToTheProgram) {
+  platform::HeadlessOptions o;
+  ASSERT_EQ(platform::ParseHeadless({"kh", "a.zip", "--updates", "300", "-classic", "--shot", "300:t.png", "--shot",
+                                      "10:u.png", "--wav", "o.wav", "--script", "s.txt", "dir"},
+                                     o),
+            "");
+  EXPECT_EQ(o.updates, 300);
+  EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "a.zip", "-classic", "dir"}));
+  EXPECT_EQ(o.shots.size(), 2u);
+  EXPECT_EQ(o.shots.find(300)->second, "t.png");
+  EXPECT_EQ(o.wav, "o.wav");
+  EXPECT_EQ(o.script, "s.txt");
+}
+
+TEST(HeadlessArgs, Malformed) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"kh"},
+      {"kh", "--updates"},
+      {"kh", "--updates", "ten"},
+      {"kh", "--updates", "5", "--shot", "5"},
+      {"kh", "--updates", "5", "--shot", "0:x.png"},
+      {"kh", "--updates", "5", "--shot", "5:"},
+      {"kh", "--updates", "5", "--wav"},
+  };
+  for (const auto& c : cases) {
+    platform::HeadlessOptions o;
+    EXPECT_NE(platform::ParseHeadless(c, o), "") << c.back();
+  }
+}
+
+TEST(Script, EveryKindOfLine) {
+  std::vector<ScriptEvent> ev;
+  ASSERT_EQ(platform::ParseScript("# a comment\n"
+                                  "\n"
+                                  "1 key Digit5 down\r\n"
+                                  "2 key Digit5 up\n"
+                                  "3 pad 0 connect\n"
+                                  "3 pad 0 button 12 down\n"
+                                  "4 pad 0 axis 1 -0.75\n"
+                                  "5 mouse 10 200\n"
+                                  "5 mouse down\n"
+                                  "6 touch 5 201\n"
+                                  "7 pad 0 disconnect\n",
+                                  ev),
+            "");
+  ASSERT_EQ(ev.size(), 9u);
+  EXPECT_EQ(ev[0].kind, ScriptEvent::KeyDown);
+  EXPECT_EQ(ev[0].a, platform::KeyDigit5);
+  EXPECT_EQ(ev[3].kind, ScriptEvent::PadButton);
+  EXPECT_EQ(ev[3].b, 12);
+  EXPECT_EQ(ev[4].value, -0.75);
+  EXPECT_EQ(ev[7].kind, ScriptEvent::TouchAt);
+}
+
+TEST(Script, MalformedLineIsNamed) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1 key Digit5 down\nx key Z down\n", "line 2"},
+      {"1 key Q down\n", "line 1"},
+      {"0 key Z down\n", "line 1"},
+      {"1 key Z sideways\n", "line 1"},
+      {"1 pad 0 button 17 down\n", "line 1"},
+      {"1 pad 0 axis 0 1.5\n", "line 1"},
+      {"1 pad 0\n", "line 1"},
+      {"1 mouse 3\n", "line 1"},
+      {"1 touch a b\n", "line 1"},
+      {"\n\n1 jump\n", "line 3"},
+  };
+  for (const auto& [text, where] : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err = platform::ParseScript(text, ev);
+    EXPECT_NE(err.find(where), std::string::npos) << text << " -> " << err;
+  }
+}
+
+TEST(ScriptState, PressedOnlyInTheUpdateAKeyGoesDown) {
+  std::vector<ScriptEvent> ev;
+  ASSERT_EQ(platform::ParseScript("2 key Z down\n4 key Z up\n4 mouse down\n5 pad 1 connect\n5 pad 1 button 0 down\n"
+                                  "6 touch 7 8\n",
+                                  ev),
+            "");
+  platform::scriptState st;
+  auto u1 = st.apply(ev, 1);
+  auto u2 = st.apply(ev, 2);
+  auto u3 = st.apply(ev, 3);
+  auto u4 = st.apply(ev, 4);
+  auto u5 = st.apply(ev, 5);
+  auto u6 = st.apply(ev, 6);
+  EXPECT_FALSE(u1.held[platform::KeyZ]);
+  EXPECT_TRUE(u2.held[platform::KeyZ] && u2.pressed[platform::KeyZ]);
+  EXPECT_TRUE(u3.held[platform::KeyZ] && !u3.pressed[platform::KeyZ]);
+  EXPECT_FALSE(u4.held[platform::KeyZ]);
+  EXPECT_TRUE(u4.mousePressed && u4.mouseHeld);
+  EXPECT_FALSE(u5.mousePressed);
+  ASSERT_EQ(u5.pads.size(), 1u);
+  EXPECT_TRUE(u5.pads[0].standard);
+  EXPECT_TRUE(u5.pads[0].button[0]);
+  ASSERT_EQ(u6.touchesBegan.size(), 1u);
+  EXPECT_EQ(u6.touchesBegan[0].x, 7);
+  EXPECT_TRUE(st.apply(ev, 7).touchesBegan.empty());
+}
+
+struct recording {
+  int updates = 0, draws = 0;
+  int quitAt = 0;
+  std::vector<std::pair<int64_t, int64_t>> sizes;
+};
+
+platform::Callbacks program(recording& r) {
+  platform::Callbacks cb;
+  cb.Update = [&r](const platform::Input&) {
+    r.updates++;
+    return r.updates == r.quitAt ? platform::Step::Quit : platform::Step::Continue;
+  };
+  cb.Layout = [&r](int64_t, int64_t) { return r.updates % 2 ? std::pair<int64_t, int64_t>{240, 320} : std::pair<int64_t, int64_t>{384, 216}; };
+  cb.Draw = [&r](rgba::Image& im) {
+    r.draws++;
+    r.sizes.emplace_back(im.W(), im.H());
+    im.Set(0, 0, {1, 2, 3, 255});
+  };
+  cb.Audio = [](std::span<uint8_t> p) {
+    for (size_t i = 0; i < p.size(); i++) p[i] = static_cast<uint8_t>(i);
+  };
+  return cb;
+}
+
+TEST(RunHeadless, UpdatesDrawsShotsAndWav) {
+  fs::path dir = fs::temp_directory_path() / ("kes-headless-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  recording r;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 3;
+  o.shots.emplace(1, (dir / "one.png").string());
+  o.shots.emplace(2, (dir / "two.png").string());
+  o.wav = (dir / "out.wav").string();
+  EXPECT_EQ(platform::RunHeadless(cb, o), 0);
+  EXPECT_EQ(r.updates, 3);
+  EXPECT_EQ(r.draws, 3);
+  EXPECT_EQ(r.sizes[0], (std::pair<int64_t, int64_t>{240, 320}));
+  EXPECT_EQ(r.sizes[1], (std::pair<int64_t, int64_t>{384, 216}));
+  EXPECT_TRUE(fs::exists(dir / "one.png"));
+  EXPECT_EQ(fs::file_size(dir / "out.wav"), 44u + 3 * 800 * 4);
+  std::ifstream w(dir / "out.wav", std::ios::binary);
+  std::string head(44, '\0');
+  w.read(head.data(), 44);
+  EXPECT_EQ(head.substr(0, 4), "RIFF");
+  EXPECT_EQ(head.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(static_cast<uint8_t>(head[24]) | static_cast<uint8_t>(head[25]) << 8, 48000 & 0xFFFF);
+  fs::remove_all(dir);
+}
+
+TEST(RunHeadless, EndsWhenTheProgramQuits) {
+  recording r;
+  r.quitAt = 2;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 100;
+  EXPECT_EQ(platform::RunHeadless(cb, o), 0);
+  EXPECT_EQ(r.updates, 2);
+  EXPECT_EQ(r.draws, 1);
+}
+
+TEST(RunHeadless, BadScriptFileIsStatusTwo) {
+  recording r;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 1;
+  o.script = "/no/such/script.txt";
+  EXPECT_EQ(platform::RunHeadless(cb, o), 2);
+  EXPECT_EQ(r.updates, 0);
+}
+
+}  // namespace
