@@ -1,0 +1,474 @@
+// The game program's frame of reference: power-on, the coin interrupt, the two
+// per-frame routines, and the six dispatcher entries (self-test, attract,
+// demonstration, credit screen, play, game over with initials), plus service mode.
+#include <array>
+
+#include "game/program.h"
+#include "game/program/codes.h"
+#include "game/program/kestrove.h"
+#include "game/program/sound_commands.h"
+
+namespace game::kes {
+
+void frame(Game& g) { vblankWork(g); }
+
+bool startPressed(Game& g, int players) { return (g.RAM[RamStart] & (players == 2 ? 2 : 1)) != 0; }
+
+namespace {
+
+constexpr int FramesPerSecond = 57;
+
+bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.RAM[RamCtlPrev] & bit) == 0; }
+
+// ---------------------------------------------------------------- per-frame routines
+
+void powerOn(Game& g) {
+  g.RAM[RamDsw1] = g.Rd(0x4003);
+  g.RAM[RamDsw2] = g.Rd(0x4004);
+  const uint16_t hi = table(g, TocHiscores);
+  for (int k = 0; k < HiEntries * HiRecord; ++k) g.RAM[RamHiscores + k] = g.Rom(static_cast<uint16_t>(hi + k));
+  g.RAM[RamRng] = 0x4B;
+  g.RAM[RamRng + 1] = 0x45;
+  g.RAM[RamRng + 2] = 0x53;
+  g.RAM[RamRng + 3] = 0x54;
+  g.Wr(0x4002, 0);
+  g.Wr(0x4004, 0);
+  g.Wr(0x4003, snd::StopAll);
+}
+
+void coin(Game& g) {
+  g.Wr(0x4003, snd::Coin);  // the coin is always heard, DEMO SOUNDS or not
+  switch (coinage(g)) {
+    case 3: g.RAM[RamCredits]++; break;
+    case 2: g.RAM[RamCredits] += 2; break;
+    case 1:
+      if (g.RAM[RamCoinHalf]) g.RAM[RamCredits]++;
+      g.RAM[RamCoinHalf] ^= 1;
+      break;
+    default: break;
+  }
+  if (g.RAM[RamCredits] > 99) g.RAM[RamCredits] = 99;
+  drawCredits(g);
+  const uint8_t mode = g.RAM[RamMode];
+  if ((mode == ModeAttract || mode == ModeDemo) && g.RAM[RamCredits] > 0) JumpTo(EntryCredit);
+}
+
+void video(Game& g) {
+  for (int rec = 0; rec < 8; ++rec) {
+    const uint16_t s = static_cast<uint16_t>(RamShadows + 4 * rec);
+    const uint16_t a = static_cast<uint16_t>(0x1800 + 4 * rec);
+    g.Wr(a, g.RAM[s]);
+    g.Wr(static_cast<uint16_t>(a + 1), g.RAM[s + 1]);
+    if (rec == 7) continue;  // Wren's position lives in her record
+    g.Wr(static_cast<uint16_t>(a + 2), g.RAM[s + 2]);
+    g.Wr(static_cast<uint16_t>(a + 3), g.RAM[s + 3]);
+  }
+}
+
+uint8_t scriptStep(Game& g) {
+  if (g.RAM[RamDemoLeft] == 0) {
+    const uint16_t p = ramWord(g, RamDemoPtr);
+    if (p < RomBase || g.Rom(p) == 0) return 0;
+    g.RAM[RamDemoLeft] = g.Rom(p);
+    g.RAM[RamDemoCtl] = g.Rom(static_cast<uint16_t>(p + 1));
+    setRamWord(g, RamDemoPtr, static_cast<uint16_t>(p + 2));
+  }
+  g.RAM[RamDemoLeft]--;
+  return g.RAM[RamDemoCtl];
+}
+
+void inputs(Game& g) {
+  setRamWord(g, RamFrame, static_cast<uint16_t>(ramWord(g, RamFrame) + 1));
+  g.RAM[RamBlink]++;
+  const uint16_t t = ramWord(g, RamTimer);
+  if (t > 0) setRamWord(g, RamTimer, static_cast<uint16_t>(t - 1));
+  g.RAM[RamStartPrev] = g.RAM[RamStart];
+  g.RAM[RamStart] = static_cast<uint8_t>(~g.Rd(0x4002) & 3);
+  const bool demo = g.RAM[RamMode] == ModeDemo;
+  uint8_t ctl = 0;
+  if (demo && g.RAM[RamPlayState] == PlayOn) {
+    ctl = scriptStep(g);
+  } else if (!demo) {
+    const bool second = cocktail(g) && (g.RAM[RamPlayer] & 1) != 0;
+    ctl = static_cast<uint8_t>(~g.Rd(second ? 0x4001 : 0x4000) & 0x1F);
+  }
+  g.RAM[RamCtl] = ctl;
+  stir(g, demo ? ctl : static_cast<uint8_t>(ctl ^ g.RAM[RamFrame]));
+}
+
+bool stepPlayer(Game& g) { return stepWren(g); }
+
+// ---------------------------------------------------------------- screens
+
+void blankScreen(Game& g, PaletteId pal) {
+  backgroundOff(g);
+  g.Wr(0x4002, 0);
+  clearScreen(g);
+  clearSprites(g);
+  setPalette(g, pal);
+}
+
+// Attract screens wait frame by frame; a start with credits (or free play) goes
+// to the credit screen, as a coin does through its interrupt.
+void attractWait(Game& g, int frames, TextId blinkText) {
+  for (int t = 0; t < frames; ++t) {
+    frame(g);
+    if ((g.RAM[RamCredits] > 0 || freePlay(g)) && g.RAM[RamStart] != 0) JumpTo(EntryCredit);
+    if (blinkText != TextCount) {
+      if ((g.RAM[RamBlink] & 32) != 0) drawText(g, blinkText);
+      else clearText(g, blinkText);
+    }
+  }
+}
+
+void title(Game& g) {
+  blankScreen(g, PalTitle);
+  showPage(g, art::TitlePage);
+  for (int r = 0; r < art::LogoRows; ++r)
+    for (int c = 0; c < art::LogoCols; ++c)
+      putChar(g, 1 + c, 4 + r, static_cast<uint16_t>(art::Logo + art::LogoCols * r + c));
+  for (int r = 0; r < art::TreeRows; ++r)
+    for (int c = 0; c < art::TreeCols; ++c)
+      putChar(g, 13 + c, 11 + r, static_cast<uint16_t>(art::Tree + art::TreeCols * r + c));
+  drawText(g, TxTitleTag);
+  drawText(g, TxTitleMaker);
+  drawHud(g);
+  music(g, snd::Title);
+  attractWait(g, 6 * FramesPerSecond, freePlay(g) ? TxTitleFree : TxTitleInsert);
+}
+
+void cast(Game& g) {
+  blankScreen(g, PalAttract);
+  drawHud(g);
+  drawText(g, TxCastHead);
+  struct Member {
+    TextId name;
+    uint8_t sprite;
+    int frames;
+    int points;
+  };
+  const std::array<Member, 5> members = {{
+      {TxCastBeetle, art::BeetleWalk, 3, scoreWord(g, ScHit)},
+      {TxCastWisp, art::WispFloat, 4, scoreWord(g, ScHit + 2)},
+      {TxCastGolem, art::GolemWalk, 3, scoreWord(g, ScHit + 4)},
+      {TxCastGem, art::Gem, art::GemFrames, scoreWord(g, ScGem)},
+      {TxCastChest, art::Chest, 1, scoreWord(g, ScChestStep)},
+  }};
+  // One member more every half second, each animated in its own sprite record.
+  for (int shown = 0; shown <= static_cast<int>(members.size()); ++shown) {
+    for (int t = 0; t < FramesPerSecond / 2; ++t) {
+      for (int k = 0; k < shown; ++k) {
+        const Member& m = members[k];
+        const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
+        const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
+        setShadow(g, 1 + k, 1, code, static_cast<uint8_t>(231 - 64), static_cast<uint8_t>(8 * row - 4 + 8));
+        drawTextAt(g, m.name, 11, row);
+        putNumber(g, 19, row, art::InkYellow, m.points, 5, false);
+      }
+      attractWait(g, 1, TextCount);
+    }
+  }
+  for (int t = 0; t < 4 * FramesPerSecond; ++t) {
+    for (int k = 0; k < static_cast<int>(members.size()); ++k) {
+      const Member& m = members[k];
+      const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
+      setShadow(g, 1 + k, 1, static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames), 231 - 64,
+                static_cast<uint8_t>(8 * row + 4));
+    }
+    attractWait(g, 1, TextCount);
+  }
+}
+
+void drawTable(Game& g, int firstRow) {
+  for (int k = 0; k < HiEntries; ++k) {
+    const int row = firstRow + 2 * k;
+    const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * k);
+    putNumber(g, 6, row, art::InkYellow, k + 1, 1, true);
+    for (int i = 0; i < 3; ++i) putChar(g, 9 + i, row, art::text(static_cast<char>(g.RAM[h + i]), art::InkWhite));
+    putNumber(g, 15, row, art::InkWhite, hiscore(g, k), 7, false);
+  }
+}
+
+void hiTable(Game& g) {
+  blankScreen(g, PalAttract);
+  drawHud(g);
+  drawText(g, TxHiHead);
+  drawTable(g, 9);
+  attractWait(g, 4 * FramesPerSecond, TextCount);
+}
+
+// ---------------------------------------------------------------- entries
+
+uint16_t selfTest(Game& g);
+uint16_t service(Game& g);
+
+uint16_t attract(Game& g) {
+  g.RAM[RamMode] = ModeAttract;
+  g.RAM[RamInGame] = 0;
+  title(g);
+  cast(g);
+  hiTable(g);
+  return EntryDemo;
+}
+
+uint16_t demo(Game& g) {
+  g.RAM[RamMode] = ModeDemo;
+  g.RAM[RamInGame] = 0;
+  g.RAM[RamPlayers] = 1;
+  // The demonstration replays the same game every time: a fixed seed and the
+  // scripted controls are all that steer it.
+  g.RAM[RamRng] = 0x57;
+  g.RAM[RamRng + 1] = 0x52;
+  g.RAM[RamRng + 2] = 0x45;
+  g.RAM[RamRng + 3] = 0x4E;
+  setRamWord(g, RamDemoPtr, table(g, TocDemo));
+  g.RAM[RamDemoLeft] = 0;
+  const uint16_t next = runPlay(g, true);
+  g.Wr(0x4003, snd::StopAll);
+  return next;
+}
+
+uint16_t credit(Game& g) {
+  g.RAM[RamMode] = ModeCredit;
+  g.RAM[RamInGame] = 0;
+  blankScreen(g, PalAttract);
+  g.Wr(0x4003, snd::StopMusic);
+  drawHud(g);
+  for (;;) {
+    const int c = g.RAM[RamCredits];
+    const bool free = freePlay(g);
+    clearText(g, TxPushBoth);
+    drawText(g, free || c >= 2 ? TxPushBoth : TxPushOne);
+    if (!free) {
+      drawText(g, TxCredit);
+      putNumber(g, 18, 18, art::InkWhite, c, 2, false);
+    }
+    drawCredits(g);
+    if (startPressed(g, 2) && (free || c >= 2)) {
+      if (!free) g.RAM[RamCredits] = static_cast<uint8_t>(c - 2);
+      g.RAM[RamPlayers] = 2;
+      break;
+    }
+    if (startPressed(g, 1) && (free || c >= 1)) {
+      if (!free) g.RAM[RamCredits] = static_cast<uint8_t>(c - 1);
+      g.RAM[RamPlayers] = 1;
+      break;
+    }
+    frame(g);
+  }
+  return EntryPlay;
+}
+
+uint16_t play(Game& g) {
+  g.RAM[RamMode] = ModePlay;
+  g.RAM[RamTwoPlayer] = g.RAM[RamPlayers] == 2 ? 1 : 0;
+  g.RAM[RamPlayer] = 0;
+  g.RAM[RamInGame] = 1;
+  return runPlay(g, false);
+}
+
+// Initials of player p for rank: the stick turns the letter, fire (or right)
+// sets it and moves on, left goes back; the table takes what stands after 30 s.
+void initials(Game& g, int p, int rank) {
+  blankScreen(g, PalAttract);
+  g.RAM[RamPlayer] = static_cast<uint8_t>(p);
+  g.Wr(0x4002, cocktail(g) && p == 1 ? 1 : 0);
+  drawText(g, TxInitHead);
+  drawTextAt(g, p ? TxPlayer2 : TxPlayer1, 11, 12);
+  drawText(g, TxInitEnter);
+  drawText(g, TxInitHelp);
+  music(g, snd::HighScore);
+  const uint16_t e = RamEntry;
+  g.RAM[e] = g.RAM[e + 1] = g.RAM[e + 2] = 'A';
+  int pos = 0, hold = 0;
+  for (int t = 0; t < 30 * FramesPerSecond && pos < 3; ++t) {
+    frame(g);
+    const uint8_t ctl = g.RAM[RamCtl];
+    const bool up = (ctl & InUp) != 0, down = (ctl & InDown) != 0;
+    hold = (up || down) ? hold + 1 : 0;
+    if (hold == 1 || (hold > 20 && hold % 6 == 0)) {
+      int letter = g.RAM[e + pos] + (up ? 1 : -1);
+      if (letter > 'Z') letter = 'A';
+      if (letter < 'A') letter = 'Z';
+      g.RAM[e + pos] = static_cast<uint8_t>(letter);
+    }
+    if (edge(g, InFire) || edge(g, InRight)) ++pos;
+    else if (edge(g, InLeft) && pos > 0) --pos;
+    g.RAM[RamCtlPrev] = ctl;
+    for (int i = 0; i < 3; ++i) {
+      const bool lit = i != pos || (g.RAM[RamBlink] & 8) != 0;
+      putChar(g, 13 + i, 16, lit ? art::text(static_cast<char>(g.RAM[e + i]), art::InkYellow) : art::Blank);
+    }
+  }
+  for (int k = HiEntries - 1; k > rank; --k)
+    for (int i = 0; i < HiRecord; ++i)
+      g.RAM[RamHiscores + HiRecord * k + i] = g.RAM[RamHiscores + HiRecord * (k - 1) + i];
+  const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * rank);
+  const int64_t s = score(g, p);
+  for (int i = 0; i < 3; ++i) g.RAM[h + i] = g.RAM[e + i];
+  g.RAM[h + 3] = static_cast<uint8_t>(s & 0xFF);
+  g.RAM[h + 4] = static_cast<uint8_t>((s >> 8) & 0xFF);
+  g.RAM[h + 5] = static_cast<uint8_t>((s >> 16) & 0xFF);
+}
+
+uint16_t gameOver(Game& g) {
+  g.RAM[RamMode] = ModeOver;
+  clearSprites(g);
+  drawText(g, TxGameOver);
+  music(g, snd::GameOver);
+  for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
+  g.RAM[RamInGame] = 0;
+  bool entered = false;
+  for (int p = 0; p < g.RAM[RamPlayers]; ++p) {
+    const int64_t s = score(g, p);
+    int rank = HiEntries;
+    while (rank > 0 && s > hiscore(g, rank - 1)) --rank;
+    if (rank < HiEntries && s > 0) {
+      initials(g, p, rank);
+      entered = true;
+    }
+  }
+  g.RAM[RamPlayer] = 0;
+  g.Wr(0x4002, 0);
+  if (entered) {
+    blankScreen(g, PalAttract);
+    g.Wr(0x4003, snd::StopMusic);
+    drawHud(g);
+    drawText(g, TxHiHead);
+    drawTable(g, 9);
+    for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
+  }
+  return (g.RAM[RamCredits] > 0 && !freePlay(g)) ? EntryCredit : EntryAttract;
+}
+
+uint16_t selfTest(Game& g) {
+  g.RAM[RamMode] = ModeTest;
+  if ((g.RAM[RamDsw2] & 0x80) == 0) return service(g);
+  blankScreen(g, PalAttract);
+  drawText(g, TxTestHead);
+  for (int t = 0; t < 15; ++t) frame(g);
+  // Work RAM past the machine cells must hold both bit patterns.
+  for (uint16_t a = 0x100; a < 0x800; ++a) {
+    const uint8_t keep = g.Rd(a);
+    for (uint8_t pattern : {uint8_t{0x55}, uint8_t{0xAA}}) {
+      g.Wr(a, pattern);
+      if (g.Rd(a) != pattern) fault("RAM test failed at " + std::to_string(a));
+    }
+    g.Wr(a, keep);
+  }
+  drawText(g, TxRamOk);
+  for (int t = 0; t < 15; ++t) frame(g);
+  uint32_t sum = 0;
+  for (uint32_t a = RomBase; a <= 0xFFFF; ++a)
+    if (a != RomChecksum && a != RomChecksum + 1u) sum += g.Rom(static_cast<uint16_t>(a));
+  const uint16_t want = word(g, RomChecksum);
+  if (static_cast<uint16_t>(sum) != want)
+    fault("ROM checksum failed: sum " + std::to_string(static_cast<uint16_t>(sum)) + ", want " + std::to_string(want));
+  drawText(g, TxRomOk);
+  for (int t = 0; t < 20; ++t) frame(g);
+  return g.RAM[RamCredits] > 0 ? EntryCredit : EntryAttract;
+}
+
+// ---------------------------------------------------------------- service mode
+
+void bits(Game& g, int col, int row, uint8_t v) {
+  for (int b = 0; b < 8; ++b) putChar(g, col + b, row, art::text((v >> (7 - b)) & 1 ? '1' : '0', art::InkWhite));
+}
+
+void hex(Game& g, int col, int row, uint8_t v) {
+  const char* digits = "0123456789ABCDEF";
+  putChar(g, col, row, art::text(digits[v >> 4], art::InkYellow));
+  putChar(g, col + 1, row, art::text(digits[v & 15], art::InkYellow));
+}
+
+void servicePage(Game& g, int page) {
+  blankScreen(g, PalService);
+  drawText(g, TxSvcHead);
+  drawText(g, TxSvcNext);
+  switch (page) {
+    case 0:
+      drawText(g, TxSvcInputs);
+      drawText(g, TxSvcP1);
+      drawText(g, TxSvcP2);
+      drawText(g, TxSvcSys);
+      drawText(g, TxSvcDips);
+      drawText(g, TxSvcSw1);
+      drawText(g, TxSvcSw2);
+      break;
+    case 1:
+      drawText(g, TxSvcPalette);
+      for (int k = 0; k < 7; ++k)
+        for (int r = 7; r < 24; ++r)
+          for (int c = 0; c < 3; ++c) putChar(g, 2 + 4 * k + c, r, static_cast<uint16_t>(SolidChar + k));
+      for (int k = 0; k < 7; ++k) putNumber(g, 3 + 4 * k, 25, art::InkWhite, k + 1, 1, true);
+      break;
+    case 2:
+      for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 30; ++c) putChar(g, c, r, HatchChar);
+      break;
+    default:
+      drawText(g, TxSvcSound);
+      drawText(g, TxSvcCommand);
+      drawText(g, TxSvcFire);
+      break;
+  }
+}
+
+uint16_t service(Game& g) {
+  g.RAM[RamMode] = ModeService;
+  const uint16_t s = RamService;  // +0 page, +1 sound command chosen
+  g.RAM[s] = 0;
+  g.RAM[s + 1] = snd::Title;
+  servicePage(g, 0);
+  for (;;) {
+    frame(g);
+    const bool next = (g.RAM[RamStart] & 1) != 0 && (g.RAM[RamStartPrev] & 1) == 0;
+    if (next) {
+      g.RAM[s] = static_cast<uint8_t>((g.RAM[s] + 1) % 4);
+      servicePage(g, g.RAM[s]);
+    }
+    switch (g.RAM[s]) {
+      case 0:
+        bits(g, 10, 6, g.Rd(0x4000));
+        bits(g, 10, 8, g.Rd(0x4001));
+        bits(g, 10, 10, g.Rd(0x4002));
+        bits(g, 10, 15, g.RAM[RamDsw1]);
+        hex(g, 20, 15, g.RAM[RamDsw1]);
+        bits(g, 10, 17, g.RAM[RamDsw2]);
+        hex(g, 20, 17, g.RAM[RamDsw2]);
+        break;
+      case 3: {
+        if (edge(g, InUp)) g.RAM[s + 1]++;
+        if (edge(g, InDown)) g.RAM[s + 1]--;
+        if (edge(g, InFire)) g.Wr(0x4003, g.RAM[s + 1]);
+        hex(g, 12, 10, g.RAM[s + 1]);
+        break;
+      }
+      default: break;
+    }
+    g.RAM[RamCtlPrev] = g.RAM[RamCtl];
+  }
+}
+
+constexpr std::array<Entry, 6> Entries = {{
+    {EntrySelfTest, selfTest},
+    {EntryAttract, attract},
+    {EntryDemo, demo},
+    {EntryCredit, credit},
+    {EntryPlay, play},
+    {EntryGameOver, gameOver},
+}};
+
+}  // namespace
+
+}  // namespace game::kes
+
+namespace game {
+
+const Program& kestrove() {
+  static const Program p{kes::Entries, kes::EntrySelfTest, kes::powerOn, kes::coin, kes::video, kes::inputs,
+                         nullptr, kes::stepPlayer};
+  return p;
+}
+
+}  // namespace game

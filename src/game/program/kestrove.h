@@ -1,0 +1,196 @@
+// The pieces of the Kestrove game program shared between its files: the RAM
+// map (all of the game's state lives in board RAM, video RAM and registers),
+// table access through Rom(), and the routines one file offers another.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game.h"
+#include "game/program/romlayout.h"
+
+namespace game::kes {
+
+// ---------------------------------------------------------------- RAM map
+// Machine and flow.
+inline constexpr uint16_t RamMode = 0x00;      // Mode below
+inline constexpr uint16_t RamCredits = 0x01;
+inline constexpr uint16_t RamCoinHalf = 0x02;  // first coin of two with 2 COINS 1 PLAY
+inline constexpr uint16_t RamDsw1 = 0x03;      // switches as read at power-on
+inline constexpr uint16_t RamDsw2 = 0x04;
+inline constexpr uint16_t RamRng = 0x05;       // 4 bytes, xorshift state
+inline constexpr uint16_t RamFrame = 0x09;     // 2 bytes, frames since power-on
+inline constexpr uint16_t RamCtl = 0x0B;       // control byte of this frame (active high)
+inline constexpr uint16_t RamCtlPrev = 0x0C;   // the one of the frame before
+inline constexpr uint16_t RamStart = 0x0D;     // start buttons held (bit 0 one, bit 1 two)
+inline constexpr uint16_t RamStartPrev = 0x0E;
+inline constexpr uint16_t RamBlink = 0x0F;     // counts frames, for blinking
+inline constexpr uint16_t RamTimer = 0x10;     // 2 bytes, counts down once a frame
+inline constexpr uint16_t RamDemoPtr = 0x12;   // 2 bytes: script address
+inline constexpr uint16_t RamDemoLeft = 0x14;  // frames left of the current script step
+inline constexpr uint16_t RamDemoCtl = 0x15;   // control byte of the current script step
+inline constexpr uint16_t RamHudDirty = 0x16;  // status areas to redraw
+inline constexpr uint16_t RamInGame = 0x1B;    // contract: a game is in progress
+inline constexpr uint16_t RamPlayer = 0x1F;    // contract: current player, bit 0
+inline constexpr uint16_t RamTwoPlayer = 0x21; // contract: a two-player game
+inline constexpr uint16_t RamPlayers = 0x22;   // 1 or 2
+inline constexpr uint16_t RamLevel1 = 0x61;    // contract: level of player 1
+inline constexpr uint16_t RamLevel2 = 0x62;    // contract: level of player 2
+
+enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService };
+
+// One life of play.
+inline constexpr uint16_t RamPlayState = 0x80;  // PlayState below
+inline constexpr uint16_t RamStateTime = 0x81;  // frames in this state (2 bytes)
+inline constexpr uint16_t RamSpawnTime = 0x83;  // frames until the next creature comes out
+inline constexpr uint16_t RamFreeze = 0x84;     // frames the creatures stay frozen
+inline constexpr uint16_t RamStreak = 0x85;     // gems in the current streak
+inline constexpr uint16_t RamStreakTime = 0x86; // frames since the last gem (stops at 255)
+inline constexpr uint16_t RamSpBeetle = 0x87;   // speeds of this level (1/16 px a frame)
+inline constexpr uint16_t RamSpWisp = 0x88;
+inline constexpr uint16_t RamSpGolem = 0x89;
+inline constexpr uint16_t RamSpGap = 0x8A;
+inline constexpr uint16_t RamSpWalk = 0x8B;
+inline constexpr uint16_t RamSpDig = 0x8C;
+inline constexpr uint16_t RamSpSpark = 0x8D;
+inline constexpr uint16_t RamLayout = 0x8E;     // layout of this level, 0-9
+inline constexpr uint16_t RamGlint = 0x8F;      // gem glint phase shown
+inline constexpr uint16_t RamMusic = 0x90;      // music command playing
+enum PlayState : uint8_t { PlayIntro, PlayOn, PlayDying, PlayClear };
+
+// Wren. Her position is sprite record 7 itself (board 0x181E, 0x181F).
+inline constexpr uint16_t RamDir = 0xB0;        // contract: high nibble tried direction; low nibble facing
+inline constexpr uint16_t RamWrenSub = 0xB1;    // sub-pixel carry of her movement
+inline constexpr uint16_t RamWrenAnim = 0xB2;   // animation count, steps while moving
+inline constexpr uint16_t RamWrenDig = 0xB3;    // 1 while the last step dug earth
+inline constexpr uint16_t RamWrenTime = 0xB4;   // frames of her death
+// The spark.
+inline constexpr uint16_t RamSpark = 0xB6;      // SparkState below
+inline constexpr uint16_t RamSparkDir = 0xB7;
+inline constexpr uint16_t RamSparkX = 0xB8;     // field pixels
+inline constexpr uint16_t RamSparkY = 0xB9;
+inline constexpr uint16_t RamSparkTime = 0xBA;
+inline constexpr uint16_t RamSparkSub = 0xBB;
+enum SparkState : uint8_t { SparkReady, SparkFlying, SparkRecharge };
+
+// Creatures: CreatureSlots records of 16 bytes; slot i shows in sprite record 1 + i.
+inline constexpr uint16_t RamCreatures = 0x100;
+inline constexpr int CreatureSlots = 4;
+inline constexpr int CrState = 0, CrKind = 1, CrX = 2, CrY = 3, CrDir = 4, CrSub = 5, CrAnim = 6, CrTime = 7,
+                     CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11;
+enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup };
+
+// Boulders on the move (wobbling, falling, cracking) and score pop-ups: BoulderSlots
+// records of 16 bytes; slot k shows in sprite record 5 + k.
+inline constexpr uint16_t RamBoulders = 0x150;
+inline constexpr int BoulderSlots = 2;
+inline constexpr int BdState = 0, BdX = 1, BdY = 2, BdFromY = 3, BdTime = 4, BdCrushed = 5, BdSub = 6, BdPop = 7;
+enum BoulderState : uint8_t { BdFree, BdWobble, BdFall, BdCrack, BdPopup };
+
+// Sprite shadows, 4 bytes each (attributes, code, A, B), copied to the sprite
+// records by the video routine; record 7's position is never copied (Wren's
+// position lives in the record itself).
+inline constexpr uint16_t RamShadows = 0x180;
+
+// Player blocks: the field and the progress of each player.
+inline constexpr uint16_t RamPlayerBlock = 0x300;  // + 0x100 * player
+inline constexpr int PbCells = 0x00;     // FieldCells cell bytes
+inline constexpr int PbLives = 0xB0;
+inline constexpr int PbLevel = 0xB1;
+inline constexpr int PbScore = 0xB2;     // 3 bytes, little endian
+inline constexpr int PbOut = 0xB5;       // creatures of the roster that came out
+inline constexpr int PbRemoved = 0xB6;   // ... and were removed
+inline constexpr int PbGems = 0xB7;      // gems left on the field
+inline constexpr int PbChest = 0xB8;     // 0 not yet, 1 waiting at the den, 2 taken
+inline constexpr int PbExtra = 0xB9;     // the extra life was given
+inline constexpr int PbReady = 0xBA;     // the field holds the current level
+inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
+inline constexpr int PbGolem = 0xBD;     // 0 not out yet, 1 out, 2 removed
+
+// High score table: HiEntries records of 3 initials and a 3-byte score.
+inline constexpr uint16_t RamHiscores = 0x500;
+// Initials entry and service mode scratch.
+inline constexpr uint16_t RamEntry = 0x520;
+inline constexpr uint16_t RamService = 0x540;
+
+// Characters of the game's own (rom/art/program_extra.txt), in the range the
+// art catalogue leaves to the game program.
+inline constexpr uint16_t LifeChar = 896;   // small Wren head, one per life in reserve
+inline constexpr uint16_t SolidChar = 897;  // 897..903: solid blocks of inks 1..7
+inline constexpr uint16_t HatchChar = 904;  // crosshatch: white lines on the cell edges
+inline constexpr uint16_t BoxChar = 905;    // solid dark box, behind boxed text
+
+// ---------------------------------------------------------------- helpers
+
+uint16_t word(const Game& g, uint16_t addr);  // little-endian word from the program image
+uint16_t table(const Game& g, Toc slot);      // table address from the table of contents
+uint16_t levelRecord(const Game& g, int layout);
+uint16_t speedRow(const Game& g, int difficulty, int layout);
+int scoreWord(const Game& g, int offset);
+uint16_t ramWord(const Game& g, uint16_t a);
+void setRamWord(Game& g, uint16_t a, uint16_t v);
+
+uint8_t random(Game& g);                      // next number of the board's generator
+void stir(Game& g, uint8_t v);
+void sound(Game& g, uint8_t cmd);             // a sound command, muted in attract by DEMO SOUNDS OFF
+void music(Game& g, uint8_t cmd);             // a music command, remembered in RamMusic
+
+// Settings from the switches as read at power-on.
+int difficulty(const Game& g);  // 0 EASY, 1 NORMAL, 2 HARD, 3 HARDER
+int startLives(const Game& g);
+int bonusLife(const Game& g);   // points, 0 for none
+bool cocktail(const Game& g);
+int coinage(const Game& g);     // 3 1C1P, 2 1C2P, 1 2C1P, 0 free play
+bool freePlay(const Game& g);
+bool demoSounds(const Game& g);
+bool fastCreatures(const Game& g);
+
+// Screen.
+void putChar(Game& g, int col, int row, uint16_t code);
+uint16_t charAt(const Game& g, int col, int row);
+void putText(Game& g, int col, int row, int ink, const char* s);
+void drawText(Game& g, TextId id);               // at its own place
+void drawTextAt(Game& g, TextId id, int col, int row);
+int textLength(const Game& g, TextId id);
+void clearText(Game& g, TextId id);
+void putNumber(Game& g, int col, int row, int ink, int64_t v, int width, bool zeros);
+void clearScreen(Game& g);
+void clearSprites(Game& g);
+void setShadow(Game& g, int rec, uint8_t attr, uint8_t code, uint8_t a, uint8_t b);
+void hideShadow(Game& g, int rec);
+void setPalette(Game& g, PaletteId id);
+void setEarth(Game& g, int layout);
+void showPage(Game& g, int page);                // background on, the page for the current flip
+void backgroundOff(Game& g);
+
+// Players and the status areas.
+uint16_t block(const Game& g);                   // player block of the current player
+uint16_t blockOf(int player);
+int64_t score(const Game& g, int player);
+void addScore(Game& g, int points);
+void drawHud(Game& g);
+void drawScores(Game& g);
+void drawLives(Game& g);
+void drawCredits(Game& g);
+int64_t hiscore(const Game& g, int rank);
+
+// Field.
+void setCell(Game& g, int c, int r, uint8_t v);  // off the field: ignored
+uint8_t cellAt(const Game& g, int c, int r);     // off the field reads as earth
+bool open(const Game& g, int c, int r);          // dug, on the field, no resting boulder
+void drawCell(Game& g, int c, int r);
+void drawCellAround(Game& g, int c, int r);
+void drawField(Game& g);
+void openCell(Game& g, int c, int r);            // dig it out and redraw round it
+void loadLevel(Game& g);                         // the current player's level into its block
+int wrenX(const Game& g);                        // field pixels from sprite record 7
+int wrenY(const Game& g);
+void placeWren(Game& g, int x, int y);
+bool stepWren(Game& g);                          // the movement step (stepPlayer)
+void dirDelta(int d, int& dx, int& dy);
+
+// Flow pieces.
+uint16_t runPlay(Game& g, bool demo);            // a whole game (or the demonstration)
+bool startPressed(Game& g, int players);
+void frame(Game& g);                             // one full yield point
+
+}  // namespace game::kes
