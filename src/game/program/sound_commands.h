@@ -15,6 +15,7 @@ namespace game::snd {
 inline constexpr uint8_t StopAll = 0x00;      // silence music and effects at once
 inline constexpr uint8_t StopMusic = 0x01;    // silence the music, effects play on
 inline constexpr uint8_t StopEffects = 0x02;  // silence the effects, music plays on
+inline constexpr uint8_t TestTone = 0x03;     // steady A4 (440 Hz) on chip 0 channel A until stopped
 
 // Music, chip 0.
 inline constexpr uint8_t Title = 0x10;        // title theme, loops until replaced

@@ -1,0 +1,104 @@
+#include "app/pcm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace app {
+namespace {
+
+std::unique_ptr<sound::Synth> blank() { return sound::NewSynth({}, 48000); }
+
+void loud(sound::Synth& s, uint8_t amp) {
+  for (int chip = 0; chip < 2; chip++) {
+    s.seq->AY[size_t(chip)][7] = 0x3F;
+    s.seq->AY[size_t(chip)][8] = s.seq->AY[size_t(chip)][9] = s.seq->AY[size_t(chip)][10] = amp;
+  }
+}
+
+TEST(PCM, SilenceIsAllZeroBytes) {
+  auto s = blank();
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> b(4000, 0xEE);
+  EXPECT_EQ(p.Read(b), 4000u);
+  for (uint8_t v : b) ASSERT_EQ(v, 0);
+}
+
+TEST(PCM, TenByteReadFillsTwoFramesAndLeavesTheRest) {
+  auto s = blank();
+  s->seq->AY[0][7] = 0x3F;
+  s->seq->AY[0][8] = 15;
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> b(10, 0xAA);
+  EXPECT_EQ(p.Read(b), 8u);
+  // 0.4 × 32767 = 13106.8, truncated to 13106 = 0x3332; then 0.398 → 13041.
+  EXPECT_EQ(b, (std::vector<uint8_t>{0x32, 0x33, 0x32, 0x33, 0xF1, 0x32, 0xF1, 0x32, 0xAA, 0xAA}));
+}
+
+TEST(PCM, MinusOneIsMinus32767InBothChannels) {
+  auto s = blank();
+  loud(*s, 15);
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> b(4 * 400);
+  p.Read(b);
+  EXPECT_EQ(b[0], 0xFF);  // clipped at +1.0: 32767
+  EXPECT_EQ(b[1], 0x7F);
+  loud(*s, 0);  // the fall of 2.4 from about 0.33 clips at -1.0
+  std::vector<uint8_t> n(4);
+  p.Read(n);
+  EXPECT_EQ(n, (std::vector<uint8_t>{0x01, 0x80, 0x01, 0x80}));
+}
+
+TEST(PCM, NegativeSamplesTruncateTowardZero) {
+  auto s = blank();
+  s->seq->AY[0][7] = 0x3F;
+  s->seq->AY[0][8] = 15;
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> b(4 * 100);
+  p.Read(b);
+  s->seq->AY[0][8] = 0;
+  std::vector<float> ref(1);
+  // The next sample is 0.4·0.995^100 − 0.4, about −0.2421.
+  const float v = float(0.4 * std::pow(0.995, 100) - 0.4);
+  const int16_t want = int16_t(v * 32767.0f);
+  ASSERT_LT(want, 0);
+  std::vector<uint8_t> n(4);
+  p.Read(n);
+  EXPECT_EQ(int16_t(n[0] | (n[1] << 8)), want);
+  EXPECT_GT(float(want), v * 32767.0f);  // rounded up, toward zero
+}
+
+const sound::Program counter{
+    nullptr,
+    [](sound::Seq& s, uint8_t b) { s.AY[1][15] = uint8_t(s.AY[1][15] + b); },
+    nullptr,
+    nullptr,
+};
+
+TEST(PCM, ShortReadRendersNothingButHandsOverTheCommands) {
+  auto s = blank();
+  s->seq->prog = counter;
+  pcm p{s.get(), {}};
+  s->Command(5);
+  std::vector<uint8_t> b(3, 0xAA);
+  EXPECT_EQ(p.Read(b), 0u);
+  EXPECT_EQ(b, (std::vector<uint8_t>(3, 0xAA)));
+  EXPECT_EQ(s->seq->AY[1][15], 5);
+  EXPECT_EQ(s->seq->Now, 0u);
+}
+
+TEST(PCM, BufferGrowsOnlyForALargerRead) {
+  auto s = blank();
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> big(4 * 960), small(4 * 100);
+  p.Read(big);
+  const float* data = p.buf.data();
+  EXPECT_GE(p.buf.capacity(), 960u);
+  p.Read(small);
+  p.Read(big);
+  EXPECT_EQ(p.buf.data(), data);
+}
+
+}  // namespace
+}  // namespace app
