@@ -80,8 +80,8 @@ inline constexpr std::array<Palette, 10> LevelPalettes{
     withInks({rgb(0, 0, 0), rgb(1, 2, 0), rgb(2, 3, 0), rgb(3, 4, 0), rgb(4, 5, 1), rgb(6, 7, 1),
               rgb(4, 4, 1), rgb(7, 7, 1)}),
     // 4 ochre sand
-    withInks({rgb(0, 0, 0), rgb(3, 2, 0), rgb(5, 4, 0), rgb(6, 5, 0), rgb(7, 6, 1), rgb(7, 7, 2),
-              rgb(5, 4, 2), rgb(7, 7, 3)}),
+    withInks({rgb(0, 0, 0), rgb(3, 2, 0), rgb(4, 3, 0), rgb(5, 4, 0), rgb(6, 5, 1), rgb(7, 6, 2),
+              rgb(4, 4, 2), rgb(7, 7, 3)}),
     // 5 slate: blue-grey
     withInks({rgb(0, 0, 0), rgb(1, 1, 1), rgb(2, 2, 1), rgb(3, 3, 2), rgb(4, 4, 2), rgb(6, 6, 3),
               rgb(5, 5, 2), rgb(3, 6, 3)}),
@@ -97,14 +97,15 @@ inline constexpr std::array<Palette, 10> LevelPalettes{
     // 9 rose
     withInks({rgb(0, 0, 0), rgb(2, 0, 1), rgb(4, 1, 1), rgb(5, 2, 1), rgb(6, 3, 2), rgb(7, 5, 2),
               rgb(5, 4, 2), rgb(7, 7, 3)}),
-    // 10 heartwood: dark amber with cyan veins
-    withInks({rgb(0, 0, 0), rgb(1, 1, 0), rgb(2, 2, 1), rgb(3, 3, 1), rgb(5, 4, 1), rgb(7, 6, 2),
-              rgb(3, 3, 2), rgb(3, 7, 3)}),
+    // 10 heartstone: pale ivory earth with cyan veins
+    withInks({rgb(0, 0, 0), rgb(2, 2, 1), rgb(4, 4, 1), rgb(5, 5, 2), rgb(6, 6, 2), rgb(7, 7, 3),
+              rgb(3, 3, 2), rgb(2, 6, 3)}),
 };
 
-// Title screen (logo, crystal tree, page TitlePage): a night-blue cave.
+// Title screen (logo, crystal trees, page TitlePage): a night-blue cave with a
+// dim floor.
 inline constexpr Palette TitlePalette = withInks({rgb(0, 0, 0), rgb(0, 0, 1), rgb(1, 1, 1), rgb(1, 1, 2),
-                                                  rgb(2, 2, 2), rgb(4, 4, 3), rgb(2, 4, 3), rgb(4, 7, 3)});
+                                                  rgb(2, 2, 2), rgb(2, 2, 2), rgb(1, 2, 2), rgb(4, 7, 3)});
 // Cast, high-score table, credit screen, self-test and game over without a
 // playfield: black everywhere behind the characters.
 inline constexpr Palette AttractPalette = withInks({rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0),
@@ -136,7 +137,8 @@ inline constexpr uint16_t Blank = 0;  // transparent; so is ' ' (32) in every te
 // Text. Four copies of the font, one per colour bank: the character for c is
 // 256 * ink + c for c in ' '..'_' (32..95), so the game writes VRAM = c and
 // CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = ? ; glyphs
-// not drawn are blank. Ink 3 is white on a solid dark box, for messages over
+// not drawn are blank. Ink 3 is white on a solid dark box (its space is a
+// dark box too), for messages over
 // the earth.
 inline constexpr int InkWhite = 0;
 inline constexpr int InkYellow = 1;
@@ -174,6 +176,7 @@ constexpr uint16_t tunnelPiece(bool open, int quarter, bool side, bool vert, boo
 // 2 x 2 character blocks: base + quarter (0 top-left, 1 top-right, 2 bottom-left,
 // 3 bottom-right). They replace the tunnel pieces of their cell.
 inline constexpr uint16_t LifeIcon = 21;       // 21..24 Wren's head and lantern, the lives row
+inline constexpr uint16_t LifeSmall = 25;      // one character: the same icon 8 x 8, four fit in 2 x 2 cells
 inline constexpr uint16_t GemA = 256;          // 256..259 gem resting in the earth
 inline constexpr uint16_t GemB = 260;          // 260..263 the same gem glinting (alternate with GemA)
 inline constexpr uint16_t BoulderBlock = 264;  // 264..267 resting boulder
