@@ -88,17 +88,17 @@ inline constexpr std::array<Palette, 10> LevelPalettes{
     // 6 amethyst: violet
     withInks({rgb(0, 0, 0), rgb(1, 0, 1), rgb(2, 1, 1), rgb(3, 1, 2), rgb(4, 2, 2), rgb(6, 4, 3),
               rgb(4, 3, 2), rgb(7, 5, 3)}),
-    // 7 rust: dark red-brown
-    withInks({rgb(0, 0, 0), rgb(2, 1, 0), rgb(3, 1, 0), rgb(4, 2, 0), rgb(5, 2, 0), rgb(7, 4, 1),
-              rgb(3, 3, 1), rgb(7, 5, 0)}),
+    // 7 ember: dark smoky earth with glowing orange veins
+    withInks({rgb(0, 0, 0), rgb(1, 0, 0), rgb(2, 1, 1), rgb(3, 2, 1), rgb(4, 3, 1), rgb(6, 4, 1),
+              rgb(3, 3, 2), rgb(7, 4, 0)}),
     // 8 teal
     withInks({rgb(0, 0, 0), rgb(0, 1, 1), rgb(0, 2, 1), rgb(1, 3, 2), rgb(2, 4, 2), rgb(4, 6, 3),
               rgb(3, 4, 2), rgb(5, 7, 3)}),
     // 9 rose
     withInks({rgb(0, 0, 0), rgb(2, 0, 1), rgb(4, 1, 1), rgb(5, 2, 1), rgb(6, 3, 2), rgb(7, 5, 2),
               rgb(5, 4, 2), rgb(7, 7, 3)}),
-    // 10 heartstone: pale ivory earth with cyan veins
-    withInks({rgb(0, 0, 0), rgb(2, 2, 1), rgb(4, 4, 1), rgb(5, 5, 2), rgb(6, 6, 2), rgb(7, 7, 3),
+    // 10 heartstone: pale stone earth with cyan veins
+    withInks({rgb(0, 0, 0), rgb(2, 2, 2), rgb(4, 4, 2), rgb(5, 5, 2), rgb(6, 6, 2), rgb(7, 7, 3),
               rgb(3, 3, 2), rgb(2, 6, 3)}),
 };
 
