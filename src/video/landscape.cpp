@@ -2,6 +2,9 @@
 // column, and the status areas that cut would lose moved into the side panels.
 #include "video/landscape.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace video {
 namespace {
 
@@ -36,14 +39,40 @@ void centre(rgba::Image& canvas, const rgba::Image& board) {
 }  // namespace
 
 void fill(rgba::Image& im, int64_t x, int64_t y, int64_t w, int64_t h, rgba::Color c) {
-  for (int64_t i = 0; i < h; i++)
-    for (int64_t j = 0; j < w; j++) im.Set(x + j, y + i, c);
+  int64_t x0 = std::max(x, im.Rect.Min.X), x1 = std::min(x + w, im.Rect.Max.X);
+  int64_t y0 = std::max(y, im.Rect.Min.Y), y1 = std::min(y + h, im.Rect.Max.Y);
+  for (int64_t row = y0; row < y1; row++) {
+    uint8_t* p = &im.Pix[static_cast<size_t>(im.offset(x0, row))];
+    for (int64_t col = x0; col < x1; col++, p += 4) {
+      p[0] = c.R;
+      p[1] = c.G;
+      p[2] = c.B;
+      p[3] = c.A;
+    }
+  }
 }
 
 void blit(rgba::Image& dst, const rgba::Image& src, int64_t sx, int64_t sy, int64_t w, int64_t h,
           int64_t dx, int64_t dy) {
-  for (int64_t i = 0; i < h; i++)
-    for (int64_t j = 0; j < w; j++) dst.Set(dx + j, dy + i, src.At(sx + j, sy + i));
+  // Clip the block against both images, then copy it a row at a time; source
+  // pixels outside the source read as transparent black.
+  for (int64_t i = 0; i < h; i++) {
+    int64_t drow = dy + i, srow = sy + i;
+    if (drow < dst.Rect.Min.Y || drow >= dst.Rect.Max.Y) continue;
+    int64_t j0 = std::max<int64_t>(0, dst.Rect.Min.X - dx), j1 = std::min<int64_t>(w, dst.Rect.Max.X - dx);
+    if (j0 >= j1) continue;
+    if (srow < src.Rect.Min.Y || srow >= src.Rect.Max.Y) {
+      fill(dst, dx + j0, drow, j1 - j0, 1, {});
+      continue;
+    }
+    int64_t s0 = std::max<int64_t>(j0, src.Rect.Min.X - sx), s1 = std::min<int64_t>(j1, src.Rect.Max.X - sx);
+    if (s0 > j0) fill(dst, dx + j0, drow, s0 - j0, 1, {});
+    if (s1 < j1) fill(dst, dx + std::max(s1, j0), drow, j1 - std::max(s1, j0), 1, {});
+    if (s0 < s1) {
+      std::memcpy(&dst.Pix[static_cast<size_t>(dst.offset(dx + s0, drow))],
+                  &src.Pix[static_cast<size_t>(src.offset(sx + s0, srow))], static_cast<size_t>(4 * (s1 - s0)));
+    }
+  }
 }
 
 void Landscape(rgba::Image& canvas, const rgba::Image& board) {

@@ -3,17 +3,74 @@
 #include "video/video.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace video {
+
+namespace {
+
+uint64_t pack(const uint8_t* bytes) {
+  uint64_t v;
+  std::memcpy(&v, bytes, 8);
+  return v;
+}
+
+void derive(Renderer& r) {
+  const assets::Gfx& g = *r.G;
+  r.charBlank.assign(1024, true);
+  for (int f = 0; f < 2; f++) {
+    r.charRows[f].resize(1024);
+    r.charMasks[f].resize(1024);
+    r.bgRows[f].resize(64);
+  }
+  for (int c = 0; c < 1024; c++) {
+    for (int f = 0; f < 2; f++) {
+      for (int i = 0; i < 8; i++) {
+        uint8_t px[8], mask[8];
+        for (int j = 0; j < 8; j++) {
+          px[j] = g.Chars[c][f ? 7 - i : i][f ? 7 - j : j];
+          mask[j] = px[j] ? 0xFF : 0;
+          if (px[j]) r.charBlank[c] = false;
+        }
+        r.charRows[f][c][i] = pack(px);
+        r.charMasks[f][c][i] = pack(mask);
+      }
+    }
+  }
+  for (int t = 0; t < 64; t++)
+    for (int i = 0; i < 16; i++)
+      for (int j = 0; j < 16; j++) {
+        r.bgRows[0][t][i][j] = static_cast<uint8_t>(g.BG[t][i][j] + 8);
+        r.bgRows[1][t][i][j] = static_cast<uint8_t>(g.BG[t][15 - i][15 - j] + 8);
+      }
+}
+
+}  // namespace
 
 std::unique_ptr<Renderer> New(const assets::Gfx& g) {
   auto r = std::make_unique<Renderer>();
   r->G = &g;
+  derive(*r);
   return r;
 }
 
 void Renderer::blit8(int code, int x, int y, bool flip) {
-  const auto& ch = G->Chars[code & 0x3FF];
+  code &= 0x3FF;
+  if (charBlank[static_cast<size_t>(code)]) return;
+  const auto& ch = G->Chars[code];
+  if (x >= 0 && x <= 248 && y >= 0 && y <= 248) {
+    // Wholly inside the frame, as every character cell is: one masked word a row.
+    uint8_t* dst = buf.data() + 256 * y + x;
+    const auto& rows = charRows[flip][static_cast<size_t>(code)];
+    const auto& masks = charMasks[flip][static_cast<size_t>(code)];
+    for (int i = 0; i < 8; i++, dst += 256) {
+      uint64_t d;
+      std::memcpy(&d, dst, 8);
+      d = (d & ~masks[static_cast<size_t>(i)]) | rows[static_cast<size_t>(i)];
+      std::memcpy(dst, &d, 8);
+    }
+    return;
+  }
   for (int i = 0; i < 8; i++) {
     int row = y + i;
     if (row < 0 || row > 255) continue;
@@ -42,18 +99,17 @@ namespace {
 
 void drawPage(Renderer& r, int page, int o, bool flip) {
   for (int k = 0; k < 256; k++) {
-    const auto& tile = r.G->BG[r.G->BGMap[static_cast<size_t>(256 * page + k)] & 0x3F];
+    const auto& tile = r.bgRows[flip][r.G->BGMap[static_cast<size_t>(256 * page + k)] & 0x3F];
     int q = k >> 4, u = k & 15;
+    int col0 = flip ? o + 16 * q + 1 : 239 - o - 16 * q;
+    int j0 = std::max(0, -col0), j1 = std::min(16, 256 - col0);
+    if (j0 >= j1) continue;  // the whole tile is off the frame
     for (int i = 0; i < 16; i++) {
       int row = flip ? 240 - 16 * u + i : 16 * u + i;
       if (row < 0 || row > 255) continue;
-      for (int j = 0; j < 16; j++) {
-        int col = flip ? o + 16 * q + 1 + j : 239 - o - 16 * q + j;
-        if (col < 0 || col > 255) continue;
-        // The background is opaque: value 0 shows register 8.
-        r.buf[static_cast<size_t>(256 * row + col)] =
-            static_cast<uint8_t>((flip ? tile[15 - i][15 - j] : tile[i][j]) + 8);
-      }
+      // The background is opaque: value 0 shows register 8.
+      std::memcpy(&r.buf[static_cast<size_t>(256 * row + col0 + j0)], &tile[static_cast<size_t>(i)][static_cast<size_t>(j0)],
+                  static_cast<size_t>(j1 - j0));
     }
   }
 }
@@ -107,15 +163,17 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
     auto rgb = assets::Palette(s.Palette[c]);
     pal[c] = {rgb.r, rgb.g, rgb.b, 255};
   }
-  for (int y = 0; y < 240; y++) {
-    uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X, out.Rect.Min.Y + y);
-    int col = 247 - y;
-    for (int x = 0; x < 240; x++) {
-      const rgba::Color& c = pal[buf[static_cast<size_t>(256 * (x + 8) + col)]];
-      row[4 * x + 0] = c.R;
-      row[4 * x + 1] = c.G;
-      row[4 * x + 2] = c.B;
-      row[4 * x + 3] = c.A;
+  uint32_t pal32[16];
+  for (size_t c = 0; c < 16; c++) std::memcpy(&pal32[c], &pal[c], 4);
+  // Output (x, y) is frame (row x + 8, column 247 - y); walk it in 8 x 8
+  // blocks so the transposed reads stay in the cache.
+  for (int by = 0; by < 240; by += 8) {
+    for (int bx = 0; bx < 240; bx += 8) {
+      for (int y = by; y < by + 8; y++) {
+        uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + y);
+        const uint8_t* src = buf.data() + 256 * (bx + 8) + (247 - y);
+        for (int x = 0; x < 8; x++, src += 256) std::memcpy(row + 4 * x, &pal32[*src], 4);
+      }
     }
   }
 }

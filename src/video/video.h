@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "assets/gfx.h"
 #include "rgba/rgba.h"
@@ -30,6 +31,13 @@ struct Renderer {
   rgba::Image Image(const State& s);
   // The same into an existing 240 x 240 image (no allocation).
   void imageInto(const State& s, rgba::Image& out);
+
+  // Derived from G once, at creation, so composing a frame is word copies:
+  // each character row as 8 pixel bytes and a mask of its lit pixels, for both
+  // orientations, and each background row with the +8 register offset.
+  std::vector<std::array<uint64_t, 8>> charRows[2], charMasks[2];
+  std::vector<bool> charBlank;
+  std::vector<std::array<std::array<uint8_t, 16>, 16>> bgRows[2];
 
   void drawBackground(const State& s, bool flip);
   void blit8(int code, int x, int y, bool flip);

@@ -10,8 +10,13 @@ struct fixture {
   std::unique_ptr<assets::Gfx> g = std::make_unique<assets::Gfx>();
   std::unique_ptr<video::Renderer> r;
   video::State s;
+  // The renderer derives its tables from the graphics when it is made, so it
+  // is made after a case has drawn its graphics.
+  video::Renderer& rend() {
+    if (!r) r = video::New(*g);
+    return *r;
+  }
   fixture() {
-    r = video::New(*g);
     // Palette: register c shows a colour that tells it apart.
     for (int c = 0; c < 16; c++) s.Palette[static_cast<size_t>(c)] = static_cast<uint8_t>(~(c * 16 + c));
   }
@@ -21,7 +26,7 @@ struct fixture {
   }
   // Output positions whose colour is register reg.
   std::vector<std::pair<int, int>> where(int reg) {
-    auto im = r->Image(s);
+    auto im = rend().Image(s);
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < 240; y++)
       for (int x = 0; x < 240; x++)
@@ -152,7 +157,7 @@ TEST(Renderer, BackgroundPagesAndOpacity) {
       for (auto& row : f.g->BG[static_cast<size_t>(t)]) row.fill(static_cast<uint8_t>(t));
     f.s.Scroll[0] = c.scroll;
     f.s.VidCtl = c.flip;
-    auto im = f.r->Image(f.s);
+    auto im = f.rend().Image(f.s);
     EXPECT_EQ(im.At(120, 120), f.colour(8 + c.page)) << int(c.scroll) << " flip " << int(c.flip);
   }
 }
@@ -171,7 +176,7 @@ TEST(Renderer, CharactersCoverBackgroundWithTheirLitPixelsOnly) {
   f.g->Chars[1][0][7] = 3;
   f.s.VRAM[33] = 1;
   f.s.Scroll[0] = 0x10;
-  auto im = f.r->Image(f.s);
+  auto im = f.rend().Image(f.s);
   EXPECT_EQ(im.At(0, 0), f.colour(3));
   EXPECT_EQ(im.At(1, 0), f.colour(10));
 }
