@@ -69,6 +69,7 @@ placement place(int ww, int wh, int64_t lw, int64_t lh) {
 }
 
 struct loop {
+  explicit loop(Callbacks& c) : cb(c) {}
   Callbacks& cb;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -212,7 +213,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
     return std::string("video: ") + SDL_GetError();
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  loop lp{cb};
+  loop lp(cb);
   lp.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -196,7 +196,9 @@ rgba::Image noticeAt(int64_t w, int64_t h, const std::string& msg, int64_t x, in
 void expectNotice(const rgba::Image& drawn, const rgba::Image& alone) {
   for (int64_t y = 0; y < alone.H(); y++)
     for (int64_t x = 0; x < alone.W(); x++)
-      if (alone.At(x, y).A == 255) ASSERT_EQ(drawn.At(x, y), alone.At(x, y)) << x << "," << y;
+      if (alone.At(x, y).A == 255) {
+        ASSERT_EQ(drawn.At(x, y), alone.At(x, y)) << x << "," << y;
+      }
 }
 
 TEST(Views, BoardViewTallViewAndNoticePositions) {
