@@ -151,7 +151,7 @@ void copyInto(rgba::Image& target, const rgba::Image& src, int64_t stretchNum, i
   for (int64_t y = 0; y < target.H(); y++) {
     int64_t sy = y * stretchDen / stretchNum;
     if (sy >= src.H()) break;
-    for (int64_t x = 0; x < src.W() && x < target.W(); x++) target.Set(x, y, src.At(x, sy));
+    video::blit(target, src, 0, sy, src.W(), 1, 0, y);
   }
 }
 
