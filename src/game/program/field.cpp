@@ -126,11 +126,17 @@ bool stepWren(Game& g) {
   if (blocked(x + dx, y + dy)) return false;
   const int tc = dx > 0 ? (x + dx + 15) / 16 : (x + dx) / 16;
   const int tr = dy > 0 ? (y + dy + 15) / 16 : (y + dy) / 16;
-  const bool walking = dug(g, tc, tr);
+  // Walking or digging is decided as she sets off from a cell (or turns back),
+  // and holds for the whole way into the next one.
+  const int d = g.RAM[RamDir] >> 4;
+  uint8_t transit = g.RAM[RamWrenDig];
+  const bool setOff = (dx != 0 && x % 16 == 0) || (dy != 0 && y % 16 == 0);
+  if (setOff || (transit & 0x0F) != d) transit = static_cast<uint8_t>((dug(g, tc, tr) ? 0 : WrenDigging) | d);
+  g.RAM[RamWrenDig] = transit;
+  const bool walking = (transit & WrenDigging) == 0;
   int sub = g.RAM[RamWrenSub] + g.RAM[walking ? RamSpWalk : RamSpDig];
   int steps = sub >> 4;
   g.RAM[RamWrenSub] = static_cast<uint8_t>(sub & 15);
-  g.RAM[RamWrenDig] = walking ? 0 : 1;
   for (; steps > 0 && !blocked(x + dx, y + dy); --steps) {
     x += dx;
     y += dy;

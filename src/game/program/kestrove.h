@@ -61,7 +61,8 @@ enum PlayState : uint8_t { PlayIntro, PlayOn, PlayDying, PlayClear };
 inline constexpr uint16_t RamDir = 0xB0;        // contract: high nibble tried direction; low nibble facing
 inline constexpr uint16_t RamWrenSub = 0xB1;    // sub-pixel carry of her movement
 inline constexpr uint16_t RamWrenAnim = 0xB2;   // animation count, steps while moving
-inline constexpr uint16_t RamWrenDig = 0xB3;    // 1 while the last step dug earth
+inline constexpr uint16_t RamWrenDig = 0xB3;    // the way into the next cell: its direction,
+inline constexpr uint8_t WrenDigging = 0x80;    // and this bit when it goes through earth
 inline constexpr uint16_t RamWrenTime = 0xB4;   // frames of her death
 // The spark.
 inline constexpr uint16_t RamSpark = 0xB6;      // SparkState below

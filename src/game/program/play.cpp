@@ -82,7 +82,7 @@ void resetActors(Game& g) {
 void showWren(Game& g) {
   const int facing = g.RAM[RamDir] & 15;
   const int frame = (g.RAM[RamWrenAnim] / 6) % art::WrenFrames;
-  const bool digging = g.RAM[RamWrenDig] != 0;
+  const bool digging = (g.RAM[RamWrenDig] & WrenDigging) != 0;
   uint8_t code = art::WrenWalkRight, attr = 1;
   switch (facing) {
     case 4: attr |= 2; [[fallthrough]];

@@ -1,0 +1,225 @@
+// Power-on, attract, coins and credits, the credit screen, starting games and
+// the switches, on a real board running Kestrove.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/program/codes.h"
+#include "game/program/kestrove.h"
+#include "game/program/sound_commands.h"
+#include "game/program/board.h"
+
+namespace {
+
+using kestest::Board;
+namespace kes = game::kes;
+
+// The text on screen row `row` (blank cells as spaces), decoded from the font banks.
+std::string rowText(const game::Game& g, int row) {
+  std::string s;
+  for (int col = 0; col < 30; ++col) {
+    const uint16_t code = kes::charAt(g, col, row);
+    const int c = code & 0xFF;
+    s += (code >> 8) <= 3 && c >= 32 && c <= 95 ? static_cast<char>(c) : ' ';
+  }
+  return s;
+}
+
+bool onScreen(const game::Game& g, const std::string& text) {
+  for (int row = 0; row < 30; ++row)
+    if (rowText(g, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(SelfTest, ShowsRamAndRomOkWithinASecondThenAttract) {
+  Board b;
+  b.frames(30);
+  EXPECT_TRUE(onScreen(*b.g, "KESTROVE SELF TEST"));
+  EXPECT_TRUE(onScreen(*b.g, "RAM OK"));
+  b.frames(20);
+  EXPECT_TRUE(onScreen(*b.g, "ROM OK"));
+  EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 20)) << "attract within a second of power-on";
+  EXPECT_LE(b.g->Frames, 57);
+}
+
+TEST(SelfTest, BadRomSumStopsTheBoard) {
+  std::vector<uint8_t> bad = kestest::image();
+  bad[0x3000] ^= 0x01;  // one bit of a table byte flipped
+  EXPECT_EXIT(
+      {
+        auto g = game::New(bad);
+        for (int i = 0; i < 100; ++i) g->Frame();
+      },
+      testing::ExitedWithCode(2), "ROM checksum failed");
+}
+
+TEST(Attract, TitleThenCastThenTableThenDemo) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.frames(30);
+  EXPECT_TRUE(onScreen(*b.g, "DIG DEEP - GATHER THE GEMS"));
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::TitlePage, false));
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "THE CREATURES OF THE DEEP"); }, 400));
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "BEST TUNNELLERS"); }, 600));
+  EXPECT_TRUE(onScreen(*b.g, "WRN"));
+  EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 400));
+  EXPECT_EQ(b.ram(kes::RamInGame), 0);
+}
+
+TEST(Attract, CoinJumpsToTheCreditScreenInTheSameFrame) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.frames(10);
+  b.coin();
+  EXPECT_EQ(b.mode(), kes::ModeCredit);
+  EXPECT_EQ(b.ram(kes::RamCredits), 1);
+  EXPECT_TRUE(onScreen(*b.g, "PUSH 1 PLAYER START"));
+  b.coin();
+  b.frame();
+  EXPECT_TRUE(onScreen(*b.g, "PUSH 1 OR 2 PLAYER START"));
+  EXPECT_EQ(b.g->RAM[0x01], 2);
+  EXPECT_EQ(kes::charAt(*b.g, 28, 27), game::art::text('2', game::art::InkWhite)) << "credit digit";
+}
+
+TEST(Attract, CoinDuringTheDemonstrationToo) {
+  Board b;
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 2000));
+  b.frames(200);
+  b.coin();
+  EXPECT_EQ(b.mode(), kes::ModeCredit);
+}
+
+TEST(Credits, CoinageSwitch) {
+  struct Case {
+    uint8_t coinage;
+    int coins;
+    int credits;
+  } cases[] = {{0x03, 1, 1}, {0x03, 3, 3}, {0x02, 1, 2}, {0x02, 2, 4}, {0x01, 1, 0}, {0x01, 2, 1}, {0x01, 5, 2}};
+  for (const Case& c : cases) {
+    Board b(0x3F, static_cast<uint8_t>((0xEB & ~0x03) | c.coinage));
+    ASSERT_TRUE(b.attract());
+    for (int k = 0; k < c.coins; ++k) b.coin();
+    EXPECT_EQ(b.ram(kes::RamCredits), c.credits) << "coinage " << int(c.coinage) << " coins " << c.coins;
+  }
+}
+
+TEST(Credits, TenOrMoreShowNine) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  for (int k = 0; k < 12; ++k) b.coin();
+  EXPECT_EQ(b.ram(kes::RamCredits), 12);
+  EXPECT_EQ(kes::charAt(*b.g, 28, 27), game::art::text('9', game::art::InkWhite));
+}
+
+TEST(Credits, StartsTakeCredits) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.coin();
+  b.start(2);  // one credit is not enough for two players
+  b.frames(5);
+  EXPECT_EQ(b.mode(), kes::ModeCredit);
+  b.coin();
+  b.coin();
+  b.start(2);
+  b.frames(2);
+  EXPECT_EQ(b.mode(), kes::ModePlay);
+  EXPECT_EQ(b.ram(kes::RamCredits), 1);
+  EXPECT_EQ(b.ram(kes::RamInGame), 1);
+  EXPECT_EQ(b.ram(kes::RamTwoPlayer), 1);
+  EXPECT_EQ(b.ram(kes::RamPlayer), 0);
+  EXPECT_EQ(b.ram(kes::RamLevel1), 1);
+  EXPECT_EQ(b.ram(kes::RamLevel2), 1);
+}
+
+TEST(Credits, FreePlayStartsFromAttractWithoutCoins) {
+  Board b(0x3F, 0xEB & ~0x03);
+  ASSERT_TRUE(b.attract());
+  b.frames(20);
+  EXPECT_TRUE(onScreen(*b.g, "FREE PLAY") || b.until([&] { return onScreen(*b.g, "FREE PLAY"); }, 70));
+  b.start(1);
+  b.frames(2);
+  EXPECT_EQ(b.mode(), kes::ModePlay);
+  EXPECT_EQ(b.ram(kes::RamTwoPlayer), 0);
+}
+
+// The statistics icons run exactly this on a private board: coin at frame 60,
+// start held in frames 100-103, and by frame 500 a game with its palette.
+TEST(Timing, IconBoardSequenceReachesPlayBeforeFrame500) {
+  auto g = game::New(kestest::image());
+  for (int i = 0; i < 500; ++i) {
+    if (i == 60) g->coinIRQ = true;
+    g->System = (i >= 60 && i <= 62) ? 0x47 : 0x07;
+    if (i >= 100 && i <= 103) g->System &= static_cast<uint8_t>(~1);
+    g->P1 = g->P2 = 0xFF;
+    g->Frame();
+    g->SndCmds.clear();
+  }
+  EXPECT_NE(g->RAM[0x1B], 0);
+  EXPECT_EQ(g->RAM[0x21], 0);
+  const auto& want = game::art::LevelPalettes[0];
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(g->Palette[r], want[r]) << "register " << r;
+}
+
+TEST(Switches, LivesFromTheSwitch) {
+  struct Case {
+    uint8_t bits;
+    int lives;
+  } cases[] = {{0x0C, 3}, {0x08, 4}, {0x04, 5}, {0x00, 2}};
+  for (const Case& c : cases) {
+    Board b(static_cast<uint8_t>((0x3F & ~0x0C) | c.bits));
+    ASSERT_TRUE(b.play());
+    EXPECT_EQ(b.ram(kes::RamPlayerBlock + kes::PbLives), c.lives);
+    int icons = 0;
+    for (int k = 0; k < 4; ++k) icons += kes::charAt(*b.g, 1 + (k & 1), 26 + (k >> 1)) == kes::LifeChar ? 1 : 0;
+    EXPECT_EQ(icons, std::min(c.lives - 1, 4));
+  }
+}
+
+TEST(Switches, SwitchesAreReadAtPowerOnOnly) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.g->DSW1 = 0x00;  // changed while running: takes effect at the next reset
+  ASSERT_TRUE(b.play());
+  EXPECT_EQ(b.ram(kes::RamPlayerBlock + kes::PbLives), 3);
+}
+
+TEST(Switches, DemoSoundsOffMutesAttractButNotTheCoin) {
+  for (bool off : {false, true}) {
+    auto g = game::New(kestest::image());
+    g->DSW2 = off ? (0xEB | 0x04) : (0xEB & ~0x04);
+    std::vector<uint8_t> heard;
+    for (int i = 0; i < 120; ++i) {
+      if (i == 100) g->Coin();
+      g->Frame();
+      heard.insert(heard.end(), g->SndCmds.begin(), g->SndCmds.end());
+      g->SndCmds.clear();
+    }
+    const bool title = std::find(heard.begin(), heard.end(), game::snd::Title) != heard.end();
+    const bool coin = std::find(heard.begin(), heard.end(), game::snd::Coin) != heard.end();
+    EXPECT_EQ(title, !off);
+    EXPECT_TRUE(coin);
+  }
+}
+
+TEST(Switches, ServiceModeShowsInputsLive) {
+  Board b(0x3F, 0xEB & ~0x80);
+  b.frames(3);
+  EXPECT_EQ(b.mode(), kes::ModeService);
+  EXPECT_TRUE(onScreen(*b.g, "SERVICE MODE"));
+  b.hold(kes::InFire | kes::InRight);
+  b.frame();
+  EXPECT_NE(rowText(*b.g, 6).find("11101110"), std::string::npos) << rowText(*b.g, 6);
+  // Next pages: palette, crosshatch, sound test; fire plays the chosen command.
+  for (int page = 1; page <= 3; ++page) {
+    b.hold(0);
+    b.start(1);
+    b.frame();
+  }
+  EXPECT_TRUE(onScreen(*b.g, "SOUND TEST"));
+  b.hold(kes::InFire);
+  b.g->Frame();
+  ASSERT_EQ(b.g->SndCmds.size(), 1u);
+  EXPECT_EQ(b.g->SndCmds[0], game::snd::Title);
+}
+
+}  // namespace
