@@ -62,6 +62,8 @@ TEST(RomSet, EveryEnemyKindHasAnIcon) {
   auto t = stats::New(board);
   t->Icons = icons;
   rgba::Image canvas = rgba::New(384, 216);
+  for (int64_t y = 0; y < 216; y++)
+    for (int64_t x = 0; x < 384; x++) canvas.Set(x, y, {16, 16, 32, 255});
   stats::DrawPanels(canvas, *t);
   std::string path = testing::TempDir() + "kestrove-panels-icons.png";
   EXPECT_TRUE(rgba::WritePNG(path, canvas));
