@@ -48,7 +48,8 @@ void loadSpeeds(Game& g) {
 }
 
 void resetActors(Game& g) {
-  for (int i = 0; i < CreatureSlots; ++i) g.RAM[cr(i) + CrState] = CrFree;
+  for (int i = 0; i < CreatureSlots; ++i)
+    for (int k = 0; k < 16; ++k) g.RAM[cr(i) + k] = 0;
   for (int k = 0; k < BoulderSlots; ++k) {
     const uint16_t b = bd(k);
     if (g.RAM[b + BdState] == BdFall) {

@@ -1,0 +1,521 @@
+// Play on a real board: events and observed cells over scripted scenes set up
+// in board RAM (a spark that hits, a boulder that crushes, gems and streaks,
+// deaths, alternating players, game over and initials), the demonstration,
+// a bot that clears level 1, and random play over every switch setting.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <queue>
+#include <random>
+
+#include "game/program/board.h"
+#include "game/program/codes.h"
+#include "game/program/sound_commands.h"
+
+namespace {
+
+using kestest::Board;
+namespace kes = game::kes;
+
+uint16_t slot(int i) { return static_cast<uint16_t>(kes::RamCreatures + 16 * i); }
+uint16_t pb(int p = 0) { return kes::blockOf(p); }
+
+// A creature standing still (frozen) in a cell.
+void putCreature(Board& b, int i, int kind, int c, int r) {
+  const uint16_t s = slot(i);
+  b.g->RAM[s + kes::CrState] = kes::CrActive;
+  b.g->RAM[s + kes::CrKind] = static_cast<uint8_t>(kind);
+  b.g->RAM[s + kes::CrX] = static_cast<uint8_t>(16 * c);
+  b.g->RAM[s + kes::CrY] = static_cast<uint8_t>(16 * r);
+  b.g->RAM[s + kes::CrDir] = 0;
+  b.g->RAM[s + kes::CrRoster] = 1;
+  b.g->RAM[pb() + kes::PbOut]++;
+}
+
+void freeze(Board& b) { b.g->RAM[kes::RamFreeze] = 255; }
+
+class Play : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(b.play());
+    b.events.clear();
+  }
+  Board b;
+};
+
+// Level 1: the boulder at (10, 0) rests on the gem at (10, 1); (10, 2) is open
+// tunnel and (10, 3) earth, so with (10, 1) dug out it falls two cells.
+TEST_F(Play, ABoulderCrushesAndScoresByCount) {
+  const struct {
+    int creatures;
+    int points;
+  } cases[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 6000}};
+  for (const auto& c : cases) {
+    Board t;
+    ASSERT_TRUE(t.play());
+    t.events.clear();
+    freeze(t);
+    for (int i = 0; i < c.creatures; ++i) putCreature(t, i, 1 + i % 2, 10, 2);
+    t.setCell(10, 1, kes::CellDug);
+    t.g->RAM[pb() + kes::PbGems]--;
+    const int64_t before = t.score();
+    ASSERT_TRUE(t.until([&] { return t.count(game::EventDrop) > 0; }, 200)) << c.creatures;
+    EXPECT_EQ(t.count(game::EventPiece), 2);
+    EXPECT_EQ(t.count(game::EventSquash), c.creatures);
+    for (const auto& e : t.events) {
+      if (e.Kind == game::EventSquash) {
+        EXPECT_TRUE(e.Enemy == 1 || e.Enemy == 2);
+      }
+      if (e.Kind == game::EventDrop) {
+        EXPECT_EQ(e.Points, c.points);
+      }
+      EXPECT_EQ(e.Player, 0);
+    }
+    EXPECT_EQ(t.score() - before, c.points);
+    // It fell two cells, so it cracks and is gone from the field.
+    t.frames(40);
+    EXPECT_EQ(t.cell(10, 2) & kes::CellBoulder, 0);
+    EXPECT_NE(t.cell(10, 0) & kes::CellDug, 0) << "the boulder's old place is open";
+  }
+}
+
+TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
+  // (1, 2) holds a boulder over the gem (1, 3); (1, 4) below is a gem too, so
+  // with (1, 3) open it falls one cell and rests there.
+  freeze(b);
+  b.setCell(1, 3, kes::CellDug);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventPiece) == 1; }, 200));
+  b.frames(5);
+  EXPECT_NE(b.cell(1, 3) & kes::CellBoulder, 0);
+  EXPECT_EQ(b.cell(1, 2) & kes::CellBoulder, 0);
+  EXPECT_EQ(b.count(game::EventDrop), 0);
+}
+
+TEST_F(Play, ABoulderLandingOnWrenCostsALife) {
+  freeze(b);
+  kes::placeWren(*b.g, 160, 32);  // in the tunnel under the boulder at (10, 0)
+  b.setCell(10, 1, kes::CellDug);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayDying; }, 200));
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
+  EXPECT_EQ(b.ram(pb() + kes::PbLives), 2);
+  EXPECT_EQ(b.wrenX(), 64) << "back at her start";
+}
+
+TEST_F(Play, TheSparkHitsOnceAndRecharges) {
+  freeze(b);
+  putCreature(b, 0, 2, 8, 10);  // a wisp down the tunnel to the right of Wren
+  b.hold(kes::InFire);
+  b.frame();
+  b.hold(0);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) > 0; }, 60));
+  b.frames(40);
+  ASSERT_EQ(b.count(game::EventShot), 1);
+  ASSERT_EQ(b.count(game::EventHit), 1);
+  EXPECT_EQ(b.events[0].Kind, game::EventShot);
+  EXPECT_EQ(b.events[1].Enemy, 2);
+  EXPECT_EQ(b.score(), 300);
+  EXPECT_EQ(b.ram(pb() + kes::PbRemoved), 1);
+  // Held fire does not throw again; a new press during the recharge neither.
+  b.hold(kes::InFire);
+  b.frames(10);
+  EXPECT_EQ(b.count(game::EventShot), 1);
+  b.hold(0);
+  b.frames(60);
+  b.hold(kes::InFire);
+  b.frame();
+  EXPECT_EQ(b.count(game::EventShot), 2);
+}
+
+TEST_F(Play, GemsScoreAndEveryEighthOfAStreakIsWorth500) {
+  // Eight gems in a row to the right of Wren: five in the open tunnel, three in the earth.
+  for (int c = 5; c <= 12; ++c) b.setCell(c, 10, static_cast<uint8_t>(b.cell(c, 10) | kes::CellGem));
+  b.g->RAM[pb() + kes::PbGems] += 8;
+  std::vector<uint8_t> sounds;
+  b.hold(kes::InRight);
+  for (int t = 0; t < 300 && b.count(game::EventBonus) < 8; ++t) {
+    b.g->Frame();
+    sounds.insert(sounds.end(), b.g->SndCmds.begin(), b.g->SndCmds.end());
+    b.g->SndCmds.clear();
+  }
+  ASSERT_EQ(b.count(game::EventBonus), 8);
+  int64_t sum = 0;
+  for (const auto& e : b.events) sum += e.Kind == game::EventBonus ? e.Points : 0;
+  EXPECT_EQ(sum, 7 * 50 + 500);
+  EXPECT_EQ(b.events.back().Points, 500);
+  EXPECT_EQ(b.score(), sum);
+  for (uint8_t step = 0; step < 8; ++step)
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), game::snd::gem(step)), sounds.end()) << int(step);
+}
+
+TEST_F(Play, APauseBreaksTheStreak) {
+  b.setCell(5, 10, b.cell(5, 10) | kes::CellGem);
+  b.setCell(7, 10, b.cell(7, 10) | kes::CellGem);
+  b.g->RAM[pb() + kes::PbGems] += 2;
+  b.hold(kes::InRight);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventBonus) == 1; }, 60));
+  b.hold(0);
+  b.frames(80);
+  b.hold(kes::InRight);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventBonus) == 2; }, 60));
+  EXPECT_EQ(b.ram(kes::RamStreak), 1);
+}
+
+TEST_F(Play, LastGemClearsTheLevel) {
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) b.setCell(c, r, b.cell(c, r) & ~kes::CellGem);
+  b.setCell(5, 10, b.cell(5, 10) | kes::CellGem);
+  b.g->RAM[pb() + kes::PbGems] = 1;
+  b.hold(kes::InRight);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayClear; }, 60));
+  b.hold(0);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300));
+  EXPECT_EQ(b.ram(pb() + kes::PbLevel), 2);
+  for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], game::art::LevelPalettes[1][r]);
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[1], false));
+}
+
+TEST_F(Play, RemovingEveryCreatureClearsTheLevel) {
+  const int roster = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvRosterLen));
+  b.g->RAM[pb() + kes::PbOut] = static_cast<uint8_t>(roster);
+  b.g->RAM[pb() + kes::PbRemoved] = static_cast<uint8_t>(roster);
+  b.frame();
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayClear);
+}
+
+TEST_F(Play, TheChestComesAfterTheLastCreatureAndFreezesThem) {
+  const uint16_t lv = kes::levelRecord(*b.g, 0);
+  const int roster = b.g->Rom(static_cast<uint16_t>(lv + kes::LvRosterLen));
+  b.g->RAM[pb() + kes::PbOut] = static_cast<uint8_t>(roster - 1);
+  b.g->RAM[kes::RamSpawnTime] = 0;
+  ASSERT_TRUE(b.until([&] { return b.ram(pb() + kes::PbChest) == 1; }, 10));
+  const int dc = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), dr = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+  EXPECT_EQ(kes::charAt(*b.g, 1 + 2 * dc, 2 + 2 * dr), game::art::ChestBlock);
+  // Wren steps onto the den once the creature has left it.
+  b.frames(60);
+  b.g->RAM[slot(0) + kes::CrState] = kes::CrFree;
+  b.g->RAM[pb() + kes::PbRemoved] = 1;  // keep the level from clearing by creatures
+  kes::placeWren(*b.g, 16 * dc, 16 * dr);
+  b.frame();
+  ASSERT_EQ(b.count(game::EventBonus), 1);
+  EXPECT_EQ(b.events.back().Points, 1000);
+  EXPECT_GT(b.ram(kes::RamFreeze), 160);
+  EXPECT_EQ(b.ram(pb() + kes::PbChest), 2);
+}
+
+TEST_F(Play, ChestValueGrowsWithTheLevelUpToTheCap) {
+  const struct {
+    int level, points;
+  } cases[] = {{1, 1000}, {4, 4000}, {9, 9000}, {12, 9000}};
+  for (const auto& c : cases) {
+    Board t;
+    ASSERT_TRUE(t.play());
+    t.events.clear();
+    t.g->RAM[pb() + kes::PbLevel] = static_cast<uint8_t>(c.level);
+    t.g->RAM[pb() + kes::PbChest] = 1;
+    const uint16_t lv = kes::levelRecord(*t.g, 0);
+    kes::placeWren(*t.g, 16 * t.g->Rom(static_cast<uint16_t>(lv + kes::LvDenCol)),
+                   16 * t.g->Rom(static_cast<uint16_t>(lv + kes::LvDenRow)));
+    t.frame();
+    ASSERT_EQ(t.count(game::EventBonus), 1) << c.level;
+    EXPECT_EQ(t.events.back().Points, c.points) << c.level;
+  }
+}
+
+TEST_F(Play, ACreatureTouchingWrenCostsALife) {
+  putCreature(b, 0, 1, 4, 10);
+  b.g->RAM[kes::RamFreeze] = 0;
+  b.frame();
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayDying);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
+  EXPECT_EQ(b.ram(pb() + kes::PbLives), 2);
+  EXPECT_EQ(b.ram(kes::RamInGame), 1);
+}
+
+TEST_F(Play, FrozenCreaturesAreHarmless) {
+  freeze(b);
+  putCreature(b, 0, 1, 4, 10);
+  b.frames(10);
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
+}
+
+TEST_F(Play, TheGolemComesWhenTheLevelDragsOnWithTheHurryMusic) {
+  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
+  for (int i = 0; i < kes::CreatureSlots; ++i) b.g->RAM[slot(i) + kes::CrState] = kes::CrFree;
+  bool hurry = false;
+  for (int t = 0; t < 5; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == game::snd::Hurry;
+    b.g->SndCmds.clear();
+  }
+  EXPECT_TRUE(hurry);
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem), 1);
+  bool golem = false;
+  for (int i = 0; i < kes::CreatureSlots; ++i) golem = golem || b.ram(slot(i) + kes::CrKind) == 3;
+  EXPECT_TRUE(golem);
+}
+
+TEST(TwoPlayers, AlternateOnEachLostLifeAndCocktailFlipsForPlayerTwo) {
+  Board b(0x3F | 0x40);  // cocktail cabinet
+  ASSERT_TRUE(b.play(2));
+  EXPECT_EQ(b.g->VidCtl & 1, 0);
+  EXPECT_EQ(b.ram(0x1F), 0);
+  putCreature(b, 0, 1, 4, 10);
+  ASSERT_TRUE(b.until([&] { return b.ram(0x1F) == 1 && b.ram(kes::RamPlayState) == kes::PlayOn; }, 600));
+  EXPECT_EQ(b.g->VidCtl & 1, 1);
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[0], true));
+  EXPECT_EQ(b.ram(pb(0) + kes::PbLives), 2);
+  EXPECT_EQ(b.ram(pb(1) + kes::PbLives), 3);
+  b.events.clear();
+  b.g->RAM[kes::RamFreeze] = 255;
+  putCreature(b, 1, 1, 8, 10);
+  b.hold(kes::InFire);
+  b.frame();
+  ASSERT_FALSE(b.events.empty());
+  EXPECT_EQ(b.events[0].Player, 1);
+  b.hold(0);
+  putCreature(b, 2, 1, 4, 10);
+  b.g->RAM[kes::RamFreeze] = 0;
+  ASSERT_TRUE(b.until([&] { return b.ram(0x1F) == 0 && b.ram(kes::RamPlayState) == kes::PlayOn; }, 600));
+  EXPECT_EQ(b.g->VidCtl & 1, 0);
+}
+
+TEST(GameOver, InitialsForAScoreThatReachesTheTable) {
+  Board b;
+  ASSERT_TRUE(b.play());
+  b.g->RAM[pb() + kes::PbLives] = 1;
+  b.g->RAM[pb() + kes::PbScore] = 0x30;  // 30000 = 0x7530
+  b.g->RAM[pb() + kes::PbScore + 1] = 0x75;
+  putCreature(b, 0, 1, 4, 10);
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeOver; }, 400));
+  EXPECT_TRUE(b.until([&] { return b.ram(0x1B) == 0; }, 300));
+  ASSERT_TRUE(b.until([&] { return b.g->Palette[8] == game::art::AttractPalette[8] && b.ram(kes::RamEntry) == 'A'; }, 50));
+  b.frames(3);
+  const uint8_t steps[] = {kes::InUp, 0, kes::InFire, 0, kes::InDown, 0, kes::InFire, 0, kes::InFire, 0};
+  for (uint8_t s : steps) {
+    b.hold(s);
+    b.frames(2);
+  }
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 400));
+  EXPECT_EQ(b.ram(kes::RamHiscores), 'B');
+  EXPECT_EQ(b.ram(kes::RamHiscores + 1), 'Z');
+  EXPECT_EQ(b.ram(kes::RamHiscores + 2), 'A');
+  EXPECT_EQ(kes::hiscore(*b.g, 0), 30000);
+  EXPECT_EQ(kes::hiscore(*b.g, 1), 20000) << "the old best moved down";
+}
+
+TEST(GameOver, BackToTheCreditScreenWhenCreditsRemain) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.coin();
+  b.coin();
+  b.start(1);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300));
+  b.g->RAM[pb() + kes::PbLives] = 1;
+  putCreature(b, 0, 1, 4, 10);
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeCredit; }, 800));
+}
+
+TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
+  Board b;
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 2000));
+  bool thrown = false, moved = false;
+  const int startX = 64;
+  ASSERT_TRUE(b.until(
+      [&] {
+        thrown = thrown || b.ram(kes::RamSpark) == kes::SparkFlying;
+        moved = moved || (b.ram(kes::RamPlayState) == kes::PlayOn && b.wrenX() != startX);
+        return b.mode() == kes::ModeAttract;
+      },
+      5000));
+  EXPECT_TRUE(thrown);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(b.count(game::EventShot), 0);
+  EXPECT_EQ(b.ram(kes::RamInGame), 0);
+}
+
+TEST(Demo, IsTheSameEveryTime) {
+  // Wren's position, the score and the field, frame by frame, in two demonstrations.
+  Board b;
+  std::array<std::vector<std::vector<uint8_t>>, 2> runs;
+  for (auto& run : runs) {
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+    b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300);
+    for (int t = 0; t < 900 && b.mode() == kes::ModeDemo; ++t) {
+      b.frame();
+      std::vector<uint8_t> seen(b.g->RAM.begin() + pb(), b.g->RAM.begin() + pb() + 0xC0);
+      seen.push_back(static_cast<uint8_t>(b.wrenX()));
+      seen.push_back(static_cast<uint8_t>(b.wrenY()));
+      for (int i = 0; i < kes::CreatureSlots; ++i)
+        if (b.ram(slot(i) + kes::CrState) == kes::CrActive) {
+          seen.push_back(b.ram(slot(i) + kes::CrX));
+          seen.push_back(b.ram(slot(i) + kes::CrY));
+        }
+      run.push_back(seen);
+    }
+    b.until([&] { return b.mode() != kes::ModeDemo; }, 5000);
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t t = 0; t < runs[0].size(); ++t) ASSERT_EQ(runs[0][t], runs[1][t]) << "frame " << t;
+}
+
+// ---------------------------------------------------------------- a bot plays level 1
+
+struct Bot {
+  // The control byte for this frame: the shortest diggable way to the nearest
+  // gem, keeping clear of creatures and of cells under boulders; fire when a
+  // creature comes near.
+  static uint8_t decide(const game::Game& g) {
+    if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
+    const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
+    std::array<bool, kes::FieldCells> danger{};
+    uint8_t fire = 0;
+    for (int i = 0; i < kes::CreatureSlots; ++i) {
+      const uint16_t s = slot(i);
+      const uint8_t st = g.RAM[s + kes::CrState];
+      if (st != kes::CrActive && st != kes::CrEmerging) continue;
+      const int cc = (g.RAM[s + kes::CrX] + 8) / 16, cr = (g.RAM[s + kes::CrY] + 8) / 16;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int c = cc + dc, r = cr + dr;
+          if (c >= 0 && r >= 0 && c < kes::FieldCols && r < kes::FieldRows) danger[r * kes::FieldCols + c] = true;
+        }
+      if (std::abs(cc - wc) + std::abs(cr - wr) <= 4 && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+    }
+    std::array<int, kes::FieldCells> from{};
+    from.fill(-1);
+    std::queue<int> q;
+    const int start = wr * kes::FieldCols + wc;
+    from[start] = start;
+    q.push(start);
+    int goal = -1;
+    while (!q.empty() && goal < 0) {
+      const int k = q.front();
+      q.pop();
+      const int c = k % kes::FieldCols, r = k / kes::FieldCols;
+      if (k != start && (kes::cellAt(g, c, r) & kes::CellGem)) goal = k;
+      const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
+      for (int d = 0; d < 4; ++d) {
+        const int nc = c + dc[d], nr = r + dr[d];
+        if (nc < 0 || nr < 0 || nc >= kes::FieldCols || nr >= kes::FieldRows) continue;
+        const int n = nr * kes::FieldCols + nc;
+        if (from[n] >= 0 || danger[n]) continue;
+        if (kes::cellAt(g, nc, nr) & kes::CellBoulder) continue;
+        if (nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder) && !(kes::cellAt(g, nc, nr) & kes::CellDug)) continue;
+        from[n] = k;
+        q.push(n);
+      }
+    }
+    if (goal < 0) return fire;
+    int step = goal;
+    while (from[step] != start) step = from[step];
+    const int sc = step % kes::FieldCols, sr = step / kes::FieldCols;
+    if (sc > wc) return kes::InRight | fire;
+    if (sc < wc) return kes::InLeft | fire;
+    if (sr < wr) return kes::InUp | fire;
+    return kes::InDown | fire;
+  }
+};
+
+TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
+  Board b((0x3F & ~0x0C) | 0x04);  // five lives
+  ASSERT_TRUE(b.play());
+  b.events.clear();
+  const int64_t hit[] = {0, 200, 300, 500};
+  for (int t = 0; t < 40000 && b.ram(kes::RamLevel1) < 2 && b.mode() == kes::ModePlay; ++t) {
+    b.hold(Bot::decide(*b.g));
+    b.frame();
+  }
+  ASSERT_EQ(b.ram(kes::RamLevel1), 2) << "lives left " << int(b.ram(pb() + kes::PbLives));
+  EXPECT_EQ(b.ram(0x1B), 1);
+  EXPECT_EQ(b.ram(0x1F), 0);
+  EXPECT_EQ(b.ram(0x21), 0);
+  int64_t expected = 0;
+  int gems = 0;
+  for (const auto& e : b.events) {
+    if (e.Kind == game::EventBonus || e.Kind == game::EventDrop) expected += e.Points;
+    if (e.Kind == game::EventHit) expected += hit[e.Enemy];
+    if (e.Kind == game::EventBonus && (e.Points == 50 || e.Points == 500)) ++gems;
+    EXPECT_EQ(e.Player, 0);
+  }
+  EXPECT_EQ(b.score(), expected);
+  EXPECT_GT(gems, 0);
+}
+
+// ---------------------------------------------------------------- random play
+
+TEST(Monkey, RandomPlayOverEverySwitchSettingKeepsTheCellsInRange) {
+  std::mt19937 rng(12345);
+  const uint8_t sw1[] = {0x3F, 0x00, 0x7E, 0x55, 0x2A, 0x41, 0x1C, 0x63};
+  const uint8_t sw2[] = {0xEB, 0x00, 0xE4, 0xEA, 0xE9, 0xE3, 0xEF, 0x6B};
+  int64_t frames = 0;
+  for (int run = 0; run < 16; ++run) {
+    Board b(sw1[run % 8], static_cast<uint8_t>(sw2[(run / 2 + run) % 8] | (run == 5 ? 0 : 0x80)));
+    b.g->Relaxed = run % 4 == 1;
+    const int length = b.g->Relaxed ? 2500 : 7500;
+    uint8_t ctl = 0;
+    for (int t = 0; t < length; ++t, ++frames) {
+      if (rng() % 8 == 0) ctl = static_cast<uint8_t>(rng() & 0x1F);
+      b.hold(ctl);
+      if (rng() % 600 == 0) b.g->Coin();
+      b.g->System = (rng() % 90 == 0) ? static_cast<uint8_t>(0x07 & ~(1 + rng() % 3)) : 0x07;
+      const size_t before = b.events.size();
+      b.frame();
+      const auto& g = *b.g;
+      ASSERT_LE(g.RAM[0x1B], 1);
+      ASSERT_LE(g.RAM[0x1F], 1);
+      ASSERT_LE(g.RAM[0x21], 1);
+      ASSERT_LE(g.RAM[kes::RamMode], kes::ModeService);
+      const int d = g.RAM[0xB0] >> 4;
+      ASSERT_TRUE(d == 0 || d == 2 || d == 4 || d == 6 || d == 8) << d;
+      if (g.RAM[0x1B]) {
+        ASSERT_GE(g.RAM[0x61], 1);
+        if (g.RAM[0x21]) {
+        ASSERT_GE(g.RAM[0x62], 1);
+      }
+      }
+      if (g.RAM[kes::RamMode] == kes::ModePlay && g.RAM[kes::RamPlayState] == kes::PlayOn) {
+        ASSERT_GE(kes::wrenX(g), 0);
+        ASSERT_LE(kes::wrenX(g), 208);
+        ASSERT_GE(kes::wrenY(g), 0);
+        ASSERT_LE(kes::wrenY(g), 176);
+      }
+      for (size_t k = before; k < b.events.size(); ++k) {
+        const auto& e = b.events[k];
+        ASSERT_GE(e.Kind, game::EventShot);
+        ASSERT_LE(e.Kind, game::EventBonus);
+        if (e.Kind == game::EventHit || e.Kind == game::EventSquash) {
+        ASSERT_TRUE(e.Enemy >= 1 && e.Enemy <= 3);
+      }
+        if (e.Kind == game::EventDrop || e.Kind == game::EventBonus) {
+        ASSERT_GT(e.Points, 0);
+      }
+        if (e.Kind == game::EventShot) {
+        ASSERT_EQ(g.RAM[0x1B], 1);
+      }
+        ASSERT_LE(e.Player, 1);
+      }
+    }
+  }
+  EXPECT_GE(frames, 100000);
+}
+
+TEST(Determinism, TheSameInputsGiveTheSameRun) {
+  std::array<std::vector<uint8_t>, 2> runs;
+  for (auto& run : runs) {
+    std::mt19937 rng(7);
+    Board b;
+    for (int t = 0; t < 4000; ++t) {
+      b.hold(static_cast<uint8_t>(rng() & 0x1F));
+      if (t == 100 || t == 2500) b.g->Coin();
+      b.g->System = (t >= 150 && t < 154) ? 0x06 : 0x07;
+      b.frame();
+    }
+    run.assign(b.g->RAM.begin(), b.g->RAM.end());
+    run.insert(run.end(), b.g->VRAM.begin(), b.g->VRAM.end());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
