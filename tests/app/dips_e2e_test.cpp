@@ -8,14 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "dipui/screen.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
+#include "game/program/kestrove.h"
+#include "platform/headless.h"
 #include "rgba/rgba.h"
 
 namespace {
@@ -214,6 +218,46 @@ TEST_F(DipsProgram, ARestartShowsTheSavedValueAsApplied) {
   EXPECT_EQ(dipsJSON(config), R"({"DSW1":59,"DSW2":235})") << "opening the editor writes nothing";
 }
 
+// Pixels that differ outside the rows [top, bottom).
+int64_t differingOutside(const rgba::Image& a, const rgba::Image& b, int64_t top, int64_t bottom) {
+  int64_t n = 0;
+  for (int64_t y = 0; y < a.H(); y++) {
+    if (y >= top && y < bottom) continue;
+    for (int64_t x = 0; x < a.W(); x++) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+TEST_F(DipsProgram, TheGamepadOpensDrivesAndCloses) {
+  fs::path config = tmp / "config";
+  std::string script =
+      "1 pad 0 connect\n"
+      "2 pad 0 button 10 down\n3 pad 0 button 10 up\n"  // left stick press: open on the first switch
+      "6 pad 0 button 0 down\n7 pad 0 button 0 up\n"    // A flips SW1-1
+      "9 pad 0 button 15 down\n10 pad 0 button 15 up\n" // D-pad right: SW1-2
+      "12 pad 0 button 1 down\n13 pad 0 button 1 up\n"; // B closes
+  runResult r = runProgram(config, script, 16, {4, 8, 11, 14});
+  ASSERT_EQ(r.shots.size(), 4u);
+  EXPECT_TRUE(same(r.shots.at(4), editorPicture({.focus = 0, .frames = 4})));
+  EXPECT_TRUE(same(r.shots.at(8), editorPicture({.dsw1 = 0x3E, .focus = 0, .frames = 8})));
+  EXPECT_TRUE(same(r.shots.at(11), editorPicture({.dsw1 = 0x3E, .focus = 1, .frames = 11})));
+  EXPECT_GT(differing(r.shots.at(14), editorPicture({.dsw1 = 0x3E, .focus = 1, .frames = 14})), 20000);
+  EXPECT_EQ(dipsJSON(config), R"({"DSW1":62,"DSW2":235})");
+}
+
+TEST_F(DipsProgram, F4InTheEditorResetsAndClearsTheMarks) {
+  fs::path config = tmp / "config";
+  runResult r = runProgram(config, key(1, "Tab") + clickAt(4, hits[2].R) + key(9, "F4"), 14, {8, 12});
+  ASSERT_EQ(r.shots.size(), 2u);
+  EXPECT_TRUE(same(r.shots.at(8), editorPicture({.dsw1 = 0x3B, .focus = 2, .frames = 8})));
+  // After F4 the board started with the new byte: no marks, and the notice
+  // "MACHINE RESET" over the editor at (4, 182).
+  rgba::Image applied = editorPicture({.dsw1 = 0x3B, .boot = {0x3B, 0xEB}, .focus = 2, .frames = 12});
+  EXPECT_EQ(differingOutside(r.shots.at(12), applied, 182, 198), 0);
+  EXPECT_GT(differing(r.shots.at(12), applied), 0) << "the notice is drawn";
+  EXPECT_EQ(dipsJSON(config), R"({"DSW1":59,"DSW2":235})");
+}
+
 // The launcher button's pixels in a landscape shot, drawn again in the given
 // state: no pixel changes when the shot already shows that state.
 bool showsButton(const rgba::Image& shot, bool hot, bool disabled, bool factory = true) {
@@ -252,6 +296,157 @@ TEST_F(DipsProgram, TheLauncherButtonOpensOnlyWhenNoGameIsOn) {
   r = runProgram(tmp / "tab", game + key(300, "Tab"), 305, {302});
   ASSERT_TRUE(r.shots.count(302));
   EXPECT_TRUE(same(r.shots.at(302), editorPicture({.frames = 302})));
+}
+
+// --- what the game makes of each field ---------------------------------------------
+
+// A way of playing after the editor has been used, long enough for a field's
+// effect to show in the pictures or the sound.
+struct scenario {
+  std::string script;
+  int64_t updates = 0;
+  std::vector<int64_t> shots;
+  bool sound = false;
+};
+
+const scenario attract{"", 1500, {40, 400, 800, 1200}, true};
+const scenario onePlayer{key(30, "Digit5") + key(60, "Digit1", 4), 2400, {50, 130, 400, 800, 1200, 1600, 2000, 2400}, false};
+const scenario twoPlayers{key(30, "Digit5") + key(40, "Digit5") + key(60, "Digit2", 4), 4000,
+                          {1600, 2000, 2400, 2800, 3200, 3600, 4000}, false};
+
+bool sameRun(const runResult& a, const runResult& b) {
+  if (a.wav != b.wav || a.shots.size() != b.shots.size()) return false;
+  for (const auto& [u, im] : a.shots) {
+    if (!b.shots.count(u) || !same(im, b.shots.at(u))) return false;
+  }
+  return true;
+}
+
+// Each field set to its second setting in the editor, applied with RESET,
+// must change what the game shows or plays compared with the same run in
+// which the click missed every item.
+TEST_F(DipsProgram, EveryFieldChangesTheGameAfterAReset) {
+  const dipui::Spec& spec = *game::DIPSpec;
+  ASSERT_EQ(spec.Fields.size(), 8u);
+  const size_t firstField = hits.size() - 3 - spec.Fields.size();
+  const dipui::Hit& reset = hits[hits.size() - 3];
+  ASSERT_EQ(reset.kind, dipui::hitReset);
+  const dipui::Rect nothing{2, 2, 1, 1};
+  auto probe = dipui::New(&spec, [](int64_t) -> uint8_t { return 0; }, [](int64_t, uint8_t) {});
+  ASSERT_EQ(probe->At(2, 2), -1);
+
+  auto editor = [&](const dipui::Rect& click) {
+    // Then the board view: the launcher button's star and the panels are the
+    // host's, not the game's.
+    return key(1, "Tab") + clickAt(3, click) + clickAt(7, reset.R) + key(11, "Escape") + key(13, "L");
+  };
+  struct fieldCase {
+    const char* name;
+    const scenario* play;
+  };
+  const std::array<fieldCase, 8> cases{{{"DIFFICULTY", &onePlayer},
+                                        {"LIVES", &onePlayer},
+                                        {"BONUS LIFE", nullptr},  // needs a score: see below
+                                        {"CABINET", &twoPlayers},
+                                        {"COINAGE", &onePlayer},
+                                        {"DEMO SOUNDS", &attract},
+                                        {"CREATURE SPEED", &onePlayer},
+                                        {"SERVICE MODE", &attract}}};
+
+  // Every run is a process of its own; they run side by side.
+  auto launch = [&](const std::string& dir, const dipui::Rect& click, const scenario& sc) {
+    return std::async(std::launch::async, [=, this] {
+      return runProgram(tmp / dir, editor(click) + sc.script, sc.updates, sc.shots, sc.sound);
+    });
+  };
+  std::map<const scenario*, std::future<runResult>> baselines;
+  for (const scenario* sc : {&attract, &onePlayer, &twoPlayers}) {
+    baselines.emplace(sc, launch("base" + std::to_string(baselines.size()), nothing, *sc));
+  }
+  auto again = launch("again", nothing, onePlayer);
+  std::vector<std::future<runResult>> runs;
+  for (size_t f = 0; f < cases.size(); f++) {
+    ASSERT_EQ(spec.Fields[f].Name, cases[f].name);
+    ASSERT_EQ(hits[firstField + f].kind, dipui::hitField);
+    if (cases[f].play) runs.push_back(launch("field" + std::to_string(f), hits[firstField + f].R, *cases[f].play));
+  }
+
+  std::map<const scenario*, runResult> base;
+  for (auto& [sc, fut] : baselines) base.emplace(sc, fut.get());
+  ASSERT_TRUE(sameRun(base.at(&onePlayer), again.get())) << "the same input must give the same game";
+  for (const auto& [sc, r] : base) ASSERT_EQ(r.shots.size(), sc->shots.size());
+
+  auto run = runs.begin();
+  for (size_t f = 0; f < cases.size(); f++) {
+    if (!cases[f].play) continue;
+    SCOPED_TRACE(cases[f].name);
+    const dipui::Field& fld = spec.Fields[f];
+    std::array<uint8_t, 2> want{spec.Banks[0].Default, spec.Banks[1].Default};
+    uint8_t& b = want[static_cast<size_t>(fld.Bank)];
+    b = static_cast<uint8_t>((b & ~fld.Mask) | fld.Settings[1].Value);
+    runResult r = (run++)->get();
+    EXPECT_EQ(dipsJSON(tmp / ("field" + std::to_string(f))),
+              R"({"DSW1":)" + std::to_string(want[0]) + R"(,"DSW2":)" + std::to_string(want[1]) + "}");
+    EXPECT_FALSE(sameRun(r, base.at(cases[f].play))) << fld.Name << " " << fld.Settings[1].Name
+                                                      << " made no difference to the game";
+  }
+}
+
+// The bonus life needs a score that a scripted game does not reach, so this
+// one runs the program in this process and starts the player a little short
+// of the first threshold; the spark's hits take the score past it.
+struct bonusRun {
+  bool crossed = false;            // the score went past 10,000
+  int64_t livesBefore = 0, livesAfter = 0;  // in the updates before and after it did
+};
+
+bonusRun playPastTenThousand(const fs::path& config, bool changeBonus) {
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  app::started st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
+  EXPECT_TRUE(st.a) << st.problem;
+  if (!st.a) return {};
+  app::app& a = *st.a;
+  const std::vector<dipui::Hit> hits = a.dip->Hits();
+  const dipui::Rect bonus = hits[hits.size() - 3 - 8 + 2].R;  // the BONUS LIFE row
+  std::string script = key(1, "Tab") + clickAt(3, changeBonus ? bonus : dipui::Rect{2, 2, 1, 1}) +
+                       clickAt(7, hits[hits.size() - 3].R) + key(11, "Escape") + key(30, "Digit5") +
+                       key(60, "Digit1", 4);
+  for (int64_t u = 320; u < 3000; u += 30) script += key(u, "Z", 3);
+  std::vector<platform::ScriptEvent> events;
+  EXPECT_EQ(platform::ParseScript(script, events), "");
+  platform::scriptState devices;
+
+  const uint16_t block = game::kes::blockOf(0);
+  auto lives = [&] { return static_cast<int64_t>(a.g->RAM[block + game::kes::PbLives]); };
+  auto score = [&] {
+    const uint8_t* p = &a.g->RAM[block + game::kes::PbScore];
+    return static_cast<int64_t>(p[0] | p[1] << 8 | p[2] << 16);
+  };
+  bonusRun out;
+  for (int64_t u = 1; u <= 3000 && !out.crossed; u++) {
+    int64_t before = lives(), was = score();
+    a.Update(devices.apply(events, u));
+    if (u == 300) {
+      // 9,900 points, little endian, for the player in play.
+      a.g->RAM[block + game::kes::PbScore] = 9900 & 0xFF;
+      a.g->RAM[block + game::kes::PbScore + 1] = 9900 >> 8;
+      a.g->RAM[block + game::kes::PbScore + 2] = 0;
+    } else if (u > 300 && was < 10000 && score() >= 10000) {
+      out = {true, before, lives()};
+    }
+  }
+  return out;
+}
+
+TEST_F(DipsProgram, TheBonusLifeFollowsItsSwitchAfterAReset) {
+  bonusRun factory = playPastTenThousand(tmp / "factory", false);
+  bonusRun later = playPastTenThousand(tmp / "later", true);
+  EXPECT_EQ(dipsJSON(tmp / "factory"), std::nullopt);
+  EXPECT_EQ(dipsJSON(tmp / "later"), R"({"DSW1":47,"DSW2":235})");
+  ASSERT_TRUE(factory.crossed) << "the spark must score in this game";
+  ASSERT_TRUE(later.crossed);
+  EXPECT_EQ(factory.livesAfter, factory.livesBefore + 1) << "10000: a life at 10,000";
+  EXPECT_EQ(later.livesAfter, later.livesBefore) << "20000: none yet";
 }
 
 }  // namespace

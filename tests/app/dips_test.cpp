@@ -42,10 +42,19 @@ class Dips : public testing::Test {
     tmp = tmpl;
     setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
     path = (tmp / "config" / "kestrove" / "dips.json").string();
+    const char* h = std::getenv("HOME");
+    home = h ? std::optional<std::string>(h) : std::nullopt;
   }
   void TearDown() override {
     a.reset();
     fs::remove_all(tmp);
+    if (home) setenv("HOME", home->c_str(), 1);
+  }
+
+  // Neither XDG_CONFIG_HOME nor HOME: no configuration directory.
+  void noConfigDir() {
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "", 1);
   }
 
   // The app as start-up makes it: the board, the saved switches, the editor.
@@ -88,6 +97,7 @@ class Dips : public testing::Test {
 
   fs::path tmp;
   std::string path;
+  std::optional<std::string> home;
   platform::Input input;
   std::unique_ptr<app::app> a;
 };
@@ -135,13 +145,8 @@ TEST_F(Dips, LoadingTheFile) {
 
 TEST_F(Dips, PathFollowsTheConfigurationDirectory) {
   EXPECT_EQ(app::dipsFile(), path);
-  // Neither XDG_CONFIG_HOME nor HOME: no directory, no file.
-  unsetenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::string saved = home ? home : "";
-  setenv("HOME", "", 1);
+  noConfigDir();
   EXPECT_EQ(app::dipsFile(), "");
-  setenv("HOME", saved.c_str(), 1);
 }
 
 TEST_F(Dips, SavingWritesCompactBytesWithTheDirectories) {
@@ -193,16 +198,13 @@ TEST_F(Dips, AFailedWriteIsQuietAndTheNextChangeTriesAgain) {
 }
 
 TEST_F(Dips, NoConfigurationDirectoryMeansNoFile) {
-  unsetenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::string saved = home ? home : "";
-  setenv("HOME", "", 1);
+  writeFile(R"({"DSW1":1,"DSW2":2})");  // out of reach without the variable
+  noConfigDir();
   start();
   EXPECT_EQ(a->g->DSW1, 0x3F);
   a->dip->Click(a->dip->Hits()[0]);  // the editor still works
   EXPECT_EQ(a->g->DSW1, 0x3E);
-  setenv("HOME", saved.c_str(), 1);
-  EXPECT_FALSE(fs::exists(tmp / "config"));
+  EXPECT_EQ(fileBytes(), R"({"DSW1":1,"DSW2":2})");
 }
 
 // --- the hooks ------------------------------------------------------------
