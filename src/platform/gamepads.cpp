@@ -45,7 +45,7 @@ void addMappings(const std::string& dir) {
   std::error_code ec;
   auto file = std::filesystem::path(dir) / "gamecontrollerdb.txt";
   if (!std::filesystem::is_regular_file(file, ec)) return;
-  // A bad line only loses that pad's mapping; the rest of the file still counts.
+  // SDL skips the lines it cannot use, so one bad line costs only that pad's mapping.
   SDL_GameControllerAddMappingsFromFile(file.string().c_str());
 }
 
@@ -62,7 +62,8 @@ void closePad(openPad& p) {
 }
 
 // Opens the device at a device index once: SDL announces a mapped pad both as
-// a joystick and as a controller, and pads present at start once more.
+// a joystick and as a controller, and announces the pads openGamepads already
+// opened when its events are first pumped.
 void openDevice(gamepads& g, int index) {
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
   if (id < 0 || find(g, id)) return;
