@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace sound {
 
@@ -36,6 +37,14 @@ struct ay {
   bool envUp = false;              // envelope rising
   uint8_t envShape = 0;            // low 4 bits of the last R13 write
 
+  // The output stage's last result and what it depended on. Most steps
+  // change nothing the output depends on (a tone flips every p steps), so
+  // step gives the same sum again without working it out.
+  uint64_t outRegs = ~uint64_t(0);  // R0-R7 as last seen
+  uint32_t outMore = ~uint32_t(0);  // R8-R10 as last seen
+  uint32_t outState = 0;            // flip-flops, noise output, envelope level that mattered
+  double outSum = 0.0;
+
   // Advances the chip one step (93 750 a second) and returns the sum of its
   // three channels, 0.0 to 3.0.
   double step(const Regs& r);
@@ -43,6 +52,11 @@ struct ay {
   void stepEnv();
   // An R13 write: every write restarts the envelope, even of the same value.
   void restartEnv(uint8_t v);
+  // The same as n calls of step when none of them would reload a counter
+  // or change what the output depends on: advances the counters, sets out
+  // to the output every one of those steps gives and returns true.
+  // Otherwise changes nothing and returns false.
+  bool skip(const Regs& r, int64_t n, double& out);
 };
 
 // A chip as it comes out of power-on: noise register 1, everything else clear.
@@ -78,13 +92,32 @@ inline void ay::restartEnv(uint8_t v) {
     envLvl = 15;
   }
   envC = 0;
+  outRegs = ~uint64_t(0);  // the level changed outside step
+}
+
+inline bool ay::skip(const Regs& r, int64_t n, double& out) {
+  if (tone[0] <= n || tone[1] <= n || tone[2] <= n || noiseC <= n) return false;
+  int64_t e = r[11] | (int64_t(r[12]) << 8);
+  if (e == 0) e = 1;
+  if (envC + n >= 16 * e) return false;
+  uint64_t regs;
+  std::memcpy(&regs, r.data(), 8);
+  const uint32_t more = uint32_t(r[8]) | uint32_t(r[9]) << 8 | uint32_t(r[10]) << 16;
+  if (regs != outRegs || more != outMore) return false;
+  for (int64_t& t : tone) t -= n;
+  noiseC -= n;
+  envC += n;
+  out = outSum;
+  return true;
 }
 
 inline double ay::step(const Regs& r) {
   // A new period only takes effect at the next reload, as on the chip.
+  std::array<int64_t, 3> period;
+#pragma GCC unroll 3
   for (int i = 0; i < 3; i++) {
-    int64_t p = r[2 * i] | (int64_t(r[2 * i + 1] & 15) << 8);
-    if (p == 0) p = 1;
+    period[i] = r[2 * i] | (int64_t(r[2 * i + 1] & 15) << 8);
+    const int64_t p = period[i] ? period[i] : 1;
     if (--tone[i] <= 0) {
       tone[i] += p;
       level[i] = !level[i];
@@ -107,25 +140,32 @@ inline double ay::step(const Regs& r) {
     stepEnv();
   }
 
-  double sum = 0.0;
   const uint8_t mix = r[7];
+  uint64_t regs;
+  std::memcpy(&regs, r.data(), 8);
+  const uint32_t more = uint32_t(r[8]) | uint32_t(r[9]) << 8 | uint32_t(r[10]) << 16;
+  // Only the parts of the state that some channel hears count: noise that
+  // no channel takes in, or an envelope no channel follows, changes nothing.
+  const bool noiseHeard = (~mix & 0x38) != 0;
+  const bool envHeard = (more & 0x101010) != 0;
+  const uint32_t state = uint32_t(level[0]) | uint32_t(level[1]) << 1 | uint32_t(level[2]) << 2 |
+                         uint32_t(noiseHi && noiseHeard) << 3 | uint32_t(envHeard ? envLvl : 0) << 4;
+  if (state == outState && regs == outRegs && more == outMore) return outSum;
+  outState = state;
+  outRegs = regs;
+  outMore = more;
+
+  double sum = 0.0;
+#pragma GCC unroll 3
   for (int i = 0; i < 3; i++) {
-    double gate;
-    if (mix & (1 << i)) {
-      gate = 1.0;
-    } else if ((r[2 * i] | ((r[2 * i + 1] & 15) << 8)) <= 2) {
-      // Periods this short are far above hearing: the chip's output
-      // averages to half the amplitude.
-      gate = 0.5;
-    } else {
-      gate = level[i] ? 1.0 : 0.0;
-    }
-    bool noiseOpen = noiseHi || (mix & (8 << i));
-    if (gate != 0.0 && noiseOpen) {
-      uint8_t a = r[8 + i];
-      sum += gate * ampTable[(a & 0x10) ? envLvl : (a & 15)];
-    }
+    // Periods of 2 or less are far above hearing: the chip's output
+    // averages to half the amplitude.
+    const double gate = (mix >> i) & 1 ? 1.0 : period[i] <= 2 ? 0.5 : level[i] ? 1.0 : 0.0;
+    const bool open = noiseHi || ((mix >> (i + 3)) & 1);
+    const uint8_t a = r[8 + i];
+    if (gate != 0.0 && open) sum += gate * ampTable[(a & 0x10) ? envLvl : (a & 15)];
   }
+  outSum = sum;
   return sum;
 }
 

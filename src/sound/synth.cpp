@@ -40,12 +40,20 @@ void Synth::Render(std::span<float> out) {
     tickAcc = b - double(k);
     double m = 0.0;
     if (k >= 1) {
+      // Private copies of the registers: the chips' own stores cannot touch
+      // them, so they need not be read again after every one.
+      const Regs r0 = q.AY[0], r1 = q.AY[1];
+      // Most samples reload no counter of a chip: its output stands for all
+      // k steps and its counters move on in one go.
+      double c0 = 0, c1 = 0;
+      const bool idle0 = chips[0].skip(r0, k, c0);
+      const bool idle1 = chips[1].skip(r1, k, c1);
       double sum = 0.0;
       for (int64_t i = 0; i < k; i++) {
-        const double s0 = chips[0].step(q.AY[0]);
-        sum += s0 + chips[1].step(q.AY[1]);
+        const double s0 = idle0 ? c0 : chips[0].step(r0);
+        sum += s0 + (idle1 ? c1 : chips[1].step(r1));
       }
-      m = sum / double(k);
+      m = k == 2 ? sum * 0.5 : sum / double(k);  // halving is exact: same value, no division
     }
 
     const double x = mixGain * m;

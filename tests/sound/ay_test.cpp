@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace sound {
@@ -249,6 +250,52 @@ TEST(AYMix, ThreeChannelsAddUpAndNoiseGatesTheTone) {
   for (int i = 0; i < 200; i++) {
     const double v = d.step(t);
     EXPECT_EQ(v, (d.level[0] && d.noiseHi) ? 1.0 : 0.0) << "step " << i;
+  }
+}
+
+}  // namespace
+}  // namespace sound
+
+namespace sound {
+namespace {
+
+// skip is a shortcut the synthesiser takes; it must be invisible: the same
+// outputs and the same chip state as stepping one by one, through random
+// register changes and envelope restarts.
+TEST(AYSkip, GivesExactlyWhatSteppingGives) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 40; round++) {
+    ay a = newAY(), b = newAY();
+    Regs r{};
+    int skipped = 0;
+    for (int sample = 0; sample < 4000; sample++) {
+      if (rng() % 60 == 0) {
+        const uint8_t reg = uint8_t(rng() % 14);
+        // Mostly long periods and fixed levels, as music has; now and then anything.
+        uint8_t v = uint8_t(rng());
+        if (reg < 6 && rng() % 4) v = uint8_t(reg % 2 ? rng() % 3 : 40 + rng() % 200);
+        r[reg] = v;
+        if (reg == 13) {
+          a.restartEnv(v);
+          b.restartEnv(v);
+        }
+      }
+      const int64_t k = 1 + int64_t(rng() % 3);
+      double out = 0;
+      if (b.skip(r, k, out)) {
+        skipped++;
+        for (int64_t i = 0; i < k; i++) ASSERT_EQ(a.step(r), out) << "round " << round << " sample " << sample;
+      } else {
+        for (int64_t i = 0; i < k; i++) ASSERT_EQ(a.step(r), b.step(r)) << "round " << round << " sample " << sample;
+      }
+    }
+    EXPECT_EQ(a.tone, b.tone);
+    EXPECT_EQ(a.level, b.level);
+    EXPECT_EQ(a.noiseC, b.noiseC);
+    EXPECT_EQ(a.noise, b.noise);
+    EXPECT_EQ(a.envC, b.envC);
+    EXPECT_EQ(a.envLvl, b.envLvl);
+    EXPECT_GT(skipped, 0);
   }
 }
 

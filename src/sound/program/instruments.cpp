@@ -107,6 +107,7 @@ void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, uint64_t t,
   if (!sounding) {
     wr.put(uint8_t(8 + ch), 0);
     wr.put(7, mix);
+    if ((mix & 0x38) == 0x38) wr.put(6, idleNoise);
     cost += wr.cost;
     return;
   }
@@ -119,6 +120,7 @@ void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, uint64_t t,
   if (!(nz & fmt::toneOff)) mix &= uint8_t(~(1 << ch));
   if (nz & fmt::noiseOn) mix &= uint8_t(~(8 << ch));
   wr.put(7, mix);
+  if ((mix & 0x38) == 0x38) wr.put(6, idleNoise);
   if (hw && v.hwTrig) {
     wr.put(11, uint8_t(in.hwPeriod & 0xFF));
     wr.put(12, uint8_t(in.hwPeriod >> 8));

@@ -42,6 +42,10 @@ constexpr uint16_t pitchPeriod(int pitch) {
   return uint16_t(p0 - (((p0 - p1) * fr) >> 4));
 }
 
+// Noise period left in R6 while no channel of a chip takes noise in: the
+// longest, so the chip's noise counter rarely reloads.
+inline constexpr uint8_t idleNoise = 31;
+
 // Costs in cycles of the program's pieces of work, charged to busy by the
 // foreground and spent out of idle time by the background.
 inline constexpr int64_t costCommand = 24;   // fetch and decode a command byte

@@ -27,10 +27,19 @@ void reinit(Seq& s) {
   s.work = Work{};
   readHeader(s);
   for (int chip = 0; chip < 2; chip++) {
-    // Everything off and silent; periods and noise are written as voices start.
-    s.emit(s.Now, chip, 7, 0x3F);
-    s.work.shadow[chip][7] = 0x3F;
-    for (uint8_t r = 8; r < 11; r++) s.emit(s.Now, chip, r, 0);
+    // Everything off and silent. The longest periods keep an idle chip's
+    // counters from reloading all the time, which spares the synthesiser.
+    auto put = [&](uint8_t reg, uint8_t val) {
+      s.emit(s.Now, chip, reg, val);
+      s.work.shadow[chip][reg] = val;
+    };
+    for (uint8_t ch = 0; ch < 3; ch++) {
+      put(uint8_t(2 * ch), 0xFF);
+      put(uint8_t(2 * ch + 1), 0x0F);
+      put(uint8_t(8 + ch), 0);
+    }
+    put(6, idleNoise);
+    put(7, 0x3F);
   }
 }
 
