@@ -87,7 +87,8 @@ runResult runProgram(const fs::path& config, const std::string& script, int64_t 
                     KESTROVE_ROMSET + "' --updates " + std::to_string(updates) + " --script '" +
                     scriptFile.string() + "'";
   for (int64_t u : shotsAt) {
-    cmd += " --shot " + std::to_string(u) + ":'" + (config / ("shot" + std::to_string(u) + ".png")).string() + "'";
+    fs::path shot = config / ("shot" + std::to_string(u) + ".png");
+    cmd += " --shot " + std::to_string(u) + ":'" + shot.string() + "'";
   }
   fs::path wav = config / "sound.wav";
   if (sound) cmd += " --wav '" + wav.string() + "'";
@@ -148,7 +149,9 @@ std::string key(int64_t at, const char* name, int64_t holdFor = 1) {
          " up\n";
 }
 
-bool same(const rgba::Image& a, const rgba::Image& b) { return a.W() == b.W() && a.H() == b.H() && a.Pix == b.Pix; }
+bool same(const rgba::Image& a, const rgba::Image& b) {
+  return a.W() == b.W() && a.H() == b.H() && a.Pix == b.Pix;
+}
 
 // Pixels that differ between two pictures of the same size.
 int64_t differing(const rgba::Image& a, const rgba::Image& b) {
@@ -175,10 +178,6 @@ class DipsProgram : public testing::Test {
   fs::path tmp;
   const std::vector<dipui::Hit> hits = editorHits();
 };
-
-}  // namespace
-
-namespace {
 
 // --- the editor in the program --------------------------------------------------
 
@@ -310,7 +309,8 @@ struct scenario {
 };
 
 const scenario attract{"", 1500, {40, 400, 800, 1200}, true};
-const scenario onePlayer{key(30, "Digit5") + key(60, "Digit1", 4), 2400, {50, 130, 400, 800, 1200, 1600, 2000, 2400}, false};
+const scenario onePlayer{key(30, "Digit5") + key(60, "Digit1", 4), 2400,
+                         {50, 130, 400, 800, 1200, 1600, 2000, 2400}, false};
 const scenario twoPlayers{key(30, "Digit5") + key(40, "Digit5") + key(60, "Digit2", 4), 4000,
                           {1600, 2000, 2400, 2800, 3200, 3600, 4000}, false};
 
@@ -368,7 +368,8 @@ TEST_F(DipsProgram, EveryFieldChangesTheGameAfterAReset) {
   for (size_t f = 0; f < cases.size(); f++) {
     ASSERT_EQ(spec.Fields[f].Name, cases[f].name);
     ASSERT_EQ(hits[firstField + f].kind, dipui::hitField);
-    if (cases[f].play) runs.push_back(launch("field" + std::to_string(f), hits[firstField + f].R, *cases[f].play));
+    if (!cases[f].play) continue;
+    runs.push_back(launch("field" + std::to_string(f), hits[firstField + f].R, *cases[f].play));
   }
 
   std::map<const scenario*, runResult> base;
@@ -396,7 +397,7 @@ TEST_F(DipsProgram, EveryFieldChangesTheGameAfterAReset) {
 // one runs the program in this process and starts the player a little short
 // of the first threshold; the spark's hits take the score past it.
 struct bonusRun {
-  bool crossed = false;            // the score went past 10,000
+  bool crossed = false;                     // the score went past 10,000
   int64_t livesBefore = 0, livesAfter = 0;  // in the updates before and after it did
 };
 
@@ -407,7 +408,10 @@ bonusRun playPastTenThousand(const fs::path& config, bool changeBonus) {
   if (!st.a) return {};
   app::app& a = *st.a;
   const std::vector<dipui::Hit> hits = a.dip->Hits();
-  const dipui::Rect bonus = hits[hits.size() - 3 - 8 + 2].R;  // the BONUS LIFE row
+  dipui::Rect bonus;
+  for (const auto& h : hits) {
+    if (h.kind == dipui::hitField && a.dip->Spec->Fields[static_cast<size_t>(h.fld)].Name == "BONUS LIFE") bonus = h.R;
+  }
   std::string script = key(1, "Tab") + clickAt(3, changeBonus ? bonus : dipui::Rect{2, 2, 1, 1}) +
                        clickAt(7, hits[hits.size() - 3].R) + key(11, "Escape") + key(30, "Digit5") +
                        key(60, "Digit1", 4);
