@@ -206,6 +206,10 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
   if (wrens != 1) fail(s, gridLine, "the grid needs exactly one W (Wren's start)");
   if (dens != 1) fail(s, gridLine, "the grid needs exactly one D (the den)");
   if (gems < 1 || gems > 255) fail(s, gridLine, "the grid needs 1 to 255 gems");
+  // Creatures leave the den through the tunnels; a walled-in den would keep them there.
+  const int dc = rec[kes::LvDenCol], dr = rec[kes::LvDenRow];
+  if (!open(dc + 1, dr) && !open(dc - 1, dr) && !open(dc, dr - 1) && !open(dc, dr + 1))
+    fail(s, gridLine + 1 + dr, "the den must open onto a tunnel");
   rec[kes::LvGems] = static_cast<uint8_t>(gems);
   return rec;
 }

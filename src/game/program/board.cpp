@@ -234,9 +234,7 @@ void drawScores(Game& g) {
 
 void drawLives(Game& g) {
   // Lives in reserve, up to four small icons in the 2 x 2 cells at the bottom left.
-  int spare = 0;
-  if (g.RAM[RamInGame] && g.RAM[RamPlayState] != PlayDying) spare = g.RAM[block(g) + PbLives] - 1;
-  if (g.RAM[RamPlayState] == PlayDying && g.RAM[RamInGame]) spare = g.RAM[block(g) + PbLives] - 1;
+  const int spare = g.RAM[RamInGame] ? g.RAM[block(g) + PbLives] - 1 : 0;
   for (int k = 0; k < 4; ++k) putChar(g, 1 + (k & 1), 26 + (k >> 1), k < spare ? LifeChar : art::Blank);
 }
 

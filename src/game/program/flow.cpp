@@ -314,6 +314,7 @@ void initials(Game& g, int p, int rank) {
 uint16_t gameOver(Game& g) {
   g.RAM[RamMode] = ModeOver;
   clearSprites(g);
+  drawHud(g);
   drawText(g, TxGameOver);
   music(g, snd::GameOver);
   for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);

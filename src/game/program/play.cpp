@@ -863,6 +863,7 @@ uint16_t runPlay(Game& g, bool demo) {
       continue;
     }
     if (g.RAM[pb + PbLives] > 0) g.RAM[pb + PbLives]--;
+    drawLives(g);
     const bool otherLeft = players == 2 && g.RAM[blockOf(p ^ 1) + PbLives] > 0;
     if (g.RAM[pb + PbLives] == 0 && otherLeft) playerOver(g);
     if (otherLeft) switchTo(g, p ^ 1);

@@ -121,6 +121,8 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"levels/level01.txt", "roster B B B W B", "roster B X", "levels/level01.txt:7: roster: B (beetle) or W (wisp)"},
       {"levels/level01.txt", "earth 15 7 7 2", "earth 15 7 9 2", "levels/level01.txt:15: 9 is out of range 0..7"},
       {"levels/level01.txt", "page 1", "", "missing page"},
+      {"levels/level01.txt", "#**###.###O###\n######D#######\n##O###.###**##", "#**#######O###\n######D#######\n##O#######**##",
+       "levels/level01.txt:22: the den must open onto a tunnel"},
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OKAY      12 12 0", "program/texts.txt:7: unknown text name: RAM_OKAY"},
       {"program/texts.txt", "\"RAM OK\"", "\"RAM OK", "program/texts.txt:7: unterminated quoted text"},
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OK        28 12 0", "text runs off the screen"},
