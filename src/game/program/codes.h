@@ -132,14 +132,13 @@ inline constexpr uint8_t TileBorder = 0;  // plain black (value 0)
 
 // ---------------------------------------------------------------- characters
 
-inline constexpr uint16_t Blank = 0;  // transparent; so is ' ' (32) in every text bank
+inline constexpr uint16_t Blank = 0;  // transparent; so is ' ' (32) in inks 0-2
 
 // Text. Four copies of the font, one per colour bank: the character for c is
 // 256 * ink + c for c in ' '..'_' (32..95), so the game writes VRAM = c and
 // CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = ? ; glyphs
 // not drawn are blank. Ink 3 is white on a solid dark box (its space is a
-// dark box too), for messages over
-// the earth.
+// dark box too), for messages over the earth.
 inline constexpr int InkWhite = 0;
 inline constexpr int InkYellow = 1;
 inline constexpr int InkRed = 2;
@@ -196,7 +195,7 @@ inline constexpr int TreeRows = 6;
 inline constexpr uint16_t Tree = 512;  // 512..535
 
 // Free for the game program: characters 896-1023 (the same ROM as sprites
-// 224-255; use one or the other). Nothing in rom/art/ is put there.
+// 224-255; use one or the other). None of the catalogue's art is put there.
 inline constexpr uint16_t GameCharFirst = 896;
 inline constexpr uint16_t GameCharLast = 1023;
 
