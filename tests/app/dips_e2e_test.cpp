@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <map>
@@ -393,58 +394,93 @@ TEST_F(DipsProgram, EveryFieldChangesTheGameAfterAReset) {
   }
 }
 
-// The bonus life needs a score that a scripted game does not reach, so this
-// one runs the program in this process and starts the player a little short
-// of the first threshold; the spark's hits take the score past it.
+// The program in this process, for checks on the game's own cells: the script
+// drives it as the headless runner would, and after each update `each` may
+// look at the app or stop the run by returning false.
+void runHere(const fs::path& config, const std::string& script, int64_t updates,
+             const std::function<bool(int64_t, app::app&)>& each) {
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  app::started st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
+  ASSERT_TRUE(st.a) << st.problem;
+  std::vector<platform::ScriptEvent> events;
+  ASSERT_EQ(platform::ParseScript(script, events), "");
+  platform::scriptState devices;
+  for (int64_t u = 1; u <= updates; u++) {
+    st.a->Update(devices.apply(events, u));
+    if (!each(u, *st.a)) return;
+  }
+}
+
+// The editor's row of a field, by name.
+dipui::Rect fieldRow(const std::vector<dipui::Hit>& hits, const std::string& name) {
+  for (const auto& h : hits) {
+    if (h.kind == dipui::hitField && game::DIPSpec->Fields[static_cast<size_t>(h.fld)].Name == name) return h.R;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return {};
+}
+
+// Tab, a click (on a field or on nothing), RESET, Escape; then a coin and a
+// one-player start.
+std::string editThenPlay(const std::vector<dipui::Hit>& hits, const dipui::Rect& click) {
+  return key(1, "Tab") + clickAt(3, click) + clickAt(7, hits[hits.size() - 3].R) + key(11, "Escape") +
+         key(30, "Digit5") + key(60, "Digit1", 4);
+}
+
+// Player 1's cells of the game.
+int64_t livesOf(const app::app& a) { return a.g->RAM[game::kes::blockOf(0) + game::kes::PbLives]; }
+
+TEST_F(DipsProgram, LivesSetInTheEditorStartTheNextGameAndSurviveARestart) {
+  auto livesAt200 = [&](const fs::path& config, const std::string& script) {
+    int64_t lives = -1;
+    runHere(config, script, 200, [&](int64_t u, app::app& a) {
+      if (u == 200) lives = livesOf(a);
+      return true;
+    });
+    return lives;
+  };
+  const std::string play = key(30, "Digit5") + key(60, "Digit1", 4);
+  EXPECT_EQ(livesAt200(tmp / "factory", editThenPlay(hits, {2, 2, 1, 1})), 3);
+  EXPECT_EQ(livesAt200(tmp / "four", editThenPlay(hits, fieldRow(hits, "LIVES"))), 4);
+  EXPECT_EQ(livesAt200(tmp / "four", play), 4) << "after a restart, with no editing";
+}
+
+// The bonus life needs a score that a scripted game does not reach, so the
+// player starts a little short of the first threshold; the spark's hits take
+// the score past it.
 struct bonusRun {
   bool crossed = false;                     // the score went past 10,000
   int64_t livesBefore = 0, livesAfter = 0;  // in the updates before and after it did
 };
 
-bonusRun playPastTenThousand(const fs::path& config, bool changeBonus) {
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  app::started st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  EXPECT_TRUE(st.a) << st.problem;
-  if (!st.a) return {};
-  app::app& a = *st.a;
-  const std::vector<dipui::Hit> hits = a.dip->Hits();
-  dipui::Rect bonus;
-  for (const auto& h : hits) {
-    if (h.kind == dipui::hitField && a.dip->Spec->Fields[static_cast<size_t>(h.fld)].Name == "BONUS LIFE") bonus = h.R;
-  }
-  std::string script = key(1, "Tab") + clickAt(3, changeBonus ? bonus : dipui::Rect{2, 2, 1, 1}) +
-                       clickAt(7, hits[hits.size() - 3].R) + key(11, "Escape") + key(30, "Digit5") +
-                       key(60, "Digit1", 4);
+bonusRun playPastTenThousand(const fs::path& config, const std::vector<dipui::Hit>& hits, bool changeBonus) {
+  std::string script = editThenPlay(hits, changeBonus ? fieldRow(hits, "BONUS LIFE") : dipui::Rect{2, 2, 1, 1});
   for (int64_t u = 320; u < 3000; u += 30) script += key(u, "Z", 3);
-  std::vector<platform::ScriptEvent> events;
-  EXPECT_EQ(platform::ParseScript(script, events), "");
-  platform::scriptState devices;
-
-  const uint16_t block = game::kes::blockOf(0);
-  auto lives = [&] { return static_cast<int64_t>(a.g->RAM[block + game::kes::PbLives]); };
-  auto score = [&] {
-    const uint8_t* p = &a.g->RAM[block + game::kes::PbScore];
-    return static_cast<int64_t>(p[0] | p[1] << 8 | p[2] << 16);
-  };
+  uint8_t* score = nullptr;
+  auto points = [&] { return static_cast<int64_t>(score[0] | score[1] << 8 | score[2] << 16); };
   bonusRun out;
-  for (int64_t u = 1; u <= 3000 && !out.crossed; u++) {
-    int64_t before = lives(), was = score();
-    a.Update(devices.apply(events, u));
+  int64_t before = 0, was = 0;
+  runHere(config, script, 3000, [&](int64_t u, app::app& a) {
+    score = &a.g->RAM[game::kes::blockOf(0) + game::kes::PbScore];
     if (u == 300) {
       // 9,900 points, little endian, for the player in play.
-      a.g->RAM[block + game::kes::PbScore] = 9900 & 0xFF;
-      a.g->RAM[block + game::kes::PbScore + 1] = 9900 >> 8;
-      a.g->RAM[block + game::kes::PbScore + 2] = 0;
-    } else if (u > 300 && was < 10000 && score() >= 10000) {
-      out = {true, before, lives()};
+      score[0] = 9900 & 0xFF;
+      score[1] = 9900 >> 8;
+      score[2] = 0;
+    } else if (u > 300 && was < 10000 && points() >= 10000) {
+      out = {true, before, livesOf(a)};
+      return false;
     }
-  }
+    before = livesOf(a);
+    was = points();
+    return true;
+  });
   return out;
 }
 
 TEST_F(DipsProgram, TheBonusLifeFollowsItsSwitchAfterAReset) {
-  bonusRun factory = playPastTenThousand(tmp / "factory", false);
-  bonusRun later = playPastTenThousand(tmp / "later", true);
+  bonusRun factory = playPastTenThousand(tmp / "factory", hits, false);
+  bonusRun later = playPastTenThousand(tmp / "later", hits, true);
   EXPECT_EQ(dipsJSON(tmp / "factory"), std::nullopt);
   EXPECT_EQ(dipsJSON(tmp / "later"), R"({"DSW1":47,"DSW2":235})");
   ASSERT_TRUE(factory.crossed) << "the spark must score in this game";
