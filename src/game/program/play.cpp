@@ -94,6 +94,16 @@ void showWren(Game& g) {
   setShadow(g, 7, attr, static_cast<uint8_t>(code + frame), 0, 0);
 }
 
+uint8_t popFor(int points) {
+  switch (points) {
+    case 50: return art::Pop50;
+    case 200: return Pop200;
+    case 300: return Pop300;
+    case 500: return art::Pop500;
+    default: return art::popThousands(points / 1000);
+  }
+}
+
 void showCreature(Game& g, int i) {
   const uint16_t c = cr(i);
   const int x = g.RAM[c + CrX], y = g.RAM[c + CrY], d = g.RAM[c + CrDir], kind = g.RAM[c + CrKind];
@@ -125,6 +135,9 @@ void showCreature(Game& g, int i) {
       break;
     case CrCrushed:
       code = kind == 1 ? art::BeetleCrushed : kind == 2 ? art::WispCrushed : art::GolemCrushed;
+      break;
+    case CrPopup:
+      code = g.RAM[c + CrPop];
       break;
     default:
       return hideShadow(g, 1 + i);
@@ -175,11 +188,6 @@ void popup(Game& g, int x, int y, uint8_t code) {
   }
 }
 
-uint8_t popFor(int points) {
-  if (points == 50) return art::Pop50;
-  if (points == 500) return art::Pop500;
-  return art::popThousands(points / 1000);
-}
 
 // ---------------------------------------------------------------- Wren
 
@@ -476,7 +484,14 @@ void creatures(Game& g) {
         if (!frozen(g) && absi(g.RAM[s + CrX] - wx) < 12 && absi(g.RAM[s + CrY] - wy) < 12) killWren(g);
         break;
       case CrVanish:
+        // The creature bursts, then its points float where it was.
+        if (--g.RAM[s + CrTime] == 0) {
+          g.RAM[s + CrState] = CrPopup;
+          g.RAM[s + CrTime] = 45;
+        }
+        break;
       case CrCrushed:
+      case CrPopup:
         if (--g.RAM[s + CrTime] == 0) g.RAM[s + CrState] = CrFree;
         break;
       default: break;
@@ -523,6 +538,7 @@ void sparkHits(Game& g) {
     const int kind = g.RAM[s + CrKind];
     removeCreature(g, i, CrVanish);
     const int points = scoreWord(g, ScHit + 2 * (kind - 1));
+    g.RAM[s + CrPop] = popFor(points);
     addScore(g, points);
     emit(g, EventHit, kind, 0);
     sound(g, snd::CreatureHit);
