@@ -2,6 +2,7 @@
 // and within a life Wren's controls, gems and chest, the spark, the creatures
 // and the boulders, one board frame at a time.
 #include <array>
+#include <string>
 
 #include "game/program.h"
 #include "game/program/codes.h"
@@ -639,7 +640,9 @@ void land(Game& g, int k) {
     emit(g, EventDrop, 0, points);
     g.RAM[b + BdPop] = popFor(points);
   }
-  if (fell > 1) {
+  // It cracks after a long fall, and also where resting would bury a gem or
+  // block the den.
+  if (fell > 1 || (cellAt(g, c, r) & (CellGem | CellDen)) != 0) {
     g.RAM[b + BdState] = BdCrack;
     g.RAM[b + BdTime] = 30;
     sound(g, snd::Crush);
@@ -738,6 +741,28 @@ void blinkLabel(Game& g) {
   if (two) drawText(g, (g.RAM[RamPlayer] & 1) ? Tx1Up : Tx2Up);
 }
 
+// The game's own consistency checks: a record out of its range means a fault
+// in the program, and the board stops with what was found.
+void check(Game& g) {
+  for (int i = 0; i < CreatureSlots; ++i) {
+    const uint16_t s = cr(i);
+    const int st = g.RAM[s + CrState], kind = g.RAM[s + CrKind];
+    if (st > CrPopup) fault("creature " + std::to_string(i) + ": bad state " + std::to_string(st));
+    if (st != CrFree && (kind < 1 || kind > 3)) fault("creature " + std::to_string(i) + ": bad kind " + std::to_string(kind));
+    if (st != CrFree && (g.RAM[s + CrX] > 16 * (FieldCols - 1) || g.RAM[s + CrY] > 16 * (FieldRows - 1)))
+      fault("creature " + std::to_string(i) + ": off the field");
+  }
+  for (int k = 0; k < BoulderSlots; ++k)
+    if (g.RAM[bd(k) + BdState] > BdPopup) fault("boulder " + std::to_string(k) + ": bad state");
+  const int x = wrenX(g), y = wrenY(g);
+  if (x < 0 || x > 16 * (FieldCols - 1) || y < 0 || y > 16 * (FieldRows - 1)) fault("Wren is off the field");
+  int gems = 0;
+  for (int r = 0; r < FieldRows; ++r)
+    for (int c = 0; c < FieldCols; ++c) gems += (cellAt(g, c, r) & CellGem) != 0 ? 1 : 0;
+  if (gems != g.RAM[block(g) + PbGems])
+    fault("gem count " + std::to_string(g.RAM[block(g) + PbGems]) + " but " + std::to_string(gems) + " on the field");
+}
+
 void playFrame(Game& g) {
   uint8_t ctl = g.RAM[RamCtl];
   if (g.Relaxed && g.RAM[RamInGame]) ctl = relaxInput(g, ctl);
@@ -754,6 +779,7 @@ void playFrame(Game& g) {
   glint(g);
   blinkLabel(g);
   g.RAM[RamCtlPrev] = ctl;
+  check(g);
   if (g.RAM[RamPlayState] == PlayOn && (g.RAM[pb + PbGems] == 0 || allRemoved(g))) {
     g.RAM[RamPlayState] = PlayClear;
     setRamWord(g, RamStateTime, 0);

@@ -80,6 +80,11 @@ struct Board {
   int wrenY() const { return kes::wrenY(*g); }
   uint8_t cell(int c, int r) const { return kes::cellAt(*g, c, r); }
   void setCell(int c, int r, uint8_t v) { kes::setCell(*g, c, r, v); }
+  // Opens a cell as digging would, its gem (if any) gone and the gem count kept true.
+  void dig(int c, int r) {
+    if (cell(c, r) & kes::CellGem) g->RAM[kes::block(*g) + kes::PbGems]--;
+    setCell(c, r, kes::CellDug);
+  }
   int64_t score(int p = 0) const { return kes::score(*g, p); }
   int count(game::EventKind k) const {
     int n = 0;

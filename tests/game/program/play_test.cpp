@@ -56,8 +56,7 @@ TEST_F(Play, ABoulderCrushesAndScoresByCount) {
     t.events.clear();
     freeze(t);
     for (int i = 0; i < c.creatures; ++i) putCreature(t, i, 1 + i % 2, 10, 2);
-    t.setCell(10, 1, kes::CellDug);
-    t.g->RAM[pb() + kes::PbGems]--;
+    t.dig(10, 1);
     const int64_t before = t.score();
     ASSERT_TRUE(t.until([&] { return t.count(game::EventDrop) > 0; }, 200)) << c.creatures;
     EXPECT_EQ(t.count(game::EventPiece), 2);
@@ -83,7 +82,7 @@ TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
   // (1, 2) holds a boulder over the gem (1, 3); (1, 4) below is a gem too, so
   // with (1, 3) open it falls one cell and rests there.
   freeze(b);
-  b.setCell(1, 3, kes::CellDug);
+  b.dig(1, 3);
   ASSERT_TRUE(b.until([&] { return b.count(game::EventPiece) == 1; }, 200));
   b.frames(5);
   EXPECT_NE(b.cell(1, 3) & kes::CellBoulder, 0);
@@ -94,7 +93,7 @@ TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
 TEST_F(Play, ABoulderLandingOnWrenCostsALife) {
   freeze(b);
   kes::placeWren(*b.g, 160, 32);  // in the tunnel under the boulder at (10, 0)
-  b.setCell(10, 1, kes::CellDug);
+  b.dig(10, 1);
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayDying; }, 200));
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
   EXPECT_EQ(b.ram(pb() + kes::PbLives), 2);
@@ -516,6 +515,34 @@ TEST(Determinism, TheSameInputsGiveTheSameRun) {
     run.insert(run.end(), b.g->VRAM.begin(), b.g->VRAM.end());
   }
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Consistency, ABrokenRecordStopsTheBoardWithWhatWasFound) {
+  const struct {
+    const char* what;
+    uint16_t addr;
+    uint8_t value;
+    const char* message;
+  } cases[] = {
+      {"gem count", static_cast<uint16_t>(kes::blockOf(0) + kes::PbGems), 3, "gem count 3 but 25 on the field"},
+      {"creature state", static_cast<uint16_t>(kes::RamCreatures + kes::CrState), 9, "creature 0: bad state 9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          Board b;
+          if (!b.play()) std::_Exit(0);
+          b.g->RAM[c.addr] = c.value;
+          b.frames(2);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(2), c.message)
+        << c.what;
+  }
 }
 
 }  // namespace
