@@ -199,6 +199,12 @@ int threadCount() {
 }
 
 TEST(Frame, DroppedBoardsReleaseTheirTasks) {
+  {
+    // A first board lets the runtime start any helper threads of its own
+    // (the thread sanitizer does) before the count is taken.
+    auto warm = run(loopProg);
+    warm->Frame();
+  }
   int before = threadCount();
   for (int i = 0; i < 1000; i++) {
     auto g = run(loopProg);
