@@ -195,7 +195,7 @@ TEST(SoundProgram, LoopingMusicRepeatsToTheCycle) {
     uint64_t rows, speed;  // one pass of the tune: rows of `speed` interrupts
   };
   for (Case k : {Case{"in play", snd::InPlay, 256, 105}, Case{"hurry", snd::Hurry, 256, 78},
-                 Case{"title", snd::Title, 128, 133}, Case{"high score", snd::HighScore, 64, 90}}) {
+                 Case{"title", snd::Title, 256, 133}, Case{"high score", snd::HighScore, 128, 90}}) {
     SCOPED_TRACE(k.name);
     Rig r;
     r.s->Command(k.cmd);

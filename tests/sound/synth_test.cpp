@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
 // Counts heap allocations while armed, to show that rendering makes none.
@@ -157,6 +158,19 @@ TEST(Synth, ShapeWritesRestartTheEnvelopeOfTheirChip) {
   EXPECT_TRUE(s->chips[1].envUp);
   EXPECT_EQ(s->chips[0].envShape, 0);
   EXPECT_EQ(s->seq->AY[1][11], 1);
+}
+
+TEST(Synth, CommandsFromTheMainLoopMeetRenderingOnlyUnderTheLock) {
+  auto s = NewSynth(rom::buildSound(KESTROVE_ROM_DIR), 48000);
+  std::thread loop([&] {
+    for (int i = 0; i < 2000; i++) s->Command(uint8_t(i % 2 ? game::snd::Coin : game::snd::InPlay));
+  });
+  std::vector<float> out(480);
+  for (int i = 0; i < 200; i++) s->Render(out);
+  loop.join();
+  s->Render(out);
+  EXPECT_TRUE(s->pend.empty());
+  EXPECT_GT(s->seq->Now, 0u);
 }
 
 TEST(Synth, RenderAllocatesNothing) {
