@@ -382,6 +382,14 @@ struct Bot {
         }
       if (std::abs(cc - wc) + std::abs(cr - wr) <= 4 && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
+    for (int k = 0; k < kes::BoulderSlots; ++k) {
+      // Keep out from under a boulder on the move.
+      const uint16_t bs = static_cast<uint16_t>(kes::RamBoulders + 16 * k);
+      const uint8_t st = g.RAM[bs + kes::BdState];
+      if (st != kes::BdWobble && st != kes::BdFall) continue;
+      const int c = g.RAM[bs + kes::BdX] / 16;
+      for (int r = g.RAM[bs + kes::BdY] / 16 + 1; r < kes::FieldRows; ++r) danger[r * kes::FieldCols + c] = true;
+    }
     std::array<int, kes::FieldCells> from{};
     from.fill(-1);
     std::queue<int> q;
@@ -401,7 +409,8 @@ struct Bot {
         const int n = nr * kes::FieldCols + nc;
         if (from[n] >= 0 || danger[n]) continue;
         if (kes::cellAt(g, nc, nr) & kes::CellBoulder) continue;
-        if (nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder) && !(kes::cellAt(g, nc, nr) & kes::CellDug)) continue;
+        const uint8_t v = kes::cellAt(g, nc, nr);
+        if (nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder) && !(v & (kes::CellDug | kes::CellGem))) continue;
         from[n] = k;
         q.push(n);
       }
@@ -440,6 +449,36 @@ TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
   }
   EXPECT_EQ(b.score(), expected);
   EXPECT_GT(gems, 0);
+}
+
+TEST(PlayThrough, TheBotClearsEveryLayout) {
+  // Every gem of every level can be reached and the level ends; lives are
+  // topped up, since the question is the layout, not the bot's skill.
+  for (int level = 1; level <= kes::LevelCount; ++level) {
+    Board b;
+    ASSERT_TRUE(b.play());
+    if (level > 1) {
+      b.g->RAM[pb() + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+      b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+      kes::setRamWord(*b.g, kes::RamStateTime, 200);
+      ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
+    }
+    for (int t = 0; t < 60000 && b.ram(kes::RamLevel1) == level; ++t) {
+      b.g->RAM[pb() + kes::PbLives] = 5;
+      b.hold(Bot::decide(*b.g));
+      b.frame();
+    }
+    std::string field;
+    for (int r = 0; r < kes::FieldRows; ++r) {
+      for (int c = 0; c < kes::FieldCols; ++c) {
+        const uint8_t v = b.cell(c, r);
+        field += (v & kes::CellBoulder) ? 'O' : (v & kes::CellGem) ? '*' : (v & kes::CellDug) ? '.' : '#';
+      }
+      field += '\n';
+    }
+    EXPECT_EQ(b.ram(kes::RamLevel1), level + 1) << "level " << level << ", gems left " << int(b.ram(pb() + kes::PbGems))
+                                                << "\n" << field;
+  }
 }
 
 // ---------------------------------------------------------------- random play
