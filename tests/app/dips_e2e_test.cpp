@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/headless_run.h"
 #include "dipui/screen.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
@@ -27,86 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// --- reading the shots back -----------------------------------------------------
+using runResult = headless::result;
 
-uint32_t be32(const std::string& s, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
-// The 8-bit RGBA PNGs the runner writes (one IDAT stream, every row unfiltered).
-std::optional<rgba::Image> readPNG(const std::string& path) {
-  auto bytes = files::ReadAll(path, 16 << 20);
-  if (!bytes || bytes->size() < 8 || bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::nullopt;
-  const std::string& s = *bytes;
-  uint32_t w = 0, h = 0;
-  std::string z;
-  for (size_t at = 8; at + 8 <= s.size();) {
-    uint32_t len = be32(s, at);
-    std::string type = s.substr(at + 4, 4);
-    if (at + 12 + len > s.size()) return std::nullopt;
-    if (type == "IHDR") {
-      w = be32(s, at + 8);
-      h = be32(s, at + 12);
-      if (s[at + 16] != 8 || s[at + 17] != 6) return std::nullopt;
-    } else if (type == "IDAT") {
-      z += s.substr(at + 8, len);
-    }
-    at += 12 + len;
-  }
-  std::vector<uint8_t> raw(static_cast<size_t>(h) * (w * 4 + 1));
-  uLongf rawLen = raw.size();
-  if (uncompress(raw.data(), &rawLen, reinterpret_cast<const Bytef*>(z.data()), z.size()) != Z_OK ||
-      rawLen != raw.size()) {
-    return std::nullopt;
-  }
-  rgba::Image im = rgba::New(w, h);
-  for (uint32_t y = 0; y < h; y++) {
-    const uint8_t* row = raw.data() + y * (w * 4 + 1);
-    if (row[0] != 0) return std::nullopt;
-    std::copy(row + 1, row + 1 + w * 4, im.Pix.begin() + static_cast<ptrdiff_t>(y * w * 4));
-  }
-  return im;
-}
-
-// --- running the program ----------------------------------------------------------
-
-struct runResult {
-  int status = -1;
-  std::map<int64_t, rgba::Image> shots;  // the shots that were taken, by update
-  std::string wav;                       // the sound, when asked for
-};
-
-// The program in its own configuration directory, for a number of updates,
-// with a script and shots after the given updates.
 runResult runProgram(const fs::path& config, const std::string& script, int64_t updates,
                      const std::vector<int64_t>& shotsAt, bool sound = false) {
-  fs::create_directories(config);
-  fs::path scriptFile = config / "script.txt";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = std::string("XDG_CONFIG_HOME='") + config.string() + "' '" + KESTROVE_HEADLESS + "' '" +
-                    KESTROVE_ROMSET + "' --updates " + std::to_string(updates) + " --script '" +
-                    scriptFile.string() + "'";
-  for (int64_t u : shotsAt) {
-    fs::path shot = config / ("shot" + std::to_string(u) + ".png");
-    cmd += " --shot " + std::to_string(u) + ":'" + shot.string() + "'";
-  }
-  fs::path wav = config / "sound.wav";
-  if (sound) cmd += " --wav '" + wav.string() + "'";
-  cmd += " 2>'" + (config / "stderr.txt").string() + "'";
-  runResult r;
-  int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  for (int64_t u : shotsAt) {
-    fs::path p = config / ("shot" + std::to_string(u) + ".png");
-    if (!fs::exists(p)) continue;
-    auto im = readPNG(p.string());
-    EXPECT_TRUE(im) << p << " is not a PNG of ours";
-    if (im) r.shots.emplace(u, std::move(*im));
-    fs::remove(p);
-  }
-  if (sound) r.wav = files::ReadAll(wav.string(), 64 << 20).value_or("");
-  return r;
+  return headless::run(config, script, updates, shotsAt, sound);
 }
 
 // --- what the editor should look like --------------------------------------------

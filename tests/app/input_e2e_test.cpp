@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/headless_run.h"
 #include "files/files.h"
 #include "platform/debugfont.h"
 #include "platform/gamepads.h"
@@ -277,68 +278,11 @@ TEST(PadActions, PadHeldWhileTheEditorIsOpenDoesNotReachTheBoard) {
 
 // --- the headless program across restarts --------------------------------------------
 
-uint32_t be32(const std::string& s, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
+using run = headless::result;
 
-// The runner's PNGs: 8-bit RGBA, one zlib stream, every row unfiltered.
-std::optional<rgba::Image> readPNG(const fs::path& path) {
-  auto s = files::ReadAll(path.string(), 16 << 20);
-  if (!s || s->size() < 8 || s->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::nullopt;
-  uint32_t w = 0, h = 0;
-  std::string z;
-  for (size_t at = 8; at + 12 <= s->size();) {
-    uint32_t len = be32(*s, at);
-    std::string type = s->substr(at + 4, 4);
-    if (type == "IHDR") {
-      w = be32(*s, at + 8);
-      h = be32(*s, at + 12);
-    } else if (type == "IDAT") {
-      z += s->substr(at + 8, len);
-    }
-    at += 12 + len;
-  }
-  std::vector<uint8_t> raw(static_cast<size_t>(h) * (w * 4 + 1));
-  uLongf n = raw.size();
-  if (uncompress(raw.data(), &n, reinterpret_cast<const Bytef*>(z.data()), z.size()) != Z_OK || n != raw.size()) {
-    return std::nullopt;
-  }
-  rgba::Image im = rgba::New(w, h);
-  for (uint32_t y = 0; y < h; y++) {
-    const uint8_t* row = raw.data() + y * (w * 4 + 1);
-    if (row[0] != 0) return std::nullopt;
-    std::copy(row + 1, row + 1 + w * 4, im.Pix.begin() + static_cast<ptrdiff_t>(y * w * 4));
-  }
-  return im;
-}
-
-struct run {
-  int status = -1;
-  std::map<int64_t, rgba::Image> shots;
-};
-
-// The headless program over this build's ROM set, in the configuration home
-// `config`, for `updates` updates with a script and shots after some updates.
 run runHeadless(const fs::path& config, const std::string& script, int64_t updates,
                 const std::vector<int64_t>& shotsAt) {
-  fs::path work = config.parent_path() / (config.filename().string() + "-run");
-  fs::create_directories(work);
-  std::ofstream(work / "script.txt") << script;
-  std::string cmd = "XDG_CONFIG_HOME='" + config.string() + "' '" + KESTROVE_HEADLESS + "' '" + KESTROVE_ROMSET +
-                    "' --updates " + std::to_string(updates) + " --script '" + (work / "script.txt").string() + "'";
-  for (int64_t u : shotsAt) {
-    cmd += " --shot " + std::to_string(u) + ":'" + (work / (std::to_string(u) + ".png")).string() + "'";
-  }
-  cmd += " 2>'" + (work / "stderr.txt").string() + "'";
-  run r;
-  int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  for (int64_t u : shotsAt) {
-    if (auto im = readPNG(work / (std::to_string(u) + ".png"))) r.shots.emplace(u, std::move(*im));
-  }
-  fs::remove_all(work);
-  return r;
+  return headless::run(config, script, updates, shotsAt);
 }
 
 // True when the shot already shows this notice at the landscape position:
