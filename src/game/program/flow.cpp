@@ -277,6 +277,7 @@ void initials(Game& g, int p, int rank) {
   drawTextAt(g, p ? TxPlayer2 : TxPlayer1, 11, 12);
   drawText(g, TxInitEnter);
   drawText(g, TxInitHelp);
+  putNumber(g, 12, 19, art::InkWhite, score(g, p), 6, false);
   music(g, snd::HighScore);
   const uint16_t e = RamEntry;
   g.RAM[e] = g.RAM[e + 1] = g.RAM[e + 2] = 'A';
