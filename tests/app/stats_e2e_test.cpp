@@ -1,0 +1,80 @@
+// Statistics through the whole program: a scripted game in the plus layout,
+// the panels it shows live beside the board, and the stats.json it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/headless_run.h"
+#include "assets/assets.h"
+#include "stats/stats.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string key(int64_t at, const char* name, int64_t holdFor) {
+  return std::to_string(at) + " key " + name + " down\n" + std::to_string(at + holdFor) + " key " + name + " up\n";
+}
+
+// Coin, one-player start, then walking and digging about with the spark thrown now and then.
+std::string playScript() {
+  std::string s = key(30, "Digit5", 3) + key(60, "Digit1", 4);
+  const char* dirs[] = {"Left", "Up", "Right", "Down"};
+  int64_t at = 300;
+  for (int i = 0; i < 8; i++, at += 60) {
+    s += key(at, dirs[i % 4], 50);
+    s += key(at + 20, "Z", 2);
+  }
+  return s;
+}
+
+TEST(StatsProgram, PanelsShowTheGameAndTheFileKeepsIt) {
+  fs::path config = fs::temp_directory_path() / ("kes-stats-e2e-" + std::to_string(::getpid()));
+  fs::remove_all(config);
+  const int64_t last = 900;
+  auto r = headless::run(config, playScript(), last, {last});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.shots.count(last), 1u);
+
+  auto text = files::ReadAll((config / "kestrove" / "stats.json").string());
+  ASSERT_TRUE(text) << "stats.json is written at exit";
+  auto file = stats::decode(*text);
+  ASSERT_TRUE(file);
+  const stats::Counts& life = file->Life;
+  EXPECT_EQ(life.Games, 1);
+  EXPECT_GE(life.Shots, 1);
+  EXPECT_GT(life.Steps, 0);
+  EXPECT_EQ(life.BestLevel, 1);
+  EXPECT_EQ(file->Life2.Games, 0);
+
+  // The shot shows exactly these figures: drawing the panels of a tracker that
+  // holds them over the shot changes no pixel. With one game from an empty
+  // file the per-game figures are the all-time ones.
+  auto set = assets::LoadMulti({KESTROVE_ROMSET});
+  ASSERT_TRUE(set);
+  game::Game board;
+  auto t = stats::New(board);
+  t->Playing = true;
+  t->Level = {1, 1};
+  t->GameP[0] = life;
+  t->LifeP[0] = life;
+  t->Icons = stats::EnemyIcons(*set.roms);
+  for (const auto& icon : t->Icons) EXPECT_TRUE(icon) << "every enemy kind has its icon";
+  rgba::Image shot = r.shots.at(last);
+  rgba::Image again = shot;
+  stats::DrawPanels(again, *t);
+  int64_t differ = 0;
+  for (size_t i = 0; i < shot.Pix.size(); i++) differ += shot.Pix[i] != again.Pix[i];
+  EXPECT_EQ(differ, 0) << "the live panels show the game's figures";
+
+  // A second run starts from the kept figures.
+  auto second = headless::run(config, "", 5, {});
+  ASSERT_EQ(second.status, 0);
+  auto kept = stats::decode(files::ReadAll((config / "kestrove" / "stats.json").string()).value_or(""));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Life.Games, 1);
+  EXPECT_EQ(kept->Life.Steps, life.Steps);
+  fs::remove_all(config);
+}
+
+}  // namespace
