@@ -16,8 +16,6 @@ bool startPressed(Game& g, int players) { return (g.RAM[RamStart] & (players == 
 
 namespace {
 
-constexpr int FramesPerSecond = 57;
-
 bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.RAM[RamCtlPrev] & bit) == 0; }
 
 // ---------------------------------------------------------------- per-frame routines
@@ -155,26 +153,18 @@ void cast(Game& g) {
       {TxCastChest, art::Chest, 1, scoreWord(g, ScChestStep)},
   }};
   // One member more every half second, each animated in its own sprite record.
-  for (int shown = 0; shown <= static_cast<int>(members.size()); ++shown) {
-    for (int t = 0; t < FramesPerSecond / 2; ++t) {
-      for (int k = 0; k < shown; ++k) {
-        const Member& m = members[k];
-        const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
-        const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
-        setShadow(g, 1 + k, 1, code, static_cast<uint8_t>(231 - 64), static_cast<uint8_t>(8 * row - 4 + 8));
-        drawTextAt(g, m.name, 11, row);
-        putNumber(g, 19, row, art::InkYellow, m.points, 5, false);
-      }
-      attractWait(g, 1, TextCount);
-    }
-  }
-  for (int t = 0; t < 4 * FramesPerSecond; ++t) {
-    for (int k = 0; k < static_cast<int>(members.size()); ++k) {
-      const Member& m = members[k];
-      const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
-      setShadow(g, 1 + k, 1, static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames), 231 - 64,
-                static_cast<uint8_t>(8 * row + 4));
-    }
+  auto show = [&](int k) {
+    const Member& m = members[k];
+    const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
+    const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
+    setShadow(g, 1 + k, 1, code, 231 - 64, static_cast<uint8_t>(8 * row + 4));
+    drawTextAt(g, m.name, 11, row);
+    putNumber(g, 19, row, art::InkYellow, m.points, 5, false);
+  };
+  const int count = static_cast<int>(members.size());
+  for (int t = 0; t < (count + 1) * FramesPerSecond / 2 + 4 * FramesPerSecond; ++t) {
+    const int shown = t / (FramesPerSecond / 2);
+    for (int k = 0; k < count && k < shown; ++k) show(k);
     attractWait(g, 1, TextCount);
   }
 }

@@ -122,6 +122,8 @@ inline constexpr uint16_t BoxChar = 905;    // solid dark box, behind boxed text
 inline constexpr uint8_t Pop200 = 228;      // score pop-up sprites of the spark's hits
 inline constexpr uint8_t Pop300 = 229;
 
+inline constexpr int FramesPerSecond = 57;  // board frames, near enough
+
 // ---------------------------------------------------------------- helpers
 
 uint16_t word(const Game& g, uint16_t addr);  // little-endian word from the program image

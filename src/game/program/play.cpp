@@ -14,7 +14,6 @@ namespace game::kes {
 namespace {
 
 constexpr std::array<uint8_t, 4> Dirs = {2, 4, 6, 8};
-constexpr int FramesPerSecond = 57;
 
 uint16_t cr(int i) { return static_cast<uint16_t>(RamCreatures + 16 * i); }
 uint16_t bd(int k) { return static_cast<uint16_t>(RamBoulders + 16 * k); }
@@ -800,8 +799,6 @@ void setFlip(Game& g) {
   g.Wr(0x4002, flip ? 1 : 0);
 }
 
-void restoreRows(Game& g) { drawField(g); }
-
 // One life: the level's intro, play until Wren is lost or the level is cleared.
 // Returns PlayDying or PlayClear (or PlayOn when the demonstration's script ran out).
 uint8_t playLife(Game& g, bool demo) {
@@ -826,7 +823,7 @@ uint8_t playLife(Game& g, bool demo) {
   setShadow(g, 7, 1, art::WrenFront, 0, 0);
   music(g, snd::LevelStart);
   for (int t = 0; t < 120; ++t) frame(g);
-  restoreRows(g);
+  drawField(g);  // the intro's texts go
   g.RAM[RamPlayState] = PlayOn;
   music(g, g.RAM[pb + PbGolem] == 1 ? snd::Hurry : snd::InPlay);
   g.RAM[RamCtlPrev] = g.RAM[RamCtl];
