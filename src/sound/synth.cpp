@@ -29,15 +29,19 @@ void Synth::Render(std::span<float> out) {
   const double c = cpuClock / rate;
   const double t = psgRate / rate;
   Seq& q = *seq;
+  // The carries and the filter live in locals for the block: nothing else
+  // touches them meanwhile, and the calls into the program would otherwise
+  // force them through memory on every sample.
+  double cyc = cycAcc, tick = tickAcc, px = hpX, py = hpY;
   for (float& o : out) {
-    const double a = cycAcc + c;
+    const double a = cyc + c;
     const int64_t n = int64_t(a);
-    cycAcc = a - double(n);
+    cyc = a - double(n);
     q.Run(n);
 
-    const double b = tickAcc + t;
+    const double b = tick + t;
     const int64_t k = int64_t(b);
-    tickAcc = b - double(k);
+    tick = b - double(k);
     double m = 0.0;
     if (k >= 1) {
       // Private copies of the registers: the chips' own stores cannot touch
@@ -57,11 +61,15 @@ void Synth::Render(std::span<float> out) {
     }
 
     const double x = mixGain * m;
-    const double y = x - hpX + highPass * hpY;
-    hpX = x;
-    hpY = y;
+    const double y = x - px + highPass * py;
+    px = x;
+    py = y;
     o = float(y > 1.0 ? 1.0 : y < -1.0 ? -1.0 : y);
   }
+  cycAcc = cyc;
+  tickAcc = tick;
+  hpX = px;
+  hpY = py;
 }
 
 }  // namespace sound

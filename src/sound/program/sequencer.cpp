@@ -28,7 +28,8 @@ void reinit(Seq& s) {
   readHeader(s);
   for (int chip = 0; chip < 2; chip++) {
     // Everything off and silent. The longest periods keep an idle chip's
-    // counters from reloading all the time, which spares the synthesiser.
+    // counters from reloading all the time, which spares the synthesiser
+    // (it skips steps in which no counter reloads).
     auto put = [&](uint8_t reg, uint8_t val) {
       s.emit(s.Now, chip, reg, val);
       s.work.shadow[chip][reg] = val;
@@ -40,6 +41,9 @@ void reinit(Seq& s) {
     }
     put(6, idleNoise);
     put(7, 0x3F);
+    // The envelope prescaler runs even when no channel follows it.
+    put(11, 0xFF);
+    put(12, 0xFF);
   }
 }
 
