@@ -182,15 +182,21 @@ TEST(LoadMulti, HugeRomNamedFileGivesSizeError) {
   EXPECT_EQ(got.err->Message(), "kes-g1.bin: size 5368709120, want 4096");
 }
 
+// The set as a user who cannot read one of its files sees it. Root reads
+// every file, so as root the load runs in a child that drops to nobody.
 TEST(LoadMulti, UnreadableFolderEntryIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   tempDir d;
   for (const auto& [n, data] : fullSet('u')) d.file(n, data);
   ::chmod((d.path / "kes-snd.bin").c_str(), 0);
-  auto got = assets::LoadMulti({d.path.string()});
-  ASSERT_FALSE(got);
-  ASSERT_NE(got.err->AsMissing(), nullptr);
-  EXPECT_EQ(got.err->AsMissing()->Missing, std::vector<std::string>{"kes-snd.bin"});
+  auto check = [&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(3);
+    auto got = assets::LoadMulti({d.path.string()});
+    bool ok = !got && got.err->AsMissing() &&
+              got.err->AsMissing()->Missing == std::vector<std::string>{"kes-snd.bin"};
+    std::exit(ok ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
 }
 
 TEST(LoadMulti, BrokenArchives) {
