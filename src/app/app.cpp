@@ -87,12 +87,17 @@ Step app::updatePlay(const platform::Input& input) {
   g->P1 = player;
   g->P2 = player;
   g->System = coin > 0 ? (system | 0x40) : system;
-  runBoard(coinEvent);
+  // About one update in 23 runs no board frame; a coin inserted in one of
+  // those raises its interrupt on the next board frame instead of being lost.
+  bool irq = coinEvent || coinCarry;
+  bool ran = runBoard(irq);
+  coinCarry = irq && !ran;
   return Step::Continue;
 }
 
-void app::runBoard(bool coinEvent) {
+bool app::runBoard(bool coinEvent) {
   acc += frameStep;
+  bool ran = acc >= 1.0;
   while (acc >= 1.0) {
     acc -= 1.0;
     if (coinEvent) g->Coin();
@@ -108,6 +113,7 @@ void app::runBoard(bool coinEvent) {
     trFrames = 0;
     saveStats();
   }
+  return ran;
 }
 
 void app::resetMachine() {
@@ -118,6 +124,7 @@ void app::resetMachine() {
   g = std::move(fresh);  // the old board's task is released with it
   tr->Rebind(*g);
   coin = 0;
+  coinCarry = false;
 }
 
 void app::saveStats() {

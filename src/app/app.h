@@ -56,13 +56,15 @@ struct app {
   std::unique_ptr<assets::Gfx> gfx;     // decoded graphics the renderer reads
   std::unique_ptr<sound::Synth> synthOwned;
   pcm audio;                            // the audio stream over synth
+  bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   const platform::Input* in = nullptr;  // this update's input, while Update runs
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
   std::pair<int64_t, int64_t> Layout(int64_t outsideW, int64_t outsideH) const;
-  void runBoard(bool coinEvent);
+  // Runs this update's board frames; true when at least one ran.
+  bool runBoard(bool coinEvent);
   void resetMachine();
   void saveStats();
   void drawNotice(rgba::Image& target);

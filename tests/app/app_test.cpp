@@ -130,6 +130,20 @@ TEST(CoinPulse, ASecondCoinRestartsThePulse) {
   for (int k = 0; k < 7; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 5) << k;
 }
 
+TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
+  fixture f;
+  for (int i = 0; i < 23; i++) f.update();  // update 24 runs no board frame
+  int n = f.frames();
+  f.update({}, {platform::KeyDigit5});
+  EXPECT_EQ(f.frames(), n);
+  EXPECT_EQ(f.a->g->RAM[kCoins], 0);
+  f.update();
+  EXPECT_EQ(f.a->g->RAM[kCoins], 1) << "taken on the next board frame";
+  f.update();
+  EXPECT_EQ(f.a->g->RAM[kCoins], 1);
+  for (int k = 0; k < 5; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 3) << k;
+}
+
 TEST(Keys, PlayerAndSystemBytes) {
   struct keyCase {
     std::initializer_list<Key> held;
