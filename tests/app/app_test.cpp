@@ -139,7 +139,7 @@ TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
   EXPECT_EQ(f.a->g->RAM[kCoins], 0);
   f.update();
   EXPECT_EQ(f.a->g->RAM[kCoins], 1) << "taken on the next board frame";
-  f.update();
+  for (int i = 0; i < 5; i++) f.update();
   EXPECT_EQ(f.a->g->RAM[kCoins], 1);
   for (int k = 0; k < 5; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 3) << k;
 }
