@@ -353,6 +353,45 @@ TEST(SoundProgram, ForegroundKeepsWellInsideEachInterrupt) {
   EXPECT_LT(r.maxBusy, 512);   // and never runs into the next interrupt
 }
 
+// The idle stretch the background pass is working through, for the check below.
+struct Stretch {
+  uint64_t start = 0, end = 0;
+  bool inside = false;
+};
+Stretch* current = nullptr;
+
+TEST(SoundProgram, BackgroundWritesFallInTheStretchThatMakesThem) {
+  Stretch st;
+  current = &st;
+  Program watched = kestroveSound();
+  watched.runEffect = [](Seq& s, uint64_t start, int64_t length) {
+    *current = {start, start + uint64_t(length), true};
+    kestroveSound().runEffect(s, start, length);
+    current->inside = false;
+  };
+  auto s = New(image(), watched);
+  std::vector<AYWrite> outside;
+  uint64_t last = 0;
+  int writes = 0;
+  bool ordered = true;
+  s->OnAY = [&](const AYWrite& w) {
+    writes++;
+    if (!current->inside || w.Cycle < current->start || w.Cycle >= current->end) outside.push_back(w);
+    ordered &= w.Cycle >= last;
+    last = w.Cycle;
+  };
+  s->Command(snd::InPlay);
+  s->Command(snd::Chest);
+  for (int i = 0; i < 48000 * 2; i++) {
+    if (i % 9000 == 0) s->Command(snd::Spark);
+    s->Run(i % 3 ? 10 : 11);  // as the synthesiser calls it
+  }
+  EXPECT_GT(writes, 300);
+  EXPECT_TRUE(outside.empty()) << outside.size() << " writes, the first at cycle " << outside[0].Cycle;
+  EXPECT_TRUE(ordered);
+  current = nullptr;
+}
+
 TEST(SoundProgram, DamagedImagesNeitherHangNorWriteOutsideTheChips) {
   std::mt19937 rng(1234);
   std::vector<std::vector<uint8_t>> images;

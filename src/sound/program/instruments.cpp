@@ -81,25 +81,28 @@ int vibrato(const Voice& v, const Instrument& in) {
 }
 
 // Writes a register unless it already holds the value (R13 always: every
-// write restarts the chip's envelope). Each write is stamped at its own
-// cycle within the job.
+// write restarts the chip's envelope). Each write falls at its own point of
+// the job, and is made when the background pass gets there.
 struct Writer {
   Seq& s;
   int chip;
-  uint64_t t;
+  int64_t at;  // cycles into the job
   int64_t cost = 0;
 
   void put(uint8_t reg, uint8_t val, bool always = false) {
-    auto& sh = s.work.shadow[chip][reg];
+    Work& w = s.work;
+    auto& sh = w.shadow[chip][reg];
     if (sh == val && !always) return;
     sh = val;
-    s.emit(t + uint64_t(cost), chip, reg, val);
+    if (w.writesCount < w.writes.size()) {
+      w.writes[w.writesCount++] = PendingWrite{at + cost, uint8_t(chip), reg, val};
+    }
     cost += costWrite;
   }
 };
 
-void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, uint64_t t, int64_t& cost) {
-  Writer wr{s, chip, t + uint64_t(cost)};
+void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, int64_t& cost) {
+  Writer wr{s, chip, cost};
   if (!v.gate && in.release == 0) v.vol = 0;
   const bool hw = in.hwShape & fmt::hwOn;
   const bool sounding = hw ? v.gate : v.vol > 0;
@@ -133,7 +136,7 @@ void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, uint64_t t,
 
 }  // namespace
 
-int64_t serviceVoice(Seq& s, int i, uint64_t t) {
+int64_t serviceVoice(Seq& s, int i) {
   Voice& v = s.work.voice[i];
   const Instrument in = instrumentOf(s, v.inst);
   int64_t cost = costApply;
@@ -146,7 +149,7 @@ int64_t serviceVoice(Seq& s, int i, uint64_t t) {
     runFrame(s, v, in);
     cost += costFrame;
   }
-  apply(s, v, in, i / 3, i % 3, t, cost);
+  apply(s, v, in, i / 3, i % 3, cost);
   return cost;
 }
 

@@ -60,7 +60,8 @@ inline constexpr int64_t costWrite = 8;      // one register write
 
 // Starts the rows and frames of a note on v.
 void triggerNote(Voice& v);
-// Background job for voice i at cycle t: returns its cost in cycles.
-int64_t serviceVoice(Seq& s, int i, uint64_t t);
+// Background job for voice i: works out its registers, queues the writes
+// in s.work.writes and returns the job's cost in cycles.
+int64_t serviceVoice(Seq& s, int i);
 
 }  // namespace sound

@@ -237,6 +237,12 @@ void runEffect(Seq& s, uint64_t start, int64_t length) {
   while (t < end) {
     if (w.bgOwed > 0) {
       const int64_t take = std::min<int64_t>(w.bgOwed, int64_t(end - t));
+      // The job's writes that fall within this stretch, each on its cycle.
+      while (w.writesDone < w.writesCount && w.writes[w.writesDone].offset < w.bgSpent + take) {
+        const PendingWrite& pw = w.writes[w.writesDone++];
+        s.emit(t + uint64_t(pw.offset - w.bgSpent), pw.chip, pw.reg, pw.val);
+      }
+      w.bgSpent += take;
       w.bgOwed -= take;
       t += uint64_t(take);
       continue;
@@ -249,7 +255,9 @@ void runEffect(Seq& s, uint64_t start, int64_t length) {
       w.pending = false;
       return;
     }
-    w.bgOwed = serviceVoice(s, next, t);
+    w.writesDone = w.writesCount = 0;
+    w.bgSpent = 0;
+    w.bgOwed = serviceVoice(s, next);
   }
 }
 

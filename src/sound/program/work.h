@@ -35,6 +35,14 @@ struct Voice {
   uint8_t vol = 0;
 };
 
+// A register write worked out by a background job, made once the job has
+// spent that many of its cycles (idle cycles: the foreground may come
+// between them).
+struct PendingWrite {
+  int64_t offset = 0;
+  uint8_t chip = 0, reg = 0, val = 0;
+};
+
 struct Work {
   bool valid = false;  // the image carries our header
   uint8_t songCount = 0, instCount = 0, patCount = 0;
@@ -44,7 +52,10 @@ struct Work {
   bool resume = false;
   bool pending = false;          // some voice has background work
   int64_t bgOwed = 0;            // background cycles of the current job not yet spent
-  std::array<std::array<uint8_t, 16>, 2> shadow{};  // what the program last wrote
+  int64_t bgSpent = 0;           // background cycles of the current job spent
+  std::array<PendingWrite, 16> writes{};  // the current job's writes, in order
+  uint8_t writesDone = 0, writesCount = 0;
+  std::array<std::array<uint8_t, 16>, 2> shadow{};  // what the program has written or will
 };
 
 }  // namespace sound
