@@ -195,6 +195,7 @@ uint16_t service(Game& g);
 uint16_t attract(Game& g) {
   g.RAM[RamMode] = ModeAttract;
   g.RAM[RamInGame] = 0;
+  g.RAM[RamTwoPlayer] = 0;
   title(g);
   cast(g);
   hiTable(g);
@@ -204,6 +205,7 @@ uint16_t attract(Game& g) {
 uint16_t demo(Game& g) {
   g.RAM[RamMode] = ModeDemo;
   g.RAM[RamInGame] = 0;
+  g.RAM[RamTwoPlayer] = 0;
   g.RAM[RamPlayers] = 1;
   // The demonstration replays the same game every time: a fixed seed and the
   // scripted controls are all that steer it.

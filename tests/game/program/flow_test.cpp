@@ -223,3 +223,26 @@ TEST(Switches, ServiceModeShowsInputsLive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sounds, AGameStartsWithTheLevelJingleThenTheInPlayTheme) {
+  kestest::Board b;
+  ASSERT_TRUE(b.attract());
+  b.coin();
+  b.g->System = 0x06;
+  std::vector<uint8_t> heard;
+  for (int t = 0; t < 200; ++t) {
+    if (t == 4) b.g->System = 0x07;
+    b.g->Frame();
+    heard.insert(heard.end(), b.g->SndCmds.begin(), b.g->SndCmds.end());
+    b.g->SndCmds.clear();
+  }
+  const auto start = std::find(heard.begin(), heard.end(), game::snd::LevelStart);
+  const auto play = std::find(heard.begin(), heard.end(), game::snd::InPlay);
+  ASSERT_NE(start, heard.end());
+  ASSERT_NE(play, heard.end());
+  EXPECT_LT(start, play);
+}
+
+}  // namespace
