@@ -330,6 +330,7 @@ TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
       5000));
   EXPECT_TRUE(thrown);
   EXPECT_TRUE(moved);
+  EXPECT_GT(b.count(game::EventBonus), 0) << "it shows Wren gathering gems";
   EXPECT_EQ(b.count(game::EventShot), 0);
   EXPECT_EQ(b.ram(kes::RamInGame), 0);
 }

@@ -129,7 +129,7 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"program/speeds.txt", "wren walk 16 dig 9", "wren walk 8 dig 9", "digging must not be faster than walking"},
       {"program/speeds.txt", "HARDER  10", "HARDER   9", "row defined twice"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
-      {"program/demo.txt", "80 R", "80 Q", "program/demo.txt:4: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "45 L", "45 Q", "program/demo.txt:5: input letters are R L U D F or -, not Q"},
       {"program/hiscores.txt", "GEM 7500", "GEM 75000", "program/hiscores.txt:5: the table must be in falling order"},
       {"program/palettes.txt", "palette SERVICE", "palette SERVICES", "unknown palette: SERVICES"},
   };
