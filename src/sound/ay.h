@@ -41,7 +41,7 @@ struct ay {
   // change nothing the output depends on (a tone flips every p steps), so
   // step gives the same sum again without working it out.
   uint64_t outRegs = ~uint64_t(0);  // R0-R7 as last seen
-  uint32_t outMore = ~uint32_t(0);  // R8-R10 as last seen
+  uint32_t outMore = ~uint32_t(0);  // R8-R10 as last seen (24 bits: all ones means none)
   uint32_t outState = 0;            // flip-flops, noise output, envelope level that mattered
   double outSum = 0.0;
 
@@ -92,7 +92,7 @@ inline void ay::restartEnv(uint8_t v) {
     envLvl = 15;
   }
   envC = 0;
-  outRegs = ~uint64_t(0);  // the level changed outside step
+  outMore = ~uint32_t(0);  // the level changed outside step; R8-R10 never match this
 }
 
 inline bool ay::skip(const Regs& r, int64_t n, double& out) {
