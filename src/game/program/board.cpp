@@ -217,9 +217,23 @@ void addScore(Game& g, int points) {
 
 // Status areas: top-left 1UP (cells 2-7), top-middle HI-SCORE (8-15), LEVEL
 // (19-23), top-right 2UP (24-28 and the narrow final zero in 29).
+namespace {
+int64_t lastScore(const Game& g, int player) {
+  const uint16_t b = static_cast<uint16_t>(RamLastScores + 3 * player);
+  return g.RAM[b] | g.RAM[b + 1] << 8 | g.RAM[b + 2] << 16;
+}
+}  // namespace
+
+void keepScores(Game& g) {
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < 3; ++k) g.RAM[RamLastScores + 3 * p + k] = g.RAM[blockOf(p) + PbScore + k];
+}
+
 void drawScores(Game& g) {
   const bool inGame = g.RAM[RamInGame] != 0;
-  putNumber(g, 2, 1, art::InkWhite, score(g, 0), 6, false);
+  // Between games the last game's score stays up; the demonstration shows its own.
+  const bool live = inGame || g.RAM[RamMode] == ModeDemo || g.RAM[RamMode] == ModeOver;
+  putNumber(g, 2, 1, art::InkWhite, live ? score(g, 0) : lastScore(g, 0), 6, false);
   int64_t top = hiscore(g, 0);
   for (int p = 0; p < 2; ++p)
     if (score(g, p) > top) top = score(g, p);

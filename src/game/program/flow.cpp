@@ -311,6 +311,7 @@ uint16_t gameOver(Game& g) {
   drawText(g, TxGameOver);
   music(g, snd::GameOver);
   for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
+  keepScores(g);
   g.RAM[RamInGame] = 0;
   bool entered = false;
   for (int p = 0; p < g.RAM[RamPlayers]; ++p) {

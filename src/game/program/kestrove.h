@@ -109,6 +109,8 @@ inline constexpr int PbGolem = 0xBD;     // 0 not out yet, 1 out, 2 removed
 
 // High score table: HiEntries records of 3 initials and a 3-byte score.
 inline constexpr uint16_t RamHiscores = 0x500;
+// Scores of the last game, shown in the status areas between games (2 x 3 bytes).
+inline constexpr uint16_t RamLastScores = 0x530;
 // Initials entry and service mode scratch.
 inline constexpr uint16_t RamEntry = 0x520;
 inline constexpr uint16_t RamService = 0x540;
@@ -174,6 +176,7 @@ int64_t score(const Game& g, int player);
 void addScore(Game& g, int points);
 void drawHud(Game& g);
 void drawScores(Game& g);
+void keepScores(Game& g);                        // the scores of the game just over, for between games
 void drawLives(Game& g);
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);

@@ -246,3 +246,25 @@ TEST(Sounds, AGameStartsWithTheLevelJingleThenTheInPlayTheme) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scores, TheLastGamesScoreStaysUpBetweenGamesAndThroughTheDemo) {
+  kestest::Board b;
+  ASSERT_TRUE(b.play());
+  const uint16_t pb = kes::blockOf(0);
+  b.g->RAM[pb + kes::PbLives] = 1;
+  b.g->RAM[pb + kes::PbScore] = 0xB8;  // 3000 = 0x0BB8
+  b.g->RAM[pb + kes::PbScore + 1] = 0x0B;
+  b.g->RAM[kes::RamCreatures + kes::CrState] = kes::CrActive;
+  b.g->RAM[kes::RamCreatures + kes::CrKind] = 1;
+  b.g->RAM[kes::RamCreatures + kes::CrX] = static_cast<uint8_t>(b.wrenX());
+  b.g->RAM[kes::RamCreatures + kes::CrY] = static_cast<uint8_t>(b.wrenY());
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 800));
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 2000));
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 3000));
+  b.frames(5);
+  EXPECT_NE(rowText(*b.g, 1).find("  3000"), std::string::npos) << rowText(*b.g, 1);
+}
+
+}  // namespace
