@@ -794,6 +794,16 @@ void dyingFrame(Game& g) {
   setShadow(g, 7, 1, static_cast<uint8_t>(art::WrenDie + frame), 0, 0);
 }
 
+// The level's name from its record, centred in boxed letters under "PLAYER n".
+void drawLevelName(Game& g) {
+  const uint16_t lv = lvRec(g);
+  int n = NameLen;
+  while (n > 0 && g.Rom(static_cast<uint16_t>(lv + LvName + n - 1)) == ' ') --n;
+  const int col = (30 - n) / 2;
+  for (int k = 0; k < n; ++k)
+    putChar(g, col + k, 12, art::text(static_cast<char>(g.Rom(static_cast<uint16_t>(lv + LvName + k))), art::InkBoxed));
+}
+
 void setFlip(Game& g) {
   const bool flip = cocktail(g) && (g.RAM[RamPlayer] & 1) != 0 && g.RAM[RamInGame] != 0;
   g.Wr(0x4002, flip ? 1 : 0);
@@ -820,6 +830,7 @@ uint8_t playLife(Game& g, bool demo) {
   if (demo) drawText(g, TxDemo);
   drawText(g, (g.RAM[RamPlayer] & 1) ? TxPlayer2 : TxPlayer1);
   drawText(g, TxReady);
+  drawLevelName(g);
   setShadow(g, 7, 1, art::WrenFront, 0, 0);
   music(g, snd::LevelStart);
   for (int t = 0; t < 120; ++t) frame(g);
