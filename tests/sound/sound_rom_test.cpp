@@ -175,6 +175,19 @@ TEST_F(Sources, NamesReachAcrossFilesButBlocksDoNot) {
   EXPECT_NE(error().find("c.txt:1: the block opened at"), std::string::npos);
 }
 
+TEST_F(Sources, NumbersAreDecimalOrHexadecimal) {
+  file("a.txt", "instrument i\n  volume 010 0x0F 09\nend\npattern p\n  @i c4\nend\n"
+                "song s\n  speed 0x20\n  a p\nend\ncommand 0x10 s\ncommand 17 s\n");
+  const auto img = buildSound(root);
+  const size_t vol = word(img, word(img, fmt::hdrInsts) + fmt::instVolume);
+  EXPECT_EQ(std::vector<uint8_t>(img.begin() + long(vol) + 2, img.begin() + long(vol) + 5),
+            (std::vector<uint8_t>{10, 15, 9}));
+  EXPECT_EQ(img[word(img, fmt::hdrSongs) + fmt::songSpeed], 0x20);
+  EXPECT_EQ(img[fmt::cmdTable + 2 * 17], 0);
+  file("a.txt", "instrument i\n  volume 0x\nend\n");
+  EXPECT_NE(error().find("is not a number"), std::string::npos);
+}
+
 TEST_F(Sources, MusicTooBigForTheROMIsRefused) {
   std::string text = "instrument i\nend\n";
   for (int p = 0; p < 30; p++) {
