@@ -56,7 +56,8 @@ void resetActors(Game& g) {
       // Caught mid-fall by the end of a life: it rests where it is and the
       // next scan lets it fall on.
       const int c = g.RAM[b + BdX] / 16, r = g.RAM[b + BdY] / 16;
-      setCell(g, c, r, static_cast<uint8_t>(cellAt(g, c, r) | CellDug | CellBoulder));
+      if ((cellAt(g, c, r) & (CellGem | CellDen)) == 0)
+        setCell(g, c, r, static_cast<uint8_t>(cellAt(g, c, r) | CellDug | CellBoulder));
     }
     g.RAM[b + BdState] = BdFree;
   }

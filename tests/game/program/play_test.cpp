@@ -586,3 +586,42 @@ TEST(Consistency, ABrokenRecordStopsTheBoardWithWhatWasFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Controls only, from power-on: a coin, a start, a dig up and along to two gems
+// of level 1, and a spark thrown back down the new tunnel at the first beetle.
+TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
+  Board b;
+  ASSERT_TRUE(b.attract());
+  b.coin();
+  EXPECT_EQ(b.ram(0x1B), 0);
+  b.start(1);
+  EXPECT_EQ(b.ram(0x1B), 1);
+  EXPECT_EQ(b.ram(0x1F), 0);
+  EXPECT_EQ(b.ram(0x21), 0);
+  EXPECT_EQ(b.ram(0x61), 1);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 200));
+  b.hold(kes::InUp);
+  ASSERT_TRUE(b.until([&] { return b.wrenY() == 128; }, 100));
+  EXPECT_EQ(b.ram(0xB0) >> 4, 6);
+  EXPECT_NE(b.cell(4, 8) & kes::CellDug, 0);
+  b.hold(kes::InLeft);
+  ASSERT_TRUE(b.until([&] { return b.wrenX() == 16; }, 120));
+  EXPECT_EQ(b.ram(0xB0) >> 4, 4);
+  b.hold(0);
+  EXPECT_EQ(b.count(game::EventBonus), 2);
+  EXPECT_EQ(b.score(), 100);
+  EXPECT_EQ(b.count(game::EventShot), 0);
+  ASSERT_TRUE(b.until([&] { return b.ram(slot(0) + kes::CrState) == kes::CrActive; }, 200));
+  b.hold(kes::InFire);
+  b.frame();
+  b.hold(0);
+  EXPECT_EQ(b.count(game::EventShot), 1);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) == 1; }, 150));
+  EXPECT_EQ(b.events.back().Enemy, b.ram(slot(0) + kes::CrKind));
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
+  for (const auto& e : b.events) EXPECT_EQ(e.Player, 0);
+}
+
+}  // namespace
