@@ -625,3 +625,59 @@ TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
 }
 
 }  // namespace
+
+namespace {
+
+int dugCells(const Board& b) {
+  int n = 0;
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) n += (b.cell(c, r) & kes::CellDug) ? 1 : 0;
+  return n;
+}
+
+class Creatures : public Play {
+ protected:
+  void SetUp() override {
+    Play::SetUp();
+    b.g->RAM[kes::RamSpawnTime] = 255;  // no one else comes out meanwhile
+  }
+  int cellOf(int i, int axis) { return (b.ram(slot(i) + (axis ? kes::CrY : kes::CrX)) + 8) / 16; }
+};
+
+TEST_F(Creatures, TheBeetleRunsTheTunnelsToWren) {
+  putCreature(b, 0, 1, 6, 5);  // at the den; level 1's tunnels lead down to Wren
+  bool stayedInTunnels = true;
+  ASSERT_TRUE(b.until(
+      [&] {
+        stayedInTunnels = stayedInTunnels && (b.cell(cellOf(0, 0), cellOf(0, 1)) & kes::CellDug);
+        return b.ram(kes::RamPlayState) == kes::PlayDying;
+      },
+      400));
+  EXPECT_TRUE(stayedInTunnels);
+}
+
+TEST_F(Creatures, TheGolemDigsStraightAtWren) {
+  putCreature(b, 0, 3, 12, 1);  // in the earth of the top right
+  const int dug = dugCells(b);
+  const int far = std::abs(12 - 4) + std::abs(1 - 10);
+  b.frames(400);
+  EXPECT_GT(dugCells(b), dug + 3);
+  EXPECT_LT(std::abs(cellOf(0, 0) - 4) + std::abs(cellOf(0, 1) - 10), far - 3);
+}
+
+TEST_F(Creatures, AWispDriftsThroughTheEarthWithoutDigging) {
+  putCreature(b, 0, 2, 9, 2);  // in the tunnel of row 2; the earth below leads towards Wren
+  b.g->RAM[slot(0) + kes::CrDrift] = 1;
+  b.g->RAM[slot(0) + kes::CrDriftLeft] = 4;
+  const int dug = dugCells(b);
+  bool inEarth = false;
+  for (int t = 0; t < 120; ++t) {
+    b.frame();
+    inEarth = inEarth || !(b.cell(cellOf(0, 0), cellOf(0, 1)) & kes::CellDug);
+  }
+  EXPECT_TRUE(inEarth);
+  EXPECT_EQ(dugCells(b), dug);
+  EXPECT_GT(cellOf(0, 1), 2) << "it went down towards Wren";
+}
+
+}  // namespace
