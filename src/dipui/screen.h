@@ -69,7 +69,7 @@ struct Screen {
   int64_t Frames = 0;         // set by the owner before each Draw; drives the blink
 
   // The items in navigation order: fitted switches bank by bank, the fields,
-  // RESET, DEFAULTS, CLOSE. Depends only on the Spec.
+  // RESET, DEFAULTS, CLOSE. Depends only on the switch description.
   std::vector<Hit> Hits() const;
   // The first item containing (x, y), else -1.
   int64_t At(int64_t x, int64_t y) const;
