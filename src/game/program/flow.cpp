@@ -132,7 +132,14 @@ void title(Game& g) {
   drawText(g, TxTitleMaker);
   drawHud(g);
   music(g, snd::Title);
-  attractWait(g, 6 * FramesPerSecond, freePlay(g) ? TxTitleFree : TxTitleInsert);
+  // Along the cave floor Wren hurries by, a beetle at her heels.
+  for (int t = 0; t < 6 * FramesPerSecond; ++t) {
+    const int x = t * 3 / 4 - 16;
+    const uint8_t step = static_cast<uint8_t>((t / 6) % art::WrenFrames);
+    setShadow(g, 1, 1, static_cast<uint8_t>(art::WrenWalkRight + step), static_cast<uint8_t>(231 - x), 8 + 190);
+    setShadow(g, 2, 1, static_cast<uint8_t>(art::BeetleWalk + (t / 6) % 3), static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
+    attractWait(g, 1, freePlay(g) ? TxTitleFree : TxTitleInsert);
+  }
 }
 
 void cast(Game& g) {
