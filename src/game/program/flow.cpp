@@ -78,8 +78,6 @@ uint8_t scriptStep(Game& g) {
 void inputs(Game& g) {
   setRamWord(g, RamFrame, static_cast<uint16_t>(ramWord(g, RamFrame) + 1));
   g.RAM[RamBlink]++;
-  const uint16_t t = ramWord(g, RamTimer);
-  if (t > 0) setRamWord(g, RamTimer, static_cast<uint16_t>(t - 1));
   g.RAM[RamStartPrev] = g.RAM[RamStart];
   g.RAM[RamStart] = static_cast<uint8_t>(~g.Rd(0x4002) & 3);
   const bool demo = g.RAM[RamMode] == ModeDemo;

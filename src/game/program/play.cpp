@@ -69,7 +69,6 @@ void resetActors(Game& g) {
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;
-  g.RAM[RamWrenTime] = 0;
   g.RAM[RamDir] = 0x22;
   // Creatures that were out go back into the den; the golem comes again.
   const uint16_t pb = block(g);
