@@ -5,7 +5,7 @@
 // cell (1, 10) holds a boulder, the cells above row 10 at column 4 are earth.
 #include <gtest/gtest.h>
 
-#include "game/program/board.h"
+#include "game/program/fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
 #include "game/program/sound_commands.h"
-#include "game/program/board.h"
+#include "game/program/fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <queue>
 #include <random>
 
-#include "game/program/board.h"
+#include "game/program/fixture.h"
 #include "game/program/codes.h"
 #include "game/program/sound_commands.h"
 

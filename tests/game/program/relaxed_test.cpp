@@ -3,7 +3,7 @@
 // the field, where no move up is possible.
 #include <gtest/gtest.h>
 
-#include "game/program/board.h"
+#include "game/program/fixture.h"
 
 namespace {
 
