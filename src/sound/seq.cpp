@@ -1,6 +1,5 @@
 #include "sound/seq.h"
 
-#include <algorithm>
 
 namespace sound {
 
@@ -18,24 +17,6 @@ std::unique_ptr<Seq> New(std::span<const uint8_t> image) { return New(image, kes
 
 void Seq::Command(uint8_t b) {
   if (prog.command) prog.command(*this, b);
-}
-
-void Seq::Run(int64_t n) {
-  if (n <= 0) return;
-  const uint64_t end = Now + uint64_t(n);
-  while (Now < end) {
-    const uint64_t stop = std::min(nextNMI, end);
-    const int64_t span = int64_t(stop - Now);
-    // Foreground work is paid for out of the time right after it.
-    const int64_t used = std::min(busy, span);
-    busy -= used;
-    if (used < span && prog.runEffect) prog.runEffect(*this, Now + uint64_t(used), span - used);
-    Now = stop;
-    if (stop == nextNMI) {
-      nextNMI += nmiPeriod;
-      if (prog.nmi) prog.nmi(*this);
-    }
-  }
 }
 
 void Seq::emit(uint64_t cycle, int64_t chip, uint8_t reg, uint8_t val) {

@@ -4,6 +4,7 @@
 // path by which it writes the registers of the two PSGs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -61,5 +62,24 @@ const Program& kestroveSound();
 std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog);
 // Creation and power-on of a host running our sound program.
 std::unique_ptr<Seq> New(std::span<const uint8_t> image);
+
+// In the header: the synthesiser calls it for every sample.
+inline void Seq::Run(int64_t n) {
+  if (n <= 0) return;
+  const uint64_t end = Now + uint64_t(n);
+  while (Now < end) {
+    const uint64_t stop = std::min(nextNMI, end);
+    const int64_t span = int64_t(stop - Now);
+    // Foreground work is paid for out of the time right after it.
+    const int64_t used = std::min(busy, span);
+    busy -= used;
+    if (used < span && prog.runEffect) prog.runEffect(*this, Now + uint64_t(used), span - used);
+    Now = stop;
+    if (stop == nextNMI) {
+      nextNMI += nmiPeriod;
+      if (prog.nmi) prog.nmi(*this);
+    }
+  }
+}
 
 }  // namespace sound
