@@ -14,6 +14,7 @@ namespace game::kes {
 namespace {
 
 constexpr std::array<uint8_t, 4> Dirs = {2, 4, 6, 8};
+constexpr int Touch = 10;  // pixels both ways at which a creature catches Wren
 
 uint16_t cr(int i) { return static_cast<uint16_t>(RamCreatures + 16 * i); }
 uint16_t bd(int k) { return static_cast<uint16_t>(RamBoulders + 16 * k); }
@@ -65,7 +66,7 @@ void resetActors(Game& g) {
   g.RAM[RamFreeze] = 0;
   g.RAM[RamStreak] = 0;
   g.RAM[RamStreakTime] = 255;
-  g.RAM[RamSpawnTime] = 60;
+  g.RAM[RamSpawnTime] = 150;  // a moment's peace at the start of a life
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;
@@ -481,7 +482,7 @@ void creatures(Game& g) {
         break;
       case CrActive:
         if (!frozen(g)) moveCreature(g, i);
-        if (!frozen(g) && absi(g.RAM[s + CrX] - wx) < 12 && absi(g.RAM[s + CrY] - wy) < 12) killWren(g);
+        if (!frozen(g) && absi(g.RAM[s + CrX] - wx) < Touch && absi(g.RAM[s + CrY] - wy) < Touch) killWren(g);
         break;
       case CrVanish:
         // The creature bursts, then its points float where it was.

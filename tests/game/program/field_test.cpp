@@ -62,9 +62,11 @@ TEST_F(StepPlayer, WalksAPixelAFrameAndDigsSlower) {
   EXPECT_EQ(kes::wrenY(walk), 160);
 
   game::Game dig = probe(64, 160, 6);
-  for (int i = 0; i < 32; ++i) ASSERT_TRUE(dig.prog->stepPlayer(dig));
+  const int speed = b.g->Rom(static_cast<uint16_t>(kes::table(*b.g, kes::TocSpeeds) + kes::SpWrenDig));
+  ASSERT_LT(speed, 16);
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(dig.prog->stepPlayer(dig));
   EXPECT_EQ(kes::wrenX(dig), 64);
-  EXPECT_EQ(kes::wrenY(dig), 160 - 18) << "nine sixteenths of a pixel a step";
+  EXPECT_EQ(kes::wrenY(dig), 160 - speed) << "the digging speed, in sixteenths of a pixel a step";
 }
 
 TEST_F(StepPlayer, ACellOpensWhenHalfOfHerIsInIt) {

@@ -126,10 +126,10 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OKAY      12 12 0", "program/texts.txt:7: unknown text name: RAM_OKAY"},
       {"program/texts.txt", "\"RAM OK\"", "\"RAM OK", "program/texts.txt:7: unterminated quoted text"},
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OK        28 12 0", "text runs off the screen"},
-      {"program/speeds.txt", "wren walk 16 dig 9", "wren walk 8 dig 9", "digging must not be faster than walking"},
+      {"program/speeds.txt", "wren walk 16 dig 10", "wren walk 8 dig 10", "digging must not be faster than walking"},
       {"program/speeds.txt", "HARDER  10", "HARDER   9", "row defined twice"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
-      {"program/demo.txt", "45 L", "45 Q", "program/demo.txt:5: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "clears the level.\n", "clears the level.\n12 Q\n", "program/demo.txt:5: input letters are R L U D F or -, not Q"},
       {"program/hiscores.txt", "GEM 7500", "GEM 75000", "program/hiscores.txt:5: the table must be in falling order"},
       {"program/palettes.txt", "palette SERVICE", "palette SERVICES", "unknown palette: SERVICES"},
   };
