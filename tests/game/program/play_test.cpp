@@ -482,6 +482,44 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
   }
 }
 
+// Not a test: records the demonstration again after a change to the rules of
+// play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstration'
+// and put the printed script into rom/program/demo.txt.
+TEST(Demo, DISABLED_RecordTheDemonstration) {
+  Board b;
+  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+  // The demonstration reads a script of one-frame steps from free program space,
+  // each step filled in by the bot just before the frame that reads it.
+  const uint16_t live = 0xE000;
+  const int length = 1800;
+  for (int k = 0; k < length; ++k) {
+    b.g->rom[live - kes::RomBase + 2 * k] = 1;
+    b.g->rom[live - kes::RomBase + 2 * k + 1] = 0;
+  }
+  b.g->rom[live - kes::RomBase + 2 * length] = 0;
+  kes::setRamWord(*b.g, kes::RamDemoPtr, live);
+  std::vector<uint8_t> steps;
+  while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
+    if (b.ram(kes::RamPlayState) == kes::PlayOn) {
+      steps.push_back(Bot::decide(*b.g));
+      b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
+    }
+    b.frame();
+  }
+  std::string script;
+  for (size_t i = 0; i < steps.size();) {
+    size_t j = i;
+    while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
+    std::string in;
+    for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
+                               {kes::InFire, 'F'}})
+      if (steps[i] & bit) in += letter;
+    script += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
+    i = j;
+  }
+  std::printf("%s", script.c_str());
+}
+
 // ---------------------------------------------------------------- random play
 
 TEST(Monkey, RandomPlayOverEverySwitchSettingKeepsTheCellsInRange) {
