@@ -234,8 +234,7 @@ uint16_t credit(Game& g) {
   for (;;) {
     const int c = g.RAM[RamCredits];
     const bool free = freePlay(g);
-    clearText(g, TxPushBoth);
-    drawText(g, free || c >= 2 ? TxPushBoth : TxPushOne);
+    drawText(g, TxPushBoth);
     if (!free) {
       drawText(g, TxCredit);
       putNumber(g, 18, 18, art::InkWhite, c, 2, false);

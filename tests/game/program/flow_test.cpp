@@ -73,10 +73,11 @@ TEST(Attract, CoinJumpsToTheCreditScreenInTheSameFrame) {
   b.coin();
   EXPECT_EQ(b.mode(), kes::ModeCredit);
   EXPECT_EQ(b.ram(kes::RamCredits), 1);
-  EXPECT_TRUE(onScreen(*b.g, "PUSH 1 PLAYER START"));
+  EXPECT_TRUE(onScreen(*b.g, "PUSH 1 OR 2 PLAYER START"));
+  EXPECT_TRUE(onScreen(*b.g, "CREDIT  1"));
   b.coin();
   b.frame();
-  EXPECT_TRUE(onScreen(*b.g, "PUSH 1 OR 2 PLAYER START"));
+  EXPECT_TRUE(onScreen(*b.g, "CREDIT  2"));
   EXPECT_EQ(b.g->RAM[0x01], 2);
   EXPECT_EQ(kes::charAt(*b.g, 28, 27), game::art::text('2', game::art::InkWhite)) << "credit digit";
 }
