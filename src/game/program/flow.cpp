@@ -117,15 +117,19 @@ void attractWait(Game& g, int frames, TextId blinkText) {
   }
 }
 
+void drawTree(Game& g, int row) {
+  for (int r = 0; r < art::TreeRows; ++r)
+    for (int c = 0; c < art::TreeCols; ++c)
+      putChar(g, 13 + c, row + r, static_cast<uint16_t>(art::Tree + art::TreeCols * r + c));
+}
+
 void title(Game& g) {
   blankScreen(g, PalTitle);
   showPage(g, art::TitlePage);
   for (int r = 0; r < art::LogoRows; ++r)
     for (int c = 0; c < art::LogoCols; ++c)
       putChar(g, 1 + c, 4 + r, static_cast<uint16_t>(art::Logo + art::LogoCols * r + c));
-  for (int r = 0; r < art::TreeRows; ++r)
-    for (int c = 0; c < art::TreeCols; ++c)
-      putChar(g, 13 + c, 11 + r, static_cast<uint16_t>(art::Tree + art::TreeCols * r + c));
+  drawTree(g, 11);
   drawText(g, TxTitleTag);
   drawText(g, TxTitleMaker);
   drawHud(g);
@@ -231,6 +235,7 @@ uint16_t credit(Game& g) {
   blankScreen(g, PalAttract);
   g.Wr(0x4003, snd::StopMusic);
   drawHud(g);
+  drawTree(g, 5);
   for (;;) {
     const int c = g.RAM[RamCredits];
     const bool free = freePlay(g);
