@@ -33,12 +33,14 @@ void loadSpeeds(Game& g) {
   const int level = g.RAM[block(g) + PbLevel];
   const int layout = (level - 1) % LevelCount;
   g.RAM[RamLayout] = static_cast<uint8_t>(layout);
+  // The demonstration always runs as recorded: NORMAL, creatures at normal speed.
+  const bool demo = g.RAM[RamMode] == ModeDemo;
   const uint16_t head = table(g, TocSpeeds);
-  const uint16_t row = speedRow(g, difficulty(g), layout);
+  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), layout);
   int bonus = ((level - 1) / LevelCount) * g.Rom(static_cast<uint16_t>(head + SpRepeatBonus));
   const int cap = g.Rom(static_cast<uint16_t>(head + SpRepeatMax));
   if (bonus > cap) bonus = cap;
-  if (fastCreatures(g)) bonus += g.Rom(static_cast<uint16_t>(head + SpFastBonus));
+  if (fastCreatures(g) && !demo) bonus += g.Rom(static_cast<uint16_t>(head + SpFastBonus));
   g.RAM[RamSpBeetle] = static_cast<uint8_t>(g.Rom(static_cast<uint16_t>(row + SpBeetle)) + bonus);
   g.RAM[RamSpWisp] = static_cast<uint8_t>(g.Rom(static_cast<uint16_t>(row + SpWisp)) + bonus);
   g.RAM[RamSpGolem] = static_cast<uint8_t>(g.Rom(static_cast<uint16_t>(row + SpGolem)) + bonus);

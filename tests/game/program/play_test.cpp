@@ -335,6 +335,21 @@ TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
   EXPECT_EQ(b.ram(kes::RamInGame), 0);
 }
 
+TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
+  // The script was recorded at NORMAL speeds; HARDER and FAST must not change the play.
+  std::array<int64_t, 2> scores{};
+  const uint8_t dsw1[] = {0x3F, 0x3D};
+  const uint8_t dsw2[] = {0xEB, 0xE3};
+  for (int k = 0; k < 2; ++k) {
+    Board b(dsw1[k], dsw2[k]);
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+    ASSERT_TRUE(b.until([&] { return b.mode() != kes::ModeDemo; }, 5000));
+    scores[k] = b.score();
+  }
+  EXPECT_EQ(scores[0], scores[1]);
+  EXPECT_GT(scores[0], 0);
+}
+
 TEST(Demo, IsTheSameEveryTime) {
   // Wren's position, the score and the field, frame by frame, in two demonstrations.
   Board b;
