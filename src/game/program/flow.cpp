@@ -46,8 +46,8 @@ void coin(Game& g) {
     default: break;
   }
   if (g.RAM[RamCredits] > 99) g.RAM[RamCredits] = 99;
-  drawCredits(g);
   const uint8_t mode = g.RAM[RamMode];
+  if (mode != ModeService) drawCredits(g);  // the service pages have no status areas
   if ((mode == ModeAttract || mode == ModeDemo) && g.RAM[RamCredits] > 0) JumpTo(EntryCredit);
 }
 
