@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,7 +80,9 @@ TEST(ProgramImage, LevelsAreWellFormed) {
 class BadSource : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrove-program-" + std::to_string(::getpid()));
+    // A name of this fixture's own, so parallel runs do not share the folder.
+    dir = fs::temp_directory_path() /
+          ("kestrove-program-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* sub : {"levels", "program"})
