@@ -80,9 +80,6 @@ TEST(ProgramImage, LevelsAreWellFormed) {
 class BadSource : public testing::Test {
  protected:
   void SetUp() override {
-    // A name of this fixture's own, so parallel runs do not share the folder.
-    dir = fs::temp_directory_path() /
-          ("kestrove-program-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* sub : {"levels", "program"})
@@ -107,7 +104,9 @@ class BadSource : public testing::Test {
     }
     return "";
   }
-  fs::path dir;
+  // A folder of this fixture's own, so parallel runs do not share it.
+  fs::path dir = fs::temp_directory_path() /
+                 ("kestrove-program-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
 };
 
 TEST_F(BadSource, ErrorsNameTheFileAndLine) {
