@@ -161,14 +161,21 @@ cmake --build --preset windows -j"$jobs"
 out=$root/build/windows/bin
 ls -l "$out/kestrove.exe" "$out/kestrove-headless.exe" "$out/kestrove.zip"
 
+# The check runs the same updates through the native and the Windows headless
+# programs, each with a fresh configuration, and wants the same picture and sound.
 if [ "$wine_check" -eq 1 ]; then
   need wine64
   wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  cmake --build "$host" --target kestrove-headless -j"$jobs"
   check=$root/build/windows-check
-  rm -rf "$check" && mkdir -p "$check"
-  export WINEPREFIX=$check/prefix WINEDEBUG=-all
+  rm -rf "$check" && mkdir -p "$check/config"
+  run=(--updates 600 -classic)
+  XDG_CONFIG_HOME=$check/config "$host/bin/kestrove-headless" "$out/kestrove.zip" "${run[@]}" \
+    --shot "600:$check/native.png" --wav "$check/native.wav"
   echo "Running kestrove-headless.exe under wine"
-  "$wine" "$out/kestrove-headless.exe" --updates 600 --shot "600:$check/shot.png" \
-    --wav "$check/sound.wav"
-  ls -l "$check/shot.png" "$check/sound.wav"
+  WINEPREFIX=$check/prefix WINEDEBUG=-all timeout 300 "$wine" "$out/kestrove-headless.exe" \
+    "$out/kestrove.zip" "${run[@]}" --shot "600:$check/windows.png" --wav "$check/windows.wav"
+  cmp "$check/native.png" "$check/windows.png"
+  cmp "$check/native.wav" "$check/windows.wav"
+  echo "kestrove-headless.exe under wine: the same picture and sound as the native build"
 fi

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string dirOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+std::string dirOf(const std::string& path) { return files::UTF8Of(files::PathOf(path).parent_path()); }
 
 // Shows the ROM problem in a window of its own, then ends the process.
 [[noreturn]] void showError(const std::string& msg, const std::string& exe) {

@@ -5,10 +5,45 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include "app/app.h"
+#include "files/files.h"
 #include "platform/headless.h"
 
 namespace {
+
+#ifdef _WIN32
+// main's argv is in the ANSI code page, which cannot hold every file name;
+// the wide command line can, and the program works in UTF-8.
+std::vector<std::string> arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (!wide) return {argv, argv + argc};
+  std::vector<std::string> args;
+  for (int i = 0; i < n; i++) args.push_back(files::UTF8OfWide(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+std::string executablePath(const char*) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return "";
+    if (n < buf.size()) {
+      buf.resize(n);
+      return files::UTF8OfWide(buf.c_str());
+    }
+    buf.resize(buf.size() * 2);  // truncated: try a longer buffer
+  }
+}
+#else
+std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 std::string executablePath(const char* argv0) {
   std::error_code ec;
@@ -17,11 +52,12 @@ std::string executablePath(const char* argv0) {
   auto abs = std::filesystem::absolute(argv0, ec);
   return ec ? "" : abs.string();
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> args = arguments(argc, argv);
   platform::HeadlessOptions opt;
   if (std::string err = platform::ParseHeadless(args, opt); !err.empty()) {
     std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());

@@ -60,7 +60,7 @@ std::string_view trimBack(std::string_view s) {
 std::string inConfigDir(const char* name) {
   std::string dir = files::ConfigDir();
   if (dir.empty()) return "";  // never fall back to a path relative to the working directory
-  return (std::filesystem::path(dir) / name).string();
+  return files::UTF8Of(files::PathOf(dir) / name);
 }
 
 // The trimmed word in the file, or nothing when there is no file to read.
@@ -75,7 +75,7 @@ std::optional<std::string> readWord(const std::string& path) {
 // The file is replaced whole, so a crash mid-write leaves the previous choice.
 void writeWord(const std::string& path, std::string_view word) {
   if (path.empty()) return;
-  files::MakeDirs(std::filesystem::path(path).parent_path().string());
+  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path()));
   files::WriteAtomic(path, std::string(word) + "\n");
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "files/files.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,10 @@ constexpr const char* otherVariant =
 std::vector<fs::path> candidates(const std::string& exePath, const std::string& home) {
   std::vector<fs::path> dirs = {"."};
   if (!exePath.empty()) {
-    fs::path d = fs::path(exePath).parent_path();
+    fs::path d = files::PathOf(exePath).parent_path();
     dirs.insert(dirs.end(), {d, d / "roms", d / ".." / "Resources", d / ".." / ".." / ".."});
   }
-  if (!home.empty()) dirs.push_back(home);
+  if (!home.empty()) dirs.push_back(files::PathOf(home));
   return dirs;
 }
 
@@ -56,9 +57,10 @@ std::vector<std::string> findROMs(const std::vector<std::string>& args, const st
       std::error_code ec;
       fs::path p = dir / name;
       fs::path abs = fs::absolute(p, ec);
-      std::string s = (ec ? p : abs).lexically_normal().string();
+      fs::path n = (ec ? p : abs).lexically_normal();
+      std::string s = files::UTF8Of(n);
       if (std::find(out.begin(), out.end(), s) != out.end()) continue;
-      if (fs::exists(fs::status(s, ec)) && !ec) out.push_back(s);
+      if (fs::exists(fs::status(n, ec)) && !ec) out.push_back(s);
     }
   }
   return out;
@@ -69,7 +71,7 @@ std::string romProblem(const assets::Error& err, const std::vector<std::string>&
   const assets::MissingError* m = err.AsMissing();
   if (!m) return "Could not load the ROMs:\n" + err.Message();
   std::string s = "Found:\n";
-  for (const auto& p : found) s += "  " + fs::path(p).filename().string() + "\n";
+  for (const auto& p : found) s += "  " + files::UTF8Of(files::PathOf(p).filename()) + "\n";
   s += "\nbut these files are missing:\n";
   for (size_t i = 0; i < m->Missing.size(); i++) {
     s += " " + m->Missing[i];

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "files/files.h"
 #include "game/program/dipspec.h"
 #include "stats/stats.h"
 
@@ -17,11 +18,10 @@ bool classicMode(const std::vector<std::string>& args) {
 
 std::string homeDir() {
 #ifdef _WIN32
-  const char* h = std::getenv("USERPROFILE");
+  return files::Env("USERPROFILE");
 #else
-  const char* h = std::getenv("HOME");
+  return files::Env("HOME");
 #endif
-  return h ? h : "";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "files/files.h"
+
 namespace fs = std::filesystem;
 
 namespace assets {
@@ -93,7 +95,7 @@ void collectFolder(const fs::path& dir, collection& got) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
   for (const auto& e : entries) {
-    std::string name = e.path().filename().string();
+    std::string name = files::UTF8Of(e.path().filename());
     if (got.count(name) || !e.is_regular_file(ec)) continue;
     uint64_t size = e.file_size(ec);
     if (ec) continue;
@@ -193,10 +195,11 @@ Loaded LoadMulti(const std::vector<std::string>& sources) {
   collection got;
   for (const auto& src : sources) {
     std::error_code ec;
-    auto st = fs::status(src, ec);
+    fs::path p = files::PathOf(src);
+    auto st = fs::status(p, ec);
     if (ec || !fs::exists(st)) continue;
     if (fs::is_directory(st)) {
-      collectFolder(src, got);
+      collectFolder(p, got);
     } else if (auto err = collectZip(src, got)) {
       return failed(err);
     }

@@ -7,7 +7,8 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,11 +19,41 @@ namespace fs = std::filesystem;
 
 namespace files {
 
+// Through char8_t, std::filesystem reads and writes UTF-8 on every platform.
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string UTF8Of(const fs::path& p) {
+  std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+#ifdef _WIN32
+std::string UTF8OfWide(const wchar_t* w) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return "";
+  std::string s(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+  s.pop_back();  // the terminator
+  return s;
+}
+
+std::string Env(const char* name) {
+  std::wstring wide(name, name + std::char_traits<char>::length(name));  // names are ASCII
+  const wchar_t* v = ::_wgetenv(wide.c_str());
+  return v ? UTF8OfWide(v) : "";
+}
+#else
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+#endif
+
 bool MakeDirs(const std::string& dir) {
   std::error_code ec;
-  if (fs::is_directory(dir, ec)) return true;
+  if (fs::is_directory(PathOf(dir), ec)) return true;
 #ifdef _WIN32
-  fs::create_directories(dir, ec);
+  fs::create_directories(PathOf(dir), ec);
 #else
   // Create each missing level with mode 0755 (less the umask), as mkdir -p does.
   fs::path p;
@@ -32,7 +63,7 @@ bool MakeDirs(const std::string& dir) {
     if (::mkdir(p.c_str(), 0755) != 0 && !fs::is_directory(p, ec)) return false;
   }
 #endif
-  return fs::is_directory(dir, ec);
+  return fs::is_directory(PathOf(dir), ec);
 }
 
 #ifndef _WIN32
@@ -51,11 +82,10 @@ bool writeFd(int fd, std::string_view data) {
 #endif
 
 bool WriteAtomic(const std::string& path, std::string_view data) {
-  fs::path target(path);
+  fs::path target = PathOf(path);
   fs::path dir = target.parent_path();
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
 #ifdef _WIN32
-  std::string tmp = (dir / ("." + target.filename().string() + ".tmp")).string();
+  fs::path tmp = dir / (u8"." + target.filename().u8string() + u8".tmp");
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     if (!f) return false;
@@ -63,19 +93,20 @@ bool WriteAtomic(const std::string& path, std::string_view data) {
     f.flush();
     if (!f) {
       f.close();
-      std::remove(tmp.c_str());
+      std::error_code ec;
+      fs::remove(tmp, ec);
       return false;
     }
   }
   std::error_code ec;
   fs::rename(tmp, target, ec);  // replaces an existing file on Windows too
   if (ec) {
-    std::remove(tmp.c_str());
+    fs::remove(tmp, ec);
     return false;
   }
   return true;
 #else
-  std::string tmp = tmpl;
+  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, 0644) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
@@ -97,10 +128,11 @@ bool WriteAtomic(const std::string& path, std::string_view data) {
 
 std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  auto size = fs::file_size(path, ec);
+  fs::path p = PathOf(path);
+  if (!fs::is_regular_file(p, ec)) return std::nullopt;
+  auto size = fs::file_size(p, ec);
   if (ec || size > limit) return std::nullopt;
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(p, std::ios::binary);
   if (!f) return std::nullopt;
   std::string s(static_cast<size_t>(size), '\0');
   f.read(s.data(), static_cast<std::streamsize>(size));
@@ -112,7 +144,7 @@ std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) {
 std::string ConfigDir() {
   fs::path base;
 #if defined(_WIN32)
-  if (const char* a = std::getenv("APPDATA"); a && *a) base = a;
+  if (std::string a = Env("APPDATA"); !a.empty()) base = PathOf(a);
 #elif defined(__APPLE__)
   if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / "Library" / "Application Support";
 #else
@@ -123,7 +155,7 @@ std::string ConfigDir() {
   }
 #endif
   if (base.empty()) return "";
-  return (base / "kestrove").string();
+  return UTF8Of(base / "kestrove");
 }
 
 }  // namespace files

@@ -2,11 +2,26 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace files {
+
+// The program keeps paths as UTF-8 strings. On Windows std::filesystem reads
+// and writes plain narrow strings in the C library's locale, not UTF-8, so
+// paths cross between the two only through these.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string UTF8Of(const std::filesystem::path& p);
+
+// An environment variable as UTF-8; empty when unset.
+std::string Env(const char* name);
+
+#ifdef _WIN32
+// A wide Windows string as UTF-8.
+std::string UTF8OfWide(const wchar_t* w);
+#endif
 
 // Creates dir and its missing parents with permission 0755; true when it exists afterwards.
 bool MakeDirs(const std::string& dir);

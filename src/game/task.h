@@ -2,8 +2,13 @@
 #pragma once
 
 #include <memory>
-#include <semaphore>
 #include <thread>
+#ifdef _WIN32
+#include <condition_variable>
+#include <mutex>
+#else
+#include <semaphore>
+#endif
 
 namespace game {
 
@@ -12,11 +17,33 @@ namespace game {
 // it against those after the matching wait.
 class handoff {
  public:
+#ifdef _WIN32
+  // GCC 12's semaphores never wake a waiter on Windows (their wait has no
+  // futex there), so this side is a flag under a lock.
+  void send() {
+    {
+      std::lock_guard<std::mutex> l(mu);
+      sent = true;
+    }
+    cv.notify_one();
+  }
+  void take() {
+    std::unique_lock<std::mutex> l(mu);
+    cv.wait(l, [this] { return sent; });
+    sent = false;
+  }
+
+ private:
+  std::mutex mu;
+  std::condition_variable cv;
+  bool sent = false;
+#else
   void send() { sem.release(); }
   void take() { sem.acquire(); }
 
  private:
   std::binary_semaphore sem{0};
+#endif
 };
 
 class task {

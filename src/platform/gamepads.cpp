@@ -42,11 +42,13 @@ double scaleAxis(Sint16 v) { return v < 0 ? v / 32768.0 : v / 32767.0; }
 
 void addMappings(const std::string& dir) {
   if (dir.empty()) return;
+  // Joined as text: SDL takes UTF-8 paths, as the program keeps them, which
+  // std::filesystem on Windows would not give back.
+  std::string file = dir + "/gamecontrollerdb.txt";
   std::error_code ec;
-  auto file = std::filesystem::path(dir) / "gamecontrollerdb.txt";
-  if (!std::filesystem::is_regular_file(file, ec)) return;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(std::u8string(file.begin(), file.end())), ec)) return;
   // SDL skips the lines it cannot use, so one bad line costs only that pad's mapping.
-  SDL_GameControllerAddMappingsFromFile(file.string().c_str());
+  SDL_GameControllerAddMappingsFromFile(file.c_str());
 }
 
 openPad* find(gamepads& g, SDL_JoystickID id) {

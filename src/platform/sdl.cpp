@@ -241,8 +241,9 @@ std::string ExecutablePath() {
   if (!base) return "";
   std::string dir = base;
   SDL_free(base);
-  // SDL gives the directory; the name itself is not needed by anyone.
-  return (std::filesystem::path(dir) / "kestrove").string();
+  // SDL gives the directory in UTF-8 with its trailing separator; the name
+  // itself is not needed by anyone.
+  return dir + "kestrove";
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 namespace rgba {
@@ -55,7 +56,8 @@ std::vector<uint8_t> EncodePNG(const Image& im) {
 
 bool WritePNG(const std::string& path, const Image& im) {
   auto bytes = EncodePNG(im);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  // The path is UTF-8; through char8_t std::filesystem reads it as such on Windows too.
+  std::ofstream f(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary | std::ios::trunc);
   if (!f) return false;
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
