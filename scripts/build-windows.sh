@@ -95,7 +95,9 @@ fetch_source() {
   if [ -z "$dir" ]; then
     # The newest version first (a security update, where the mirror has
     # its sources), else the release's own.
-    (cd "$cache" && { apt-get source -qq "$pkg" >&2 || apt-get source -qq "$pkg/bookworm" >&2; })
+    (cd "$cache" && { apt-get source -qq "$pkg" >&2 ||
+      { echo "(the newest $pkg source is not on this mirror: taking bookworm's own)" >&2 &&
+        apt-get source -qq "$pkg/bookworm" >&2; }; })
     dir=$(find "$cache" -maxdepth 1 -mindepth 1 -type d -name "$pkg-*" | head -n 1)
   fi
   [ -n "$dir" ] || { echo "apt-get source $pkg unpacked nothing" >&2; exit 1; }
@@ -151,7 +153,7 @@ fi
 
 # --- The native ROM builder, then Kestrove itself ----------------------------
 
-cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTROVE_TESTS=OFF -DKESTROVE_BENCH=OFF >/dev/null
 cmake --build "$host" --target kestrove-rombuild -j"$jobs"
 
