@@ -75,23 +75,34 @@ void blit(rgba::Image& dst, const rgba::Image& src, int64_t sx, int64_t sy, int6
   }
 }
 
-void Landscape(rgba::Image& canvas, const rgba::Image& board) {
+namespace {
+
+// Where each layout puts the status areas in the side panels.
+struct placed {
+  area from;
+  int64_t x, y;
+};
+
+constexpr placed plain[] = {
+    {topLeft, 12, 12}, {bottomLeft, 12, 40}, {topMiddle, 315, 12}, {topRight, 327, 40}, {bottomRight, 335, 64},
+};
+constexpr placed packed[] = {
+    {topLeft, 12, 6},     {secondTop, 12, 24}, {bottomLeft, 12, 44},
+    {topMiddle, 315, 6}, {topRight, 327, 28},  {bottomRight, 335, 50},
+};
+
+template <size_t N>
+void layout(rgba::Image& canvas, const rgba::Image& board, const placed (&areas)[N]) {
   centre(canvas, board);
-  copy(canvas, board, topLeft, 12, 12);
-  copy(canvas, board, bottomLeft, 12, 40);
-  copy(canvas, board, topMiddle, 315, 12);
-  copy(canvas, board, topRight, 327, 40);
-  copy(canvas, board, bottomRight, 335, 64);
+  for (const placed& p : areas) copy(canvas, board, p.from, p.x, p.y);
 }
 
-void LandscapePlus(rgba::Image& canvas, const rgba::Image& board) {
-  centre(canvas, board);
-  copy(canvas, board, topLeft, 12, 6);
-  copy(canvas, board, secondTop, 12, 24);
-  copy(canvas, board, bottomLeft, 12, 44);
-  copy(canvas, board, topMiddle, 315, 6);
-  copy(canvas, board, topRight, 327, 28);
-  copy(canvas, board, bottomRight, 335, 50);
-}
+}  // namespace
+
+void Landscape(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, board, plain); }
+
+// The same areas packed higher, with the second top area too, leaving room
+// below them for the statistics panels.
+void LandscapePlus(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, board, packed); }
 
 }  // namespace video
