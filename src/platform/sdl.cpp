@@ -80,6 +80,7 @@ struct loop {
   Input pending;  // presses and touches gathered since the last update
   gamepads pads;
   bool fullscreen = false;
+  bool vsync = false;  // presenting waits for the display
 
   void toLogical(double wx, double wy, int64_t& x, int64_t& y) const {
     x = static_cast<int64_t>((wx - where.ox) / where.scale);
@@ -180,8 +181,11 @@ struct loop {
         if (cb.Update(input()) == Step::Quit) return "";
       }
       if (ran == maxCatchUp) owed = std::min(owed, updateSeconds);
-      draw();
-      if (ran == 0) SDL_Delay(1);  // a display faster than the update rate
+      // With vsync, every pass draws once at the display's rate. Without it,
+      // a pass that ran no update has nothing new to show: wait a little
+      // instead of drawing the same picture hundreds of times a second.
+      if (vsync || ran > 0) draw();
+      if (ran == 0) SDL_Delay(1);
     }
   }
 };
@@ -225,6 +229,8 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
     SDL_DestroyWindow(lp.window);
     return err;
   }
+  SDL_RendererInfo info{};
+  lp.vsync = SDL_GetRendererInfo(lp.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   openGamepads(lp.pads, opt.exeDir, opt.configDir);
   if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
   std::string err = lp.run();
