@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gamepads.h"
+#include "platform/placement.h"
 
 namespace platform {
 namespace {
@@ -51,23 +52,6 @@ Key keyFor(SDL_Scancode sc) {
   }
 }
 
-// Where the logical screen sits in the window: uniform scale, centred.
-struct placement {
-  double scale = 1;
-  double ox = 0, oy = 0;
-  SDL_Rect dst{};
-};
-
-placement place(int ww, int wh, int64_t lw, int64_t lh) {
-  placement p;
-  p.scale = std::min(static_cast<double>(ww) / static_cast<double>(lw), static_cast<double>(wh) / static_cast<double>(lh));
-  double w = static_cast<double>(lw) * p.scale, h = static_cast<double>(lh) * p.scale;
-  p.ox = (ww - w) / 2;
-  p.oy = (wh - h) / 2;
-  p.dst = {static_cast<int>(p.ox + 0.5), static_cast<int>(p.oy + 0.5), static_cast<int>(w + 0.5), static_cast<int>(h + 0.5)};
-  return p;
-}
-
 struct loop {
   explicit loop(Callbacks& c) : cb(c) {}
   Callbacks& cb;
@@ -76,7 +60,7 @@ struct loop {
   SDL_Texture* texture = nullptr;
   int64_t texW = 0, texH = 0;
   rgba::Image screen;
-  placement where;
+  Placement where;
   Input pending;  // presses and touches gathered since the last update
   gamepads pads;
   bool fullscreen = false;
@@ -152,11 +136,12 @@ struct loop {
     // Mouse positions are mapped with the window's own size, the picture with the output's.
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window, &winW, &winH);
-    where = place(winW, winH, lw, lh);
-    placement out = place(ww, wh, lw, lh);
+    where = Place(winW, winH, lw, lh);
+    Placement out = Place(ww, wh, lw, lh);
+    SDL_Rect dst{static_cast<int>(out.x), static_cast<int>(out.y), static_cast<int>(out.w), static_cast<int>(out.h)};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &out.dst);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
     SDL_RenderPresent(renderer);
   }
 

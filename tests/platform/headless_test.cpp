@@ -1,6 +1,7 @@
 // The headless runner: its command line, its script, the updates it runs and
 // what it writes.
 #include "platform/headless.h"
+#include "platform/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,29 @@ TEST(RunHeadless, EndsWhenTheProgramQuits) {
   EXPECT_EQ(platform::RunHeadless(cb, o), 0);
   EXPECT_EQ(r.updates, 2);
   EXPECT_EQ(r.draws, 1);
+}
+
+TEST(Placement, UniformScaleCentredWithMargins) {
+  struct placeCase {
+    int64_t ww, wh, lw, lh;
+    double scale;
+    int64_t x, y, w, h;
+  };
+  const placeCase cases[] = {
+      {1152, 648, 384, 216, 3.0, 0, 0, 1152, 648},            // the first window: exactly 3x
+      {1000, 1000, 384, 216, 1000.0 / 384, 0, 219, 1000, 563},  // centred vertically
+      {1152, 648, 240, 240, 2.7, 252, 0, 648, 648},           // board view: side margins
+      {720, 720, 240, 240, 3.0, 0, 0, 720, 720},              // the ROM problem window
+      {1920, 1080, 240, 320, 3.375, 555, 0, 810, 1080},       // tall view
+  };
+  for (const auto& c : cases) {
+    auto p = platform::Place(c.ww, c.wh, c.lw, c.lh);
+    EXPECT_DOUBLE_EQ(p.scale, c.scale) << c.ww << "x" << c.wh;
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.w, c.w);
+    EXPECT_EQ(p.h, c.h);
+  }
 }
 
 TEST(RunHeadless, BadScriptFileIsStatusTwo) {
