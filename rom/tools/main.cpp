@@ -14,40 +14,18 @@
 #include "assets/assets.h"
 #include "rom/tools/art.h"
 #include "rom/tools/preview.h"
-#ifdef KESTROVE_HAVE_PROGRAM
 #include "rom/tools/program.h"
-#endif
-#ifdef KESTROVE_HAVE_SOUND
 #include "rom/tools/sound.h"
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] std::vector<uint8_t> sized(std::vector<uint8_t> v, size_t n, const char* what) {
+std::vector<uint8_t> sized(std::vector<uint8_t> v, size_t n, const char* what) {
   if (v.size() != n) {
     throw std::runtime_error(std::string(what) + ": " + std::to_string(v.size()) + " bytes, want " + std::to_string(n));
   }
   return v;
-}
-
-std::vector<uint8_t> mainRegion(const fs::path& root) {
-#ifdef KESTROVE_HAVE_PROGRAM
-  return sized(rom::buildProgram(root), 20480, "program image");
-#else
-  (void)root;
-  return std::vector<uint8_t>(20480, 0);
-#endif
-}
-
-std::vector<uint8_t> soundRegion(const fs::path& root) {
-#ifdef KESTROVE_HAVE_SOUND
-  return sized(rom::buildSound(root), 4096, "sound image");
-#else
-  (void)root;
-  return std::vector<uint8_t>(4096, 0);
-#endif
 }
 
 struct romFileData {
@@ -101,7 +79,8 @@ void writeZip(const fs::path& path, const std::vector<romFileData>& files) {
 int build(const fs::path& root, const fs::path& out) {
   rom::Art art = rom::readArt(root);
   std::vector<std::vector<uint8_t>> regions = {
-      mainRegion(root), soundRegion(root), rom::encodeGfx(art), rom::encodeTiles(art), rom::readMap(root, art)};
+      sized(rom::buildProgram(root), 20480, "program image"), sized(rom::buildSound(root), 4096, "sound image"),
+      rom::encodeGfx(art), rom::encodeTiles(art), rom::readMap(root, art)};
   auto files = split(regions);
   fs::create_directories(out / "rom");
   for (const auto& f : files) writeFile(out / "rom" / f.name, f.bytes);

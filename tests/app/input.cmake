@@ -7,12 +7,10 @@ kestrove_test(app_prefs_test
 
 # Pads and toggles through the whole program: an SDL virtual pad into the
 # board's ports, and the headless program with this build's ROM set.
-if(TARGET app AND TARGET platform_sdl AND TARGET kestrove-headless)
-  kestrove_test(app_input_e2e_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_e2e_test.cpp
-    LIBS app platform_sdl files rgba ZLIB::ZLIB)
-  add_dependencies(app_input_e2e_test kestrove-headless romset)
-  target_compile_definitions(app_input_e2e_test PRIVATE
-    KESTROVE_HEADLESS="$<TARGET_FILE:kestrove-headless>"
-    KESTROVE_ROMSET="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrove.zip")
-endif()
+kestrove_test(app_input_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_e2e_test.cpp
+  LIBS app platform_sdl files rgba ZLIB::ZLIB)
+add_dependencies(app_input_e2e_test kestrove-headless romset)
+target_compile_definitions(app_input_e2e_test PRIVATE
+  KESTROVE_HEADLESS="$<TARGET_FILE:kestrove-headless>"
+  KESTROVE_ROMSET="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrove.zip")
