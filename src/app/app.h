@@ -34,7 +34,7 @@ struct app {
   std::unique_ptr<game::Game> g;
   std::unique_ptr<video::Renderer> r;
   rgba::Image screen = rgba::New(240, 240);  // the board picture of the current frame
-  sound::Synth* synth = nullptr;
+  std::unique_ptr<sound::Synth> synth;
   double acc = 0;
   int64_t coin = 0;
   int64_t view = 0;  // 0 landscape, 1 board, 2 tall
@@ -54,7 +54,6 @@ struct app {
   int64_t frames = 0;
 
   std::unique_ptr<assets::Gfx> gfx;     // decoded graphics the renderer reads
-  std::unique_ptr<sound::Synth> synthOwned;
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner

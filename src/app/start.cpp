@@ -61,9 +61,8 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;
   // 16: the synthesiser; the runner opens the audio device over a->audio.
-  a->synthOwned = sound::NewSynth(a->roms->Sound, 48000);
-  a->synth = a->synthOwned.get();
-  a->audio.s = a->synth;
+  a->synth = sound::NewSynth(a->roms->Sound, 48000);
+  a->audio.s = a->synth.get();
   return {std::move(a), ""};
 }
 

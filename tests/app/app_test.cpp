@@ -68,9 +68,8 @@ struct fixture {
     a->r = video::New(*a->gfx);
     a->dip = app::newDIPScreen(*a);
     a->tr = stats::New(*a->g);
-    a->synthOwned = sound::NewSynth(a->roms->Sound, 48000);
-    a->synth = a->synthOwned.get();
-    a->audio.s = a->synth;
+    a->synth = sound::NewSynth(a->roms->Sound, 48000);
+    a->audio.s = a->synth.get();
   }
   platform::Step update(std::initializer_list<Key> held = {}, std::initializer_list<Key> pressed = {}) {
     Input in;
