@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 
 #include "stats/stats.h"
@@ -18,20 +19,26 @@ constexpr uint16_t addrPosB = 0x181F;  // sprite record 7, second position byte
 constexpr int64_t maxStride = 12;
 constexpr int64_t unitsPerStep = 8;
 
+// Adds one, stopping at the largest value: a counter loaded from a file may
+// already be there, and a wrapped counter would be saved negative.
+void bump(int64_t& n) {
+  if (n < INT64_MAX) n++;
+}
+
 void count(Counts& c, const game::Event& e) {
   switch (e.Kind) {
-    case game::EventShot: c.Shots++; break;
+    case game::EventShot: bump(c.Shots); break;
     case game::EventHit:
-      if (e.Enemy >= 1 && e.Enemy <= 3) c.Hit[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= 3) bump(c.Hit[e.Enemy - 1]);
       break;
     case game::EventSquash:
-      if (e.Enemy >= 1 && e.Enemy <= 3) c.Squash[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= 3) bump(c.Squash[e.Enemy - 1]);
       break;
     case game::EventDrop:
       if (e.Points > c.BestDrop) c.BestDrop = e.Points;
       break;
-    case game::EventPiece: c.Pieces++; break;
-    case game::EventBonus: c.Bonus++; break;
+    case game::EventPiece: bump(c.Pieces); break;
+    case game::EventBonus: bump(c.Bonus); break;
   }
 }
 
@@ -59,11 +66,11 @@ void Tracker::Frame() {
     GameP = {};
     Players = 1;
     Cur = 0;
-    LifeP[0].Games++;
+    bump(LifeP[0].Games);
     GameP[0].Games = 1;
     if (ram[cellTwoPlayer] != 0) {
       Players = 2;
-      LifeP[1].Games++;
+      bump(LifeP[1].Games);
       GameP[1].Games = 1;
     }
     havePos = false;
@@ -88,8 +95,8 @@ void Tracker::Frame() {
     if (d >= 1 && d <= maxStride) {
       dist += d;
       for (; dist >= unitsPerStep; dist -= unitsPerStep) {
-        GameP[Cur].Steps++;
-        LifeP[Cur].Steps++;
+        bump(GameP[Cur].Steps);
+        bump(LifeP[Cur].Steps);
       }
     }
   }
