@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "game/contract.h"
+
 namespace app {
 namespace {
 
@@ -21,16 +23,14 @@ struct control {
 constexpr Key noKey = platform::KeyCount;
 
 constexpr std::array<control, 7> controls{{
-    {{platform::KeyRight, noKey}, &padState::right, port::player, 0x01},
-    {{platform::KeyLeft, noKey}, &padState::left, port::player, 0x02},
-    {{platform::KeyUp, noKey}, &padState::up, port::player, 0x04},
-    {{platform::KeyDown, noKey}, &padState::down, port::player, 0x08},
-    {{platform::KeyZ, platform::KeySpace}, &padState::fire, port::player, 0x10},
-    {{platform::KeyDigit1, noKey}, &padState::start1, port::system, 0x01},
-    {{platform::KeyDigit2, noKey}, &padState::start2, port::system, 0x02},
+    {{platform::KeyRight, noKey}, &padState::right, port::player, game::InRight},
+    {{platform::KeyLeft, noKey}, &padState::left, port::player, game::InLeft},
+    {{platform::KeyUp, noKey}, &padState::up, port::player, game::InUp},
+    {{platform::KeyDown, noKey}, &padState::down, port::player, game::InDown},
+    {{platform::KeyZ, platform::KeySpace}, &padState::fire, port::player, game::InFire},
+    {{platform::KeyDigit1, noKey}, &padState::start1, port::system, game::SysStart1},
+    {{platform::KeyDigit2, noKey}, &padState::start2, port::system, game::SysStart2},
 }};
-
-constexpr uint8_t coinBit = 0x40;  // System: up while the coin pulse runs
 
 bool pressed(const control& c, const platform::Input& in, const padState& p) {
   for (Key k : c.keys) {
@@ -54,7 +54,7 @@ boardInput mapControls(const platform::Input& in, const padState& p) {
 void writePorts(game::Game& g, const boardInput& b, bool coinHeld) {
   g.P1 = b.player;
   g.P2 = b.player;
-  g.System = coinHeld ? static_cast<uint8_t>(b.system | coinBit) : b.system;
+  g.System = coinHeld ? static_cast<uint8_t>(b.system | game::SysCoin) : b.system;
 }
 
 }  // namespace app

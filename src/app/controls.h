@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/pad.h"
+#include "game/contract.h"
 #include "game/game.h"
 #include "platform/input.h"
 
@@ -13,8 +14,8 @@ namespace app {
 // The bytes the shell writes each update; P1 and P2 both take player, so one
 // set of controls serves both players.
 struct boardInput {
-  uint8_t player = 0xFF;  // directions and fire, active low
-  uint8_t system = 0x07;  // the two starts, active low; the coin bit is added by writePorts
+  uint8_t player = game::PadIdle;  // directions and fire, active low
+  uint8_t system = game::SysIdle;  // the two starts, active low; the coin bit is added by writePorts
 };
 
 // Nothing pressed: no direction, no fire, no start, no coin.
