@@ -62,10 +62,12 @@ Step app::updatePlay(const platform::Input& input) {
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   writePorts(*g, mapControls(input, p), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
-  // those raises its interrupt on the next board frame instead of being lost.
+  // those raises its interrupt on the next board frame instead of being lost,
+  // unless the editor opened in this update: it takes no coin while it is open
+  // and the carry may not outlast the next board frame.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
-  coinCarry = irq && !ran;
+  coinCarry = irq && !ran && !dip->Open;
   return Step::Continue;
 }
 

@@ -143,6 +143,40 @@ TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
   for (int k = 0; k < 5; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 3) << k;
 }
 
+TEST(CoinPulse, ACarriedCoinDoesNotOutliveTheEditor) {
+  // A coin in an update that runs no board frame, in which the editor also
+  // opens: no coin interrupt while the editor is open, and none after it closes.
+  struct testCase {
+    const char* name;
+    bool tab, click;
+  };
+  const testCase cases[] = {
+      {"opened with Tab", true, false},
+      {"opened with a click on the button", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture f;
+    for (int i = 0; i < 23; i++) f.update();  // update 24 runs no board frame
+    Input in;
+    in.pressed[platform::KeyDigit5] = in.held[platform::KeyDigit5] = true;
+    in.pressed[platform::KeyTab] = in.held[platform::KeyTab] = c.tab;
+    in.mouseX = app::dipButton.X + 1;
+    in.mouseY = app::dipButton.Y + 1;
+    in.mousePressed = c.click;
+    int n = f.frames();
+    f.a->Update(in);
+    ASSERT_EQ(f.frames(), n) << "the coin's update ran no board frame";
+    ASSERT_TRUE(f.a->dip->Open);
+    for (int i = 0; i < 10; i++) f.update();
+    EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "no coin interrupt while the editor is open";
+    f.update({}, {platform::KeyEscape});
+    ASSERT_FALSE(f.a->dip->Open);
+    for (int i = 0; i < 5; i++) f.update();
+    EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "the carried interrupt was cancelled";
+  }
+}
+
 TEST(Keys, PlayerAndSystemBytes) {
   struct keyCase {
     std::initializer_list<Key> held;
