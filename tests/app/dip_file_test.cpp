@@ -33,6 +33,7 @@ TEST_F(Dips, LoadingTheFile) {
       {"trailing garbage", R"({"DSW1":12}x)", 0x3F, 0xEB},
       {"not an object", "[63,235]", 0x3F, 0xEB},
       {"an empty file", "", 0x3F, 0xEB},
+      {"a file padded beyond a mebibyte", R"({"DSW1":12,"DSW2":34})" + std::string(2 << 20, ' '), 12, 34},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
