@@ -5,13 +5,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include <execinfo.h>
 
 namespace {
 
 std::atomic<uint64_t> allocs{0}, bytes{0};
 std::atomic<int64_t> live{0}, peak{0};
+std::atomic<bool> tracing{false};
+thread_local bool inTrace = false;  // backtrace() may allocate itself
 
 // Big enough to keep every alignment up to max_align_t for the block after it.
 constexpr size_t header = alignof(std::max_align_t);
@@ -33,6 +38,15 @@ void* take(size_t n, size_t align) {
   int64_t now = live.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
   int64_t was = peak.load(std::memory_order_relaxed);
   while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
+  }
+  if (tracing.load(std::memory_order_relaxed) && !inTrace) {
+    inTrace = true;
+    void* frames[24];
+    int depth = backtrace(frames, 24);
+    backtrace_symbols_fd(frames, depth, 2);
+    static const char line[] = "----\n";
+    fwrite(line, 1, sizeof line - 1, stderr);
+    inTrace = false;
   }
   return p;
 }
@@ -60,6 +74,8 @@ Totals Now() {
   return {allocs.load(std::memory_order_relaxed), bytes.load(std::memory_order_relaxed),
           live.load(std::memory_order_relaxed), peak.load(std::memory_order_relaxed)};
 }
+
+void Trace(bool on) { tracing.store(on, std::memory_order_relaxed); }
 
 void ResetPeak() { peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 

@@ -17,5 +17,8 @@ struct Totals {
 Totals Now();
 // Forgets the peak so far: the next Now().peak is the largest live from here on.
 void ResetPeak();
+// While on, every allocation also writes its call stack to the standard error
+// stream (to find where a frame allocates).
+void Trace(bool on);
 
 }  // namespace benchalloc

@@ -45,6 +45,8 @@ struct driver {
   rgba::Image target;
   int64_t n = 0;  // updates run so far
   std::vector<double> us;
+  // KESTROVE_TRACE_ALLOCS set: every allocation in a measured step prints its stack.
+  bool traceAllocs = std::getenv("KESTROVE_TRACE_ALLOCS") != nullptr;
 
   bool start() {
     config = scratchConfig();
@@ -76,9 +78,11 @@ struct driver {
       if (before) before(i);
       platform::Input in = input(i);
       uint64_t a0 = benchalloc::Now().allocs;
+      if (traceAllocs) benchalloc::Trace(true);
       auto t0 = std::chrono::steady_clock::now();
       step(in);
       auto t1 = std::chrono::steady_clock::now();
+      benchalloc::Trace(false);
       allocs += benchalloc::Now().allocs - a0;
       us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
     }
