@@ -190,14 +190,15 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
     auto rgb = assets::Palette(s.Palette[c]);
     pal[c] = {rgb.r, rgb.g, rgb.b, 255};
   }
-  // Each colour as the four bytes it takes in memory, in both halves of a
-  // word, so two pixels are one store.
-  uint64_t lo[16], hi[16];
+  // Every pair of colours as the eight bytes two neighbouring pixels take in
+  // memory, indexed by (right << 4) | left, so two pixels are one load and one store.
+  uint64_t one[16];
   for (size_t c = 0; c < 16; c++) {
     const uint8_t px[8] = {pal[c].R, pal[c].G, pal[c].B, pal[c].A, 0, 0, 0, 0};
-    std::memcpy(&lo[c], px, 8);
-    hi[c] = lo[c] << 32;
+    std::memcpy(&one[c], px, 8);
   }
+  uint64_t two[256];
+  for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
   // Output (x, y) is frame (row x + 8, column 247 - y). Walk it in 8 x 8
   // blocks: eight frame rows of eight bytes each, turned over as a byte
   // matrix, give eight output rows of eight pixels.
@@ -210,11 +211,9 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
       // Row k of the turned matrix holds column 240 - by + k: output row by + 7 - k.
       for (int k = 0; k < 8; k++) {
         uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + by + 7 - k);
-        const uint64_t idx = m[k];
-        for (int x = 0; x < 8; x += 2) {
-          const uint64_t two = lo[idx >> (8 * x) & 0xF] | hi[idx >> (8 * x + 8) & 0xF];
-          std::memcpy(row + 4 * x, &two, 8);
-        }
+        // Indexes are below 16: fold each odd byte into the even one below it.
+        const uint64_t pairs = m[k] | m[k] >> 4;
+        for (int x = 0; x < 8; x += 2) std::memcpy(row + 4 * x, &two[pairs >> (8 * x) & 0xFF], 8);
       }
     }
   }
