@@ -2,11 +2,13 @@
 // the final statistics save.
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/usage.h"
 #include "files/files.h"
 #include "platform/sdl.h"
 
@@ -28,6 +30,14 @@ std::string dirOf(const std::string& path) { return files::UTF8Of(files::PathOf(
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (app::hasFlag(args, "--help")) {
+    std::fputs(app::usage("kestrove", {}).c_str(), stdout);
+    return 0;
+  }
+  if (app::hasFlag(args, "--version")) {
+    std::printf("kestrove %s\n", app::version().c_str());
+    return 0;
+  }
   std::string exe = platform::ExecutablePath();
   app::started s = app::startUp(args, exe);
   if (!s.a) showError(s.problem, exe);
