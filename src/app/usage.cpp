@@ -28,7 +28,8 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
   s += "SOURCE is a ROM archive or a folder of ROM files. Without one, " + std::string(assets::PrimaryArchive) +
        " (or " + assets::SiblingArchive +
        ")\nis looked for in the current directory, beside the program, in roms/ beside it,\n"
-       "in ../Resources and ../../.. from it, and in the home directory.\n\n";
+       "in ../Resources and ../../.. from it, in the home directory, and in ../share/kestrove\n"
+       "from the program (where the installed package puts it).\n\n";
   s += "Options:\n"
        "  -classic, --classic   start in the board view without the statistics\n";
   for (const auto& line : extraOptions) s += line + "\n";
