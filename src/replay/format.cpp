@@ -79,7 +79,7 @@ struct reader {
 };
 
 void encodeFrames(writer& w, const Recording& r) {
-  Input prev{0xFF, 0xFF, 0x07, false, false, r.DSW1, r.DSW2};
+  Input prev{game::PadIdle, game::PadIdle, game::SysIdle, false, false, r.DSW1, r.DSW2};
   size_t i = 0;
   while (i < r.Frames.size()) {
     const Input& cur = r.Frames[i];
@@ -105,7 +105,7 @@ void encodeFrames(writer& w, const Recording& r) {
 // The frames of a section; false when it does not hold exactly count of them.
 bool decodeFrames(std::string_view section, int64_t count, Recording& r) {
   reader rd{section};
-  Input cur{0xFF, 0xFF, 0x07, false, false, r.DSW1, r.DSW2};
+  Input cur{game::PadIdle, game::PadIdle, game::SysIdle, false, false, r.DSW1, r.DSW2};
   int64_t total = 0;
   while (rd.at < section.size()) {
     uint8_t mask = rd.u8();
@@ -140,7 +140,7 @@ uint32_t crcOf(std::string_view bytes) {
   return uint32_t(c);
 }
 
-Decoded fail(std::string msg) { return {std::nullopt, std::move(msg)}; }
+Decoded fail(std::string msg, Problem kind = Problem::Damaged) { return {std::nullopt, std::move(msg), kind}; }
 
 }  // namespace
 
@@ -174,14 +174,14 @@ std::string Encode(const Recording& r) {
 
 Decoded Decode(std::string_view bytes) {
   if (bytes.size() < Magic.size() || bytes.substr(0, Magic.size()) != Magic) {
-    return fail("not a Kestrove recording");
+    return fail("not a Kestrove recording", Problem::NotOurs);
   }
   reader rd{bytes, Magic.size()};
   const uint64_t version = rd.le(2);
   if (!rd.ok) return fail("damaged recording (cut short)");
   if (version != FormatVersion) {
     return fail("recording format version " + std::to_string(version) + ", this program reads version " +
-                std::to_string(FormatVersion));
+                std::to_string(FormatVersion), Problem::Version);
   }
   if (bytes.size() < headerSize + 4) return fail("damaged recording (cut short)");
   const std::string_view body = bytes.substr(0, bytes.size() - 4);
@@ -219,12 +219,12 @@ Decoded Decode(std::string_view bytes) {
     r.SoundAt.push_back(at);
   }
   if (snd.at != body.size()) return fail("damaged recording (trailing bytes)");
-  return {std::move(r), ""};
+  return {std::move(r), "", Problem::None};
 }
 
 Decoded ReadFile(const std::string& path) {
   auto bytes = files::ReadAll(path, MaxFileSize);
-  if (!bytes) return fail(path + ": cannot read the recording");
+  if (!bytes) return fail(path + ": cannot read the recording", Problem::Unreadable);
   Decoded d = Decode(*bytes);
   if (!d) d.err = path + ": " + d.err;
   return d;
@@ -236,6 +236,18 @@ std::string CheckROMs(const Recording& r, const Identity& roms) {
   if (r.ROMs == roms) return "";
   return "recording made with another ROM set (" + HexOf(r.ROMs).substr(0, 12) + ", this one is " +
          HexOf(roms).substr(0, 12) + ")";
+}
+
+std::string NoticeOf(Problem p) {
+  switch (p) {
+    case Problem::None: return "";
+    case Problem::Unreadable: return "CANNOT READ THE RECORDING";
+    case Problem::NotOurs: return "NOT A KESTROVE RECORDING";
+    case Problem::Version: return "RECORDING OF ANOTHER FORMAT VERSION";
+    case Problem::Damaged: return "DAMAGED RECORDING";
+    case Problem::OtherROMs: return "RECORDING OF ANOTHER ROM SET";
+  }
+  return "";
 }
 
 std::string HexOf(const Identity& id) {

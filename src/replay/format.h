@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/contract.h"
+
 namespace replay {
 
 inline constexpr uint16_t FormatVersion = 1;
@@ -23,13 +25,13 @@ using Identity = std::array<uint8_t, 32>;
 // (after the key and pad mapping, the editor's idle values), whether the coin
 // interrupt was raised before the frame, the relaxed controls and the switches.
 struct Input {
-  uint8_t P1 = 0xFF;
-  uint8_t P2 = 0xFF;
-  uint8_t System = 0x07;
+  uint8_t P1 = game::PadIdle;
+  uint8_t P2 = game::PadIdle;
+  uint8_t System = game::SysIdle;
   bool Coin = false;
   bool Relaxed = false;
-  uint8_t DSW1 = 0x3F;
-  uint8_t DSW2 = 0xEB;
+  uint8_t DSW1 = game::Dsw1Default;
+  uint8_t DSW2 = game::Dsw2Default;
   bool operator==(const Input&) const = default;
 };
 
@@ -39,8 +41,8 @@ enum class Origin : uint8_t { PowerOn = 0, Reset = 1 };
 struct Recording {
   uint16_t Version = FormatVersion;
   Origin From = Origin::PowerOn;
-  uint8_t DSW1 = 0x3F;  // the switches at the first board frame
-  uint8_t DSW2 = 0xEB;
+  uint8_t DSW1 = game::Dsw1Default;  // the switches at the first board frame
+  uint8_t DSW2 = game::Dsw2Default;
   Identity ROMs{};
   std::array<int64_t, 2> Scores{};  // players 1 and 2 at the end
   std::vector<Input> Frames;
@@ -54,10 +56,14 @@ struct Recording {
 // The file's bytes.
 std::string Encode(const Recording& r);
 
+// Why a recording cannot be used.
+enum class Problem { None, Unreadable, NotOurs, Version, Damaged, OtherROMs };
+
 // A decoded file, or the reason it cannot be used.
 struct Decoded {
   std::optional<Recording> rec;
   std::string err;
+  Problem kind = Problem::None;
   explicit operator bool() const { return rec.has_value(); }
 };
 Decoded Decode(std::string_view bytes);
@@ -70,6 +76,9 @@ bool WriteFile(const std::string& path, const Recording& r);
 // Checks that a decoded recording fits the ROM set it is to run on; the
 // reason when it does not.
 std::string CheckROMs(const Recording& r, const Identity& roms);
+
+// The problem in a few words for the window's notice line.
+std::string NoticeOf(Problem p);
 
 // Lower-case hex of an identity, for messages.
 std::string HexOf(const Identity& id);

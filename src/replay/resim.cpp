@@ -1,5 +1,6 @@
 #include "replay/resim.h"
 
+#include "game/contract.h"
 #include "game/program/kestrove.h"
 #include "replay/sound.h"
 
@@ -19,7 +20,7 @@ Input Seen(const game::Game& g) { return {g.P1, g.P2, g.System, g.coinIRQ, g.Rel
 
 std::array<int64_t, 2> ScoresOf(const game::Game& g) { return {game::kes::score(g, 0), game::kes::score(g, 1)}; }
 
-bool InGame(const game::Game& g) { return g.RAM[game::kes::RamInGame] != 0; }
+bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
 
 Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound) {
   Resumed out;

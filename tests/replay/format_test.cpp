@@ -140,17 +140,20 @@ TEST(Format, TellsWhatIsWrong) {
   }
   std::string tooMany = good;
   tooMany[8 + 2 + 3 + 32 + 16] = char(tooMany[8 + 2 + 3 + 32 + 16] + 1);  // frame count + 1
+  using replay::Problem;
   struct bad {
     const char* name;
     std::string bytes;
     bool reseal;
     const char* want;
+    Problem kind = Problem::Damaged;
   };
   const std::vector<bad> cases = {
-      {"empty", "", false, "not a Kestrove recording"},
-      {"a PNG", "\x89PNG\r\n\x1a\n0000000000000000000000", false, "not a Kestrove recording"},
-      {"newer version", v2, false, "recording format version 2, this program reads version 1"},
-      {"newer version, resealed", v2, true, "recording format version 2, this program reads version 1"},
+      {"empty", "", false, "not a Kestrove recording", Problem::NotOurs},
+      {"a PNG", "\x89PNG\r\n\x1a\n0000000000000000000000", false, "not a Kestrove recording", Problem::NotOurs},
+      {"newer version", v2, false, "recording format version 2, this program reads version 1", Problem::Version},
+      {"newer version, resealed", v2, true, "recording format version 2, this program reads version 1",
+       Problem::Version},
       {"flipped byte", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21), false,
        "damaged recording (checksum does not match)"},
       {"header only", good.substr(0, 30), false, "damaged recording (cut short)"},
@@ -163,6 +166,8 @@ TEST(Format, TellsWhatIsWrong) {
     replay::Decoded d = replay::Decode(c.reseal ? resealed(c.bytes) : c.bytes);
     EXPECT_FALSE(d) << c.name;
     EXPECT_EQ(d.err, c.want) << c.name;
+    EXPECT_EQ(d.kind, c.kind) << c.name;
+    EXPECT_FALSE(replay::NoticeOf(d.kind).empty()) << c.name;
   }
 }
 
@@ -186,6 +191,7 @@ TEST(Format, ReadFileNamesTheFile) {
   replay::Decoded d = replay::ReadFile("/nonexistent/game.krec");
   EXPECT_FALSE(d);
   EXPECT_EQ(d.err, "/nonexistent/game.krec: cannot read the recording");
+  EXPECT_EQ(d.kind, replay::Problem::Unreadable);
   std::string path = testing::TempDir() + "kestrove-format-test.krec";
   ASSERT_TRUE(replay::WriteFile(path, sample()));
   d = replay::ReadFile(path);
