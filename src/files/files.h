@@ -41,6 +41,12 @@ bool MakeDirs(const std::string& dir);
 // in place instead: not crash-safe, but the only way the choice is kept.
 bool WriteAtomic(const std::string& path, std::string_view data);
 
+// The largest file ReadAll takes by default: a guard against reading a huge
+// file (a mistaken path, a damaged disk) into memory, far beyond any file of
+// the program's own (preferences of a word, switches and statistics of a few
+// hundred bytes).
+inline constexpr uint64_t ReadLimit = uint64_t{16} << 20;
+
 // Removes the temporary files that WriteAtomic leaves beside path when the
 // program is killed between making one and renaming it.
 void RemoveStale(const std::string& path);
@@ -54,10 +60,10 @@ struct Contents {
 // Reads a whole file of at most limit bytes. A file that exists but cannot be
 // read (permissions, not a regular file, larger than limit) has no bytes and
 // is not absent.
-Contents Read(const std::string& path, uint64_t limit = 1 << 20);
+Contents Read(const std::string& path, uint64_t limit = ReadLimit);
 
 // Reads a whole file of at most limit bytes; nothing when it cannot be read or is larger.
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = 1 << 20);
+std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLimit);
 
 // Writes files on a thread of its own, so that the caller never waits for the
 // disk. The caller makes the bytes; the thread creates the file's folder (0755)

@@ -38,6 +38,9 @@ struct ScriptEvent {
   double value = 0;      // axis value, or 1/0 for a button down/up
 };
 
+// The runner's own options, one line each, for --help.
+extern const std::vector<std::string> HeadlessHelp;
+
 // Parses the command line; an error message when it is malformed: a missing
 // or bad value, an option the runner does not know, a shot after the last update.
 std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out);

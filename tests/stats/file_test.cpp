@@ -190,7 +190,7 @@ struct KeepCase {
 
 std::string padded() {
   std::string s = savedBytes;
-  return s.insert(1, size_t{1} << 20, ' ');  // valid, but past the read limit
+  return s.insert(1, files::ReadLimit, ' ');  // valid, but past the read limit
 }
 
 class KeepUnread : public StatsFile, public testing::WithParamInterface<KeepCase> {};
@@ -198,7 +198,7 @@ class KeepUnread : public StatsFile, public testing::WithParamInterface<KeepCase
 TEST_P(KeepUnread, SaveLeavesTheFileAlone) {
   GetParam().make(path);
   bool folder = fs::is_directory(path);
-  auto before = folder ? "" : *files::Read(path, size_t{4} << 20).bytes;
+  auto before = folder ? "" : *files::Read(path, files::ReadLimit * 2).bytes;
   auto t = stats::New(g);
   t->Load(path);
   EXPECT_EQ(t->LifeP[0], Counts{});
@@ -212,7 +212,7 @@ TEST_P(KeepUnread, SaveLeavesTheFileAlone) {
   w.Flush();
   EXPECT_EQ(fs::is_directory(path), folder);
   if (!folder) {
-    EXPECT_EQ(*files::Read(path, size_t{4} << 20).bytes, before);
+    EXPECT_EQ(*files::Read(path, files::ReadLimit * 2).bytes, before);
   }
 }
 
