@@ -12,9 +12,7 @@ struct stopTask {};
 
 namespace {
 
-void taskMain(Game& g) {
-  g.resume->take();
-  if (g.run.t->stopping) return;
+void taskRun(Game& g) {
   try {
     reset(g);
   } catch (const stopTask&) {
@@ -24,6 +22,27 @@ void taskMain(Game& g) {
   } catch (const std::exception& e) {
     fault(e.what());
   }
+}
+
+void taskMain(Game& g) {
+  g.resume->take();
+  if (g.run.t->stopping) return;
+#ifdef KESTROVE_FAULTS_THROW
+  try {
+    taskRun(g);
+  } catch (const Fault& f) {
+    // The game program has stopped: each later frame is given straight back
+    // until the board is dropped.
+    g.Faulted = f.msg;
+    for (;;) {
+      g.yield->send();
+      g.resume->take();
+      if (g.run.t->stopping) return;
+    }
+  }
+#else
+  taskRun(g);
+#endif
 }
 
 const Entry* lookup(const Program& p, uint16_t id) {

@@ -75,6 +75,9 @@ void emit(Game& g, EventKind kind, int64_t enemy, int64_t points) {
 }
 
 void fault(const std::string& msg) {
+#ifdef KESTROVE_FAULTS_THROW
+  throw Fault{msg};
+#endif
   std::fprintf(stderr, "%s\n", msg.c_str());
   std::fflush(stderr);
   std::_Exit(2);

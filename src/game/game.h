@@ -54,6 +54,9 @@ struct Game {
   EventHandler OnEvent;
   game::Legacy Legacy;
   int64_t Frames = 0;
+#ifdef KESTROVE_FAULTS_THROW
+  std::string Faulted;  // the fault that stopped the game program, in fuzzing builds
+#endif
 
   const Program* prog = nullptr;  // which game program runs on this board
   taskRef run;                    // its task, once started
@@ -87,5 +90,15 @@ constexpr uint16_t transposed(uint16_t a) {
 // A fault of the game program: the message on the standard error stream and the
 // process ends with a non-zero status. The host never catches it.
 [[noreturn]] void fault(const std::string& msg);
+
+#ifdef KESTROVE_FAULTS_THROW
+// Fuzzing builds only: a fault is thrown instead, so that one input's fault
+// does not end the fuzzer. On the game task it stops the game program, which
+// then gives every later frame straight back (Faulted holds the message); on
+// the host it reaches the caller.
+struct Fault {
+  std::string msg;
+};
+#endif
 
 }  // namespace game
