@@ -21,6 +21,8 @@ bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.
 // ---------------------------------------------------------------- per-frame routines
 
 void powerOn(Game& g) {
+  // Nothing reads a table before the image has been found sound.
+  if (const ImageFault f = imageFault(g); !f.what.empty()) stopBoard(g, f);
   g.RAM[RamDsw1] = g.Rd(PortDSW1);
   g.RAM[RamDsw2] = g.Rd(PortDSW2);
   const uint16_t hi = table(g, TocHiscores);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/contract.h"
 #include "game/game.h"
@@ -36,7 +37,7 @@ inline constexpr uint16_t RamPlayers = 0x22;   // 1 or 2
 inline constexpr uint16_t RamLevel1 = CellLevel1;      // contract: level of player 1
 inline constexpr uint16_t RamLevel2 = CellLevel2;      // contract: level of player 2
 
-enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService };
+enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService, ModeStopped };
 
 // One life of play.
 inline constexpr uint16_t RamPlayState = 0x80;  // PlayState below
@@ -147,6 +148,18 @@ constexpr void dirDelta(int d, int& dx, int& dy) {
 // and a sprite's position bytes.
 constexpr uint8_t spriteA(int x) { return static_cast<uint8_t>(223 - x); }
 constexpr uint8_t spriteB(int y) { return static_cast<uint8_t>(24 + y); }
+
+// ---------------------------------------------------------------- romcheck.cpp
+
+// What is wrong with a program image, in two lines of the game's own words;
+// `what` is empty for a sound image.
+struct ImageFault {
+  std::string what;
+  std::string where;
+};
+uint16_t imageSum(const Game& g);                // the sum the image's checksum word must hold
+ImageFault imageFault(const Game& g);            // the first fault of the image, if any
+[[noreturn]] void stopBoard(Game& g, const ImageFault& f);  // its message on the screen, for ever
 
 // ---------------------------------------------------------------- tables.cpp: the program image, words of RAM
 

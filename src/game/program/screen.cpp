@@ -20,6 +20,7 @@ void putChar(Game& g, int col, int row, uint16_t code) {
 }
 
 uint16_t charAt(const Game& g, int col, int row) {
+  if (col < 0 || col > 29 || row < 0 || row > 29) return art::Blank;
   const int i = cellIndex(col, row);
   return static_cast<uint16_t>(g.VRAM[i] | (g.CRAM[i] & 3) << 8);
 }
