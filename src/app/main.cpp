@@ -2,23 +2,31 @@
 // the final statistics save.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/usage.h"
 #include "files/files.h"
+#include "packaging/icon/window_icon.h"
 #include "platform/executable.h"
+#include "platform/fatal.h"
 #include "platform/sdl.h"
 
 namespace {
 
-// Shows the ROM problem in a window of its own, then ends the process.
-[[noreturn]] void showError(const std::string& msg, const std::string& exeDir) {
+// Shows the ROM problem in a window of its own, then ends the process. Where
+// no one reads the standard error stream, the message goes to the log file
+// too; and if even that window cannot open, into a message box.
+[[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
+  if (platform::PlatformSinks.logFile) platform::AppendLog(files::ConfigDir(), msg);
   app::errApp e{msg};
   auto cb = app::callbacks(e);
-  platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, exeDir, ""}, nullptr);
+  std::string err = platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, exeDir, "", &icon}, nullptr);
+  if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
   SDL_Quit();
   std::exit(1);
 }
@@ -27,21 +35,32 @@ namespace {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (app::hasFlag(args, "--help")) {
+    std::fputs(app::usage("kestrove", {}).c_str(), stdout);
+    return 0;
+  }
+  if (app::hasFlag(args, "--version")) {
+    std::printf("kestrove %s\n", app::version().c_str());
+    return 0;
+  }
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
+  rgba::Image icon = icon::WindowImage();
   app::started s = app::startUp(args, exeDir);
-  if (!s.a) showError(s.problem, exeDir);
+  if (!s.a) showError(s.problem, exeDir, icon);
   app::app& a = *s.a;
   auto cb = app::callbacks(a);
   // Sound starts before the window opens.
   platform::Audio audio;
   if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
-    platform::LogLine(err);
+    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    SDL_Quit();
     return 1;
   }
-  std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, exeDir, files::ConfigDir()}, &a.window);
+  std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, exeDir, files::ConfigDir(), &icon}, &a.window);
   platform::CloseAudio(audio);
   if (!err.empty()) {
-    platform::LogLine(err);
+    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    SDL_Quit();
     return 1;
   }
   a.saveStats();

@@ -11,6 +11,7 @@
 #endif
 
 #include "app/app.h"
+#include "app/usage.h"
 #include "files/files.h"
 #include "platform/executable.h"
 #include "platform/headless.h"
@@ -37,6 +38,14 @@ std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv +
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
+  if (app::hasFlag(args, "--help")) {
+    std::fputs(app::usage("kestrove-headless", platform::HeadlessHelp).c_str(), stdout);
+    return 0;
+  }
+  if (app::hasFlag(args, "--version")) {
+    std::printf("kestrove-headless %s\n", app::version().c_str());
+    return 0;
+  }
   platform::HeadlessOptions opt;
   if (std::string err = platform::ParseHeadless(args, opt); !err.empty()) {
     std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());

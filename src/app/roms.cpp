@@ -40,6 +40,9 @@ std::vector<fs::path> candidates(const std::string& exeDir, const std::string& h
     dirs.insert(dirs.end(), {d, d / "roms", d / ".." / "Resources", d / ".." / ".." / ".."});
   }
   if (!home.empty()) dirs.push_back(files::PathOf(home));
+  // Where an installed package puts the set (/usr/games/kestrove reads
+  // /usr/share/kestrove). Last, so that a set of the user's own comes first.
+  if (!exeDir.empty()) dirs.push_back(files::PathOf(exeDir) / ".." / "share" / "kestrove");
   return dirs;
 }
 

@@ -16,6 +16,7 @@ struct WindowOptions {
   int64_t width = 0, height = 0;
   std::string exeDir;     // where a gamecontrollerdb.txt may sit beside the program
   std::string configDir;  // the user's kestrove configuration directory, or empty
+  const rgba::Image* icon = nullptr;  // the window's icon, when given
 };
 
 // The audio device and what feeds it, owned by whoever opens it; it must stay
@@ -34,5 +35,9 @@ void CloseAudio(Audio& out);
 // given, receives the program's window controls. Returns an error message
 // (empty after a regular end).
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
+
+// The SDL scancode the runner reads as k (KeyEnter: Return; the keypad's
+// Enter is read as it too).
+int ScancodeOf(Key k);
 
 }  // namespace platform

@@ -48,6 +48,22 @@ TEST(FindROMs, CandidateDirectoriesInOrder) {
   EXPECT_EQ(got, want);
 }
 
+TEST(FindROMs, AnInstalledSetInShareComesAfterEveryOtherPlace) {
+  sandbox s;
+  fs::create_directories(s.root / "usr" / "bin");
+  fs::create_directories(s.root / "usr" / "share" / "kestrove");
+  s.touch(s.root / "usr" / "share" / "kestrove" / "kestrove.zip");
+  std::string exe = (s.root / "usr" / "bin").string();
+  EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
+            (std::vector<std::string>{(s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
+  s.touch(s.root / "home" / "kestrove.zip");
+  EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
+            (std::vector<std::string>{(s.root / "home" / "kestrove.zip").string(),
+                                      (s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
+  // Without the executable's folder there is no installed place to look in.
+  EXPECT_EQ(app::findROMs({"kestrove"}, "", (s.root / "nohome").string()), std::vector<std::string>{});
+}
+
 TEST(FindROMs, OneArchiveReachedTwiceIsListedOnce) {
   sandbox s;
   s.touch(s.root / "cwd" / "kestrove.zip");
