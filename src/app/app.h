@@ -106,8 +106,9 @@ void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
 
-// ROM discovery and the ROM problem message.
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+// ROM discovery and the ROM problem message. exeDir is the executable's
+// folder and home the user's home folder, each empty when unknown.
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
 
@@ -126,7 +127,7 @@ struct started {
   std::unique_ptr<app> a;
   std::string problem;
 };
-started startUp(const std::vector<std::string>& args, const std::string& exePath);
+started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

@@ -26,9 +26,9 @@ std::string homeDir() {
 
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
   // 1-3: the ROM set, or the message for the ROM problem window.
-  std::vector<std::string> found = findROMs(args, exePath, homeDir());
+  std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   assets::Loaded loaded;
   if (!found.empty()) {
     loaded = assets::LoadMulti(found);
