@@ -219,7 +219,23 @@ void CloseAudio() {
   audioDev = 0;
 }
 
+namespace {
+
+void setIcon(SDL_Window* window, const rgba::Image& im) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(im.Pix.data()), static_cast<int>(im.W()),
+                                                      static_cast<int>(im.H()), 32, static_cast<int>(im.Stride),
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace
+
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
+  // On Windows the window is sized in points, so it keeps its size on a scaled
+  // display, while the picture is drawn in the display's own pixels.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     return std::string("video: ") + SDL_GetError();
   }
@@ -229,6 +245,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!lp.window) return std::string("window: ") + SDL_GetError();
+  if (opt.icon) setIcon(lp.window, *opt.icon);
   lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {

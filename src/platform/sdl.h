@@ -16,6 +16,7 @@ struct WindowOptions {
   int64_t width = 0, height = 0;
   std::string exeDir;     // where a gamecontrollerdb.txt may sit beside the program
   std::string configDir;  // the user's kestrove configuration directory, or empty
+  const rgba::Image* icon = nullptr;  // the window's icon, when given
 };
 
 // Opens the audio device at 48 000 Hz, 16-bit signed stereo, with a buffer of

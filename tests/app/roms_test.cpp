@@ -109,6 +109,42 @@ TEST(RomProblem, MissingFilesInLinesOfThree) {
   EXPECT_NE(with.find("orv-p1.bin"), std::string::npos);
 }
 
+TEST(RomProblem, FoundListsTheLastElementOfEachPath) {
+  struct testCase {
+    const char* path;
+    const char* shown;
+  };
+  const testCase cases[] = {
+      {"kestrove.zip", "kestrove.zip"},
+      {"/some/where/kestrove.zip", "kestrove.zip"},
+      {"roms/", "roms"},  // a folder as shell completion writes it
+      {"roms//", "roms"},
+      {"/home/me/roms/", "roms"},
+      {"./", "."},
+      {"/", "/"},
+      {"", "."},  // an empty argument counts as a path
+  };
+  auto m = std::make_shared<assets::MissingError>();
+  m->Missing = {"a1"};
+  auto e = std::make_shared<assets::Error>();
+  e->msg = m->Error();
+  e->missing = m;
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::romProblem(*e, {c.path}),
+              std::string("Found:\n  ") + c.shown + "\n\nbut these files are missing:\n a1")
+        << '"' << c.path << '"';
+  }
+}
+
+TEST(RomProblem, AFolderGivenWithATrailingSlashIsListedByName) {
+  sandbox s;
+  fs::create_directories(s.root / "cwd" / "roms");
+  s.touch(s.root / "cwd" / "roms" / "notes.txt");
+  auto got = assets::LoadMulti({"roms/"});
+  ASSERT_FALSE(got);
+  EXPECT_EQ(app::romProblem(*got.err, {"roms/"}).rfind("Found:\n  roms\n\nbut these files are missing:\n", 0), 0u);
+}
+
 TEST(RomProblem, AnyOtherErrorIsShownAsItIs) {
   auto cause = std::make_shared<assets::Error>();
   cause->msg = "Not a zip archive";
