@@ -157,7 +157,6 @@ struct ImageFault {
   std::string what;
   std::string where;
 };
-uint16_t imageSum(const Game& g);                // the sum the image's checksum word must hold
 ImageFault imageFault(const Game& g);            // the first fault of the image, if any
 [[noreturn]] void stopBoard(Game& g, const ImageFault& f);  // its message on the screen, for ever
 
@@ -200,7 +199,6 @@ uint16_t charAt(const Game& g, int col, int row);
 void putText(Game& g, int col, int row, int ink, const char* s);
 void drawText(Game& g, TextId id);               // at its own place
 void drawTextAt(Game& g, TextId id, int col, int row);
-int textLength(const Game& g, TextId id);
 void clearText(Game& g, TextId id);
 void putNumber(Game& g, int col, int row, int ink, int64_t v, int width, bool zeros);
 void clearScreen(Game& g);

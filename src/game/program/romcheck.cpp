@@ -77,14 +77,15 @@ bool scriptInside(const image& im, uint32_t a) {
   return false;
 }
 
-}  // namespace
-
+// The sum the image's checksum word must hold: every other byte of it.
 uint16_t imageSum(const Game& g) {
   uint32_t sum = 0;
   for (uint32_t a = RomBase; a < ImageEnd; ++a)
     if (a != RomChecksum && a != RomChecksum + 1u) sum += g.rom[a - RomBase];
   return static_cast<uint16_t>(sum);
 }
+
+}  // namespace
 
 ImageFault imageFault(const Game& g) {
   const image im(g);
