@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/files.h"
 #include "rgba/png.h"
 
 namespace platform {
@@ -84,11 +85,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   put16(out, v >> 16);
 }
 
-// Paths are UTF-8; through char8_t std::filesystem reads them as such on Windows too.
-std::filesystem::path pathOf(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
-
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(pathOf(path), std::ios::binary | std::ios::trunc);
+  std::ofstream f(files::PathOf(path), std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
 }
@@ -219,7 +217,7 @@ std::vector<uint8_t> wavFile(const std::vector<uint8_t>& pcm) {
 int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
   std::vector<ScriptEvent> events;
   if (!opt.script.empty()) {
-    std::ifstream f(pathOf(opt.script), std::ios::binary);
+    std::ifstream f(files::PathOf(opt.script), std::ios::binary);
     if (!f) {
       std::fprintf(stderr, "%s: cannot read the script\n", opt.script.c_str());
       return 2;
