@@ -71,8 +71,7 @@ void app::saveDips() {
   if (path.empty()) return;
   std::string bytes = encodeDips({g->DSW1, g->DSW2});
   // Best effort: a failure leaves the old file whole and the next change tries again.
-  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path()));
-  files::WriteAtomic(path, bytes);
+  disk.Put(path, std::move(bytes));
 }
 
 }  // namespace app

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   a.saveStats();
+  a.disk.Flush();
   SDL_Quit();
   return 0;
 }

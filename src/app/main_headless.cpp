@@ -62,5 +62,6 @@ int main(int argc, char** argv) {
   auto cb = app::callbacks(*s.a);
   int status = platform::RunHeadless(cb, opt);
   s.a->saveStats();
+  s.a->disk.Flush();
   return status;
 }

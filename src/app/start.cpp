@@ -24,6 +24,13 @@ std::string homeDir() {
 #endif
 }
 
+// Removes what a write killed part way left beside each of the program's files.
+void removeStaleFiles() {
+  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile()}) {
+    if (!path.empty()) files::RemoveStale(path);
+  }
+}
+
 }  // namespace
 
 started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
@@ -42,6 +49,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exeDir)
 
   auto a = std::make_unique<app>();
   a->roms = std::move(loaded.roms);
+  removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
   bool classic = classicMode(args);
   a->relaxed = loadRelaxed();

@@ -84,18 +84,34 @@ std::optional<saved> decode(const std::string& text) {
 }
 
 void Tracker::Load(const std::string& path) {
-  auto text = files::ReadAll(path);
-  if (!text) return;
-  auto s = decode(*text);
+  files::Contents text = files::Read(path);
+  keep = !text.bytes && !text.absent;
+  if (!text.bytes) return;
+  auto s = decode(*text.bytes);
   if (!s) return;
   LifeP[0] = s->Life;
   LifeP[1] = s->Life2;
 }
 
+namespace {
+
+std::string keptMessage(const std::string& path) {
+  return path + ": not replaced: the statistics file there could not be read";
+}
+
+}  // namespace
+
 std::optional<std::string> Tracker::Save(const std::string& path) {
-  std::string bytes = encode(*this);
   Dirty = false;
-  if (!files::WriteAtomic(path, bytes)) return path + ": cannot write the statistics file";
+  if (keep) return keptMessage(path);
+  if (!files::WriteAtomic(path, encode(*this))) return path + ": cannot write the statistics file";
+  return std::nullopt;
+}
+
+std::optional<std::string> Tracker::Save(const std::string& path, files::Writer& w) {
+  Dirty = false;
+  if (keep) return keptMessage(path);
+  w.Put(path, encode(*this));
   return std::nullopt;
 }
 
