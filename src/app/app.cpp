@@ -7,7 +7,6 @@
 
 namespace app {
 
-using platform::Key;
 using platform::Step;
 
 void app::say(const std::string& msg) {

@@ -98,12 +98,13 @@ struct app {
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
 // dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
-std::string dipsFile();
 
-// Preference files in the user's configuration directory.
+// Preference files in the user's configuration directory, and where the
+// statistics and switch files live (empty when that directory is unknown).
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
+std::string dipsFile();
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
