@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
 #include "assets/assets.h"
@@ -70,6 +71,9 @@ struct app {
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   files::Writer disk;                   // writes the files off the update thread
+  keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
+  bool paused = false;                  // the board stands still (pause.cpp)
+  bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -81,6 +85,13 @@ struct app {
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+
+  // Pause (pause.cpp): the board, the statistics and the sound stand still
+  // between two board frames, with "PAUSED" on the notice line.
+  void setPaused(bool on);
+  void holdPausedNotice();
+  // Saves what target shows as a PNG in the screenshots folder (screenshot.cpp).
+  void saveScreenshot(const rgba::Image& target);
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.
