@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
 #include "assets/assets.h"
@@ -70,6 +71,9 @@ struct app {
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   files::Writer disk;                   // writes the files off the update thread
+  keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
+  bool paused = false;                  // the board stands still (pause.cpp)
+  bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -81,6 +85,13 @@ struct app {
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+
+  // Pause (pause.cpp): the board, the statistics and the sound stand still
+  // between two board frames, with "PAUSED" on the notice line.
+  void setPaused(bool on);
+  void holdPausedNotice();
+  // Saves what target shows as a PNG in the screenshots folder (screenshot.cpp).
+  void saveScreenshot(const rgba::Image& target);
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.
@@ -98,12 +109,13 @@ struct app {
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
 // dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
-std::string dipsFile();
 
-// Preference files in the user's configuration directory.
+// Preference files in the user's configuration directory, and where the
+// statistics and switch files live (empty when that directory is unknown).
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
+std::string dipsFile();
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
@@ -112,8 +124,9 @@ void saveRelaxed(bool on);
 void savePlus(bool on, files::Writer& w);
 void saveRelaxed(bool on, files::Writer& w);
 
-// ROM discovery and the ROM problem message.
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+// ROM discovery and the ROM problem message. exeDir is the executable's
+// folder and home the user's home folder, each empty when unknown.
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
 
@@ -132,7 +145,7 @@ struct started {
   std::unique_ptr<app> a;
   std::string problem;
 };
-started startUp(const std::vector<std::string>& args, const std::string& exePath);
+started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
 #include "stats/stats.h"
@@ -33,9 +34,9 @@ void removeStaleFiles() {
 
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
   // 1-3: the ROM set, or the message for the ROM problem window.
-  std::vector<std::string> found = findROMs(args, exePath, homeDir());
+  std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   assets::Loaded loaded;
   if (!found.empty()) {
     loaded = assets::LoadMulti(found);
@@ -68,6 +69,14 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;
+  // The keys of keys.txt; what in it could not be taken is said once at start.
+  keysRead k = loadKeys();
+  a->keys = std::move(k.bindings);
+  for (const auto& p : k.problems) platform::LogLine(p);
+  if (!k.problems.empty()) {
+    size_t more = k.problems.size() - 1;
+    a->say(k.problems.front() + (more ? " (+" + std::to_string(more) + " MORE)" : ""));
+  }
   // 16: the synthesiser; the runner opens the audio device over a->audio.
   a->synth = sound::NewSynth(a->roms->Sound, 48000);
   a->audio.s = a->synth.get();
