@@ -129,6 +129,10 @@ void saveRelaxed(bool on, files::Writer& w);
 std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
+// The text as the ROM problem window shows it: lines longer than the window's
+// 38 columns broken after a path separator or at a space (which goes), and
+// where there is none, at the edge.
+std::string windowText(const std::string& text);
 
 // The ROM problem window's program: shows msg on a 240 x 240 screen.
 struct errApp {

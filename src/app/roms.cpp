@@ -1,6 +1,8 @@
 // Finding the ROM archives, and explaining a ROM set that cannot be loaded.
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "app/app.h"
 #include "files/files.h"
@@ -96,6 +98,42 @@ std::string romProblem(const assets::Error& err, const std::vector<std::string>&
   }
   if (m->Orvell) s += otherVariant;
   return s;
+}
+
+namespace {
+
+constexpr size_t windowColumns = 38;  // from x = 6 to the right edge of the 240-pixel screen
+
+// Where the first piece of line ends and the rest begins.
+std::pair<size_t, size_t> breakOf(std::string_view line) {
+  for (size_t p = windowColumns; p >= 1; p--) {
+    if (line[p - 1] == '/' || line[p - 1] == '\\') return {p, p};
+    if (p < line.size() && line[p] == ' ') return {p, p + 1};
+  }
+  size_t p = windowColumns;
+  while (p > 1 && (static_cast<unsigned char>(line[p]) & 0xC0) == 0x80) p--;  // not inside a UTF-8 character
+  return {p, p};
+}
+
+}  // namespace
+
+std::string windowText(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string_view line(text.data() + start, (nl == std::string::npos ? text.size() : nl) - start);
+    while (line.size() > windowColumns) {
+      auto [end, next] = breakOf(line);
+      out.append(line.substr(0, end)).push_back('\n');
+      line.remove_prefix(next);
+    }
+    out.append(line);
+    if (nl == std::string::npos) break;
+    out.push_back('\n');
+    start = nl + 1;
+  }
+  return out;
 }
 
 }  // namespace app

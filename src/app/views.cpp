@@ -104,6 +104,6 @@ void app::drawNotice(rgba::Image& target) {
   platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
 }
 
-void errApp::Draw(rgba::Image& target) const { platform::DebugPrint(target, msg, 6, 6); }
+void errApp::Draw(rgba::Image& target) const { platform::DebugPrint(target, windowText(msg), 6, 6); }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,7 +91,14 @@ std::string lastElement(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void collectFolder(const fs::path& dir, collection& got) {
+// A file of the set that is there but cannot be read: "path: name: why" with
+// "name: why" as the cause, so the window names the file and the reason.
+ErrorPtr unreadable(const fs::path& file, const std::string& why) {
+  std::string name = files::UTF8Of(file.filename());
+  return errorOf(files::UTF8Of(file) + ": cannot be read (" + why + ")", errorOf(name + ": cannot be read (" + why + ")"));
+}
+
+ErrorPtr collectFolder(const fs::path& dir, collection& got) {
   std::vector<fs::directory_entry> entries;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
@@ -101,20 +110,22 @@ void collectFolder(const fs::path& dir, collection& got) {
     if (ec) continue;
     collected c{{}, size};
     if (const romFile* row = tableRow(name)) {
+      errno = 0;
       std::ifstream f(e.path(), std::ios::binary);
-      if (!f) continue;  // unreadable: skipped like a missing file
+      if (!f) return unreadable(e.path(), errno ? std::strerror(errno) : "cannot open");
       if (size != row->size) {
         got[name] = std::move(c);
         continue;
       }
       c.bytes.resize(row->size + 1);
       f.read(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-      if (f.bad()) continue;
+      if (f.bad()) return unreadable(e.path(), "read error");
       c.bytes.resize(static_cast<size_t>(f.gcount()));
       c.size = c.bytes.size();
     }
     got[name] = std::move(c);
   }
+  return nullptr;
 }
 
 std::string zipErrorText(int code) {
@@ -125,15 +136,34 @@ std::string zipErrorText(int code) {
   return s;
 }
 
-// Reads member idx up to limit bytes; a failure part way keeps what was read
-// (the size check then decides), but a member whose data fails the archive's
-// checksum is reported in bad, so that damaged bytes never pass for a ROM.
+// Why a member cannot be opened, in words a player can act on.
+std::string openFailure(zip_t* z, const zip_stat_t& st) {
+  zip_error_t* ze = zip_get_error(z);
+  switch (zip_error_code_zip(ze)) {
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_ENCRNOTSUPP:
+      return "encrypted; use an archive without a password";
+    case ZIP_ER_COMPNOTSUPP:
+      return "compression method " + std::to_string((st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1) +
+             " cannot be read; use stored or deflated files";
+    default: return std::string("cannot be read (") + zip_error_strerror(ze) + ")";
+  }
+}
+
+// Reads member idx up to limit bytes. A member that cannot be opened, whose
+// compressed data is damaged or whose data fails the archive's checksum is
+// reported in bad, so that damaged bytes never pass for a ROM; a member that
+// ends early keeps what was read (the size check then decides).
 std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, std::string* bad) {
   zip_stat_t st;
   zip_stat_init(&st);
   uint64_t declared = zip_stat_index(z, idx, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
   zip_file_t* f = zip_fopen_index(z, idx, 0);
-  if (!f) return std::nullopt;
+  if (!f) {
+    *bad = openFailure(z, st);
+    return std::nullopt;
+  }
   collected c;
   c.bytes.resize(limit);
   zip_int64_t n = 0, total = 0;
@@ -143,7 +173,14 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, 
   }
   if (n < 0) {
     zip_error_t* ze = zip_file_get_error(f);
-    if (zip_error_code_zip(ze) == ZIP_ER_CRC) *bad = zip_error_strerror(ze);
+    int code = zip_error_code_zip(ze);
+    if (code == ZIP_ER_CRC) {
+      *bad = zip_error_strerror(ze);
+    } else if (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_INCONS) {
+      *bad = std::string("damaged compressed data (") + zip_error_strerror(ze) + ")";
+    } else {
+      *bad = std::string("cannot be read (") + zip_error_strerror(ze) + ")";
+    }
   }
   zip_fclose(f);
   c.bytes.resize(static_cast<size_t>(total));
@@ -152,7 +189,7 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, 
   return c;
 }
 
-// A member whose data fails the archive's checksum: "source: name: why".
+// A member that cannot be read whole and sound: "source: name: why".
 ErrorPtr checksumError(const std::string& source, const std::string& name, const std::string& why) {
   return errorOf(source + ": " + name + ": " + why, errorOf(name + ": " + why));
 }
@@ -203,11 +240,7 @@ Loaded LoadMulti(const std::vector<std::string>& sources) {
     fs::path p = files::PathOf(src);
     auto st = fs::status(p, ec);
     if (ec || !fs::exists(st)) continue;
-    if (fs::is_directory(st)) {
-      collectFolder(p, got);
-    } else if (auto err = collectZip(src, got)) {
-      return failed(err);
-    }
+    if (auto err = fs::is_directory(st) ? collectFolder(p, got) : collectZip(src, got)) return failed(err);
   }
   auto r = std::make_unique<ROMs>();
   auto missing = std::make_shared<MissingError>();

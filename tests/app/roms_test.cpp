@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,60 @@ TEST(RomProblem, ANonexistentPathListsEveryFileMissing) {
   EXPECT_EQ(text.rfind("Found:\n  kestrove.zip\n\nbut these files are missing:\n kes-p1.bin kes-p2.bin kes-p3.bin\n", 0), 0u);
   EXPECT_NE(text.find(" kes-map.bin"), std::string::npos);
   EXPECT_EQ(text.back(), 'n') << "no line feed after the last name";
+}
+
+// The loader's messages hold paths longer than the ROM problem window is wide:
+// lines are wrapped for the window after path separators and at spaces, so
+// the cause stays on screen.
+TEST(RomProblem, WindowTextWrapsAtSeparatorsAndSpaces) {
+  struct testCase {
+    const char* name;
+    const char* text;
+    const char* shown;
+  };
+  const testCase cases[] = {
+      {"ShortLinesAsTheyAre", "Could not load the ROMs:\nk.zip: Not a zip archive",
+       "Could not load the ROMs:\nk.zip: Not a zip archive"},
+      {"AfterASeparator", "Could not load the ROMs:\n/home/someone/Downloads/arcade/sets/kestrove.zip: Not a zip archive",
+       "Could not load the ROMs:\n/home/someone/Downloads/arcade/sets/\nkestrove.zip: Not a zip archive"},
+      {"AtASpaceWhichGoes", "kes-p1.bin: damaged compressed data (Zlib error: invalid block type)",
+       "kes-p1.bin: damaged compressed data\n(Zlib error: invalid block type)"},
+      {"WindowsSeparators", "C:\\Users\\someone\\Games\\Kestrove\\roms\\kestrove.zip: Not a zip archive",
+       "C:\\Users\\someone\\Games\\Kestrove\\roms\\\nkestrove.zip: Not a zip archive"},
+      {"NoPlaceToBreak", "0123456789012345678901234567890123456789012345",
+       "01234567890123456789012345678901234567\n89012345"},
+      {"ExactlyTheWidth", "01234567890123456789012345678901234567", "01234567890123456789012345678901234567"},
+      {"ManyLines",
+       "/a/very/long/path/name/that/goes/on/and/on/further/than/two/lines/of/the/window/kestrove.zip: x",
+       "/a/very/long/path/name/that/goes/on/\nand/on/further/than/two/lines/of/the/\nwindow/kestrove.zip: x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::windowText(c.text), c.shown);
+    for (const auto& l : lines(app::windowText(c.text))) EXPECT_LE(l.size(), 38u) << l;
+  }
+}
+
+TEST(RomProblem, TheDesignedTextsNeedNoWrapping) {
+  assets::Error none;
+  none.msg = "no ROM set";
+  auto m = std::make_shared<assets::MissingError>();
+  for (const auto& row : assets::romTable) m->Missing.push_back(row.name);
+  m->Orvell = true;
+  auto e = std::make_shared<assets::Error>();
+  e->msg = m->Error();
+  e->missing = m;
+  for (const std::string& text : {app::romProblem(none, {}), app::romProblem(*e, {"/x/kestrove.zip"})}) {
+    EXPECT_EQ(app::windowText(text), text);
+  }
+}
+
+TEST(RomProblem, TheWindowDrawsTheWrappedText) {
+  app::errApp e{"Could not load the ROMs:\n/home/someone/Downloads/arcade/sets/kestrove.zip: Not a zip archive"};
+  rgba::Image drawn = rgba::New(240, 240), want = rgba::New(240, 240);
+  e.Draw(drawn);
+  platform::DebugPrint(want, app::windowText(e.msg), 6, 6);
+  EXPECT_EQ(drawn.Pix, want.Pix);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -182,22 +184,91 @@ TEST(LoadMulti, HugeRomNamedFileGivesSizeError) {
   EXPECT_EQ(got.err->Message(), "kes-g1.bin: size 5368709120, want 4096");
 }
 
-// The set as a user who cannot read one of its files sees it. Root reads
-// every file, so as root the load runs in a child that drops to nobody.
-TEST(LoadMulti, UnreadableFolderEntryIsSkipped) {
+// The set as a user who cannot read one of its files sees it: the file is
+// named with the reason, not taken for a missing one. Root reads every file,
+// so as root the load runs in a child that drops to nobody.
+TEST(LoadMulti, UnreadableFolderEntryIsNamedWithTheReason) {
   tempDir d;
   for (const auto& [n, data] : fullSet('u')) d.file(n, data);
   ::chmod((d.path / "kes-snd.bin").c_str(), 0);
+  ::chown(d.path.c_str(), 65534, 65534);
   auto check = [&] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(3);
     auto got = assets::LoadMulti({d.path.string()});
-    bool ok = !got && got.err->AsMissing() &&
-              got.err->AsMissing()->Missing == std::vector<std::string>{"kes-snd.bin"};
+    std::string want = (d.path / "kes-snd.bin").string() + ": cannot be read (Permission denied)";
+    bool ok = !got && !got.err->AsMissing() && got.err->Message() == want && got.err->cause &&
+              got.err->cause->Message() == "kes-snd.bin: cannot be read (Permission denied)";
+    if (!ok) std::fprintf(stderr, "%s\n", got ? "loaded" : got.err->Message().c_str());
     std::exit(ok ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
 }
+
+// The first member of an archive damaged in one way or another, as both
+// loaders see it: the cause is named, never "missing" nor a size of 0.
+struct memberDamage {
+  const char* name;
+  bool store;                        // stored rather than deflated
+  void (*damage)(std::string& zip);  // the archive's bytes, changed in place
+  const char* cause;                 // what the message says after "kes-p1.bin: "
+};
+
+// Offsets of the first member's local header and of its central directory entry.
+size_t localHeader(const std::string& z) { return z.find("PK\x03\x04"); }
+size_t centralEntry(const std::string& z) { return z.find("PK\x01\x02"); }
+
+void put16(std::string& z, size_t at, uint16_t v) {
+  z[at] = static_cast<char>(v & 0xFF);
+  z[at + 1] = static_cast<char>(v >> 8);
+}
+
+const memberDamage damages[] = {
+    {"DamagedDeflateData", false,
+     [](std::string& z) {
+       // The compressed data begins after the 30-byte header and the 10-byte name.
+       for (size_t i = 0; i < 40; i++) z[localHeader(z) + 30 + 10 + i] = static_cast<char>(0xFF);
+     },
+     "damaged compressed data"},
+    {"Encrypted", true,
+     [](std::string& z) {
+       put16(z, localHeader(z) + 6, 1);   // general purpose flags: encrypted
+       put16(z, centralEntry(z) + 8, 1);
+     },
+     "encrypted"},
+    {"UnsupportedMethod", true,
+     [](std::string& z) {
+       put16(z, localHeader(z) + 8, 6);  // method 6, implode
+       put16(z, centralEntry(z) + 10, 6);
+     },
+     "compression method 6"},
+};
+
+class MemberDamage : public testing::TestWithParam<memberDamage> {};
+
+TEST_P(MemberDamage, TheCauseIsNamed) {
+  const auto& c = GetParam();
+  tempDir d;
+  std::string good = makeZip(d, "good.zip", fullSet('c'), c.store);
+  std::ifstream f(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  c.damage(bytes);
+  std::string p = d.file("damaged.zip", bytes);
+  auto multi = assets::LoadMulti({p});
+  ASSERT_FALSE(multi);
+  EXPECT_EQ(multi.err->AsMissing(), nullptr);
+  EXPECT_EQ(multi.err->Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << multi.err->Message();
+  EXPECT_NE(multi.err->Message().find(c.cause), std::string::npos) << multi.err->Message();
+  ASSERT_NE(multi.err->cause, nullptr);
+  EXPECT_EQ(multi.err->Message(), p + ": " + multi.err->cause->Message());
+
+  auto mem = assets::loadZip(std::make_unique<assets::ROMs>(), bytes, "embedded ROM");
+  ASSERT_FALSE(mem);
+  EXPECT_EQ(mem.err->Message(), "embedded ROM: " + multi.err->cause->Message()) << "the same error from both loaders";
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadMulti, MemberDamage, testing::ValuesIn(damages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadMulti, BrokenArchives) {
   tempDir d;
