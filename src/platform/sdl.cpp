@@ -197,7 +197,22 @@ struct loop {
 
 }  // namespace
 
+namespace {
+
+// SDL's hints are a list that its own threads read without a lock, so they
+// are set before the audio device's thread starts; setting them again with
+// the same values changes nothing.
+void setHints() {
+  // On Windows the window is sized in points, so it keeps its size on a scaled
+  // display, while the picture is drawn in the display's own pixels.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+}  // namespace
+
 std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
+  setHints();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
   out.pull = std::move(pull);
   SDL_AudioSpec want{}, have{};
@@ -232,13 +247,10 @@ void setIcon(SDL_Window* window, const rgba::Image& im) {
 }  // namespace
 
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
-  // On Windows the window is sized in points, so it keeps its size on a scaled
-  // display, while the picture is drawn in the display's own pixels.
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  setHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     return std::string("video: ") + SDL_GetError();
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   loop lp(cb);
   lp.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
