@@ -45,4 +45,15 @@ struct Window {
 // The date and time, then the message, as one line on the standard error stream.
 void LogLine(const std::string& msg);
 
+// The same entry as text, ending in a line feed.
+std::string LogEntry(const std::string& msg);
+
+// The log file in the configuration directory, kept where no one would see the
+// standard error stream (a windowed program on Windows).
+inline constexpr const char* LogFileName = "kestrove.log";
+
+// Appends the entry to LogFileName in dir, creating dir (0755) when missing.
+// False when dir is empty or the file cannot be written.
+bool AppendLog(const std::string& dir, const std::string& msg);
+
 }  // namespace platform
