@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/controls.h"
+#include "app/pacing.h"
 #include "files/files.h"
 #include "stats/stats.h"
 
@@ -116,6 +117,7 @@ platform::Callbacks callbacks(app& a) {
   cb.Draw = [&a](rgba::Image& t) { a.Draw(t); };
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 
@@ -124,6 +126,7 @@ platform::Callbacks callbacks(errApp& e) {
   cb.Update = [&e](const platform::Input& in) { return e.Update(in); };
   cb.Draw = [&e](rgba::Image& t) { e.Draw(t); };
   cb.Layout = [&e](int64_t w, int64_t h) { return e.Layout(w, h); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 
