@@ -202,18 +202,26 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
   // Output (x, y) is frame (row x + 8, column 247 - y). Walk it in 8 x 8
   // blocks: eight frame rows of eight bytes each, turned over as a byte
   // matrix, give eight output rows of eight pixels.
+  uint8_t* const top = out.Pix.data() + out.offset(out.Rect.Min.X, out.Rect.Min.Y);
+  const int64_t stride = out.Stride;
+  const uint8_t* const frame = buf.data();
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 8) {
       uint64_t m[8];
-      const uint8_t* src = buf.data() + 256 * (bx + 8) + (240 - by);
+      const uint8_t* src = frame + 256 * (bx + 8) + (240 - by);
       for (int x = 0; x < 8; x++) std::memcpy(&m[x], src + 256 * x, 8);
       transpose8(m);
       // Row k of the turned matrix holds column 240 - by + k: output row by + 7 - k.
-      for (int k = 0; k < 8; k++) {
-        uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + by + 7 - k);
+      uint8_t* row = top + (by + 7) * stride + 4 * bx;
+      for (int k = 0; k < 8; k++, row -= stride) {
         // Indexes are below 16: fold each odd byte into the even one below it.
         const uint64_t pairs = m[k] | m[k] >> 4;
-        for (int x = 0; x < 8; x += 2) std::memcpy(row + 4 * x, &two[pairs >> (8 * x) & 0xFF], 8);
+        const uint64_t p0 = two[pairs & 0xFF], p1 = two[pairs >> 16 & 0xFF];
+        const uint64_t p2 = two[pairs >> 32 & 0xFF], p3 = two[pairs >> 48 & 0xFF];
+        std::memcpy(row, &p0, 8);
+        std::memcpy(row + 8, &p1, 8);
+        std::memcpy(row + 16, &p2, 8);
+        std::memcpy(row + 24, &p3, 8);
       }
     }
   }
