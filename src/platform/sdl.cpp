@@ -122,6 +122,7 @@ struct loop {
             if (!e.key.repeat) toggleFullscreen();
             break;
           }
+          if (presentLog && !e.key.repeat) logStep("key");
           if (!e.key.repeat) {
             Key k = keyFor(e.key.keysym.scancode);
             if (k != KeyCount) pending.pressed[k] = true;
@@ -218,6 +219,13 @@ struct loop {
     if (presentLog) logPresent();
   }
 
+  // A step of the window's start and the clock when it was done.
+  void logStep(const char* what) {
+    if (!presentLog) return;
+    std::fprintf(presentLog, "%s %lld\n", what, static_cast<long long>(clockNow()));
+    std::fflush(presentLog);
+  }
+
   // The clock at the present's return, the logical size and a digest of the
   // picture, for measuring how soon an input shows.
   void logPresent() {
@@ -305,10 +313,13 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!lp.window) return std::string("window: ") + SDL_GetError();
+  if (const char* path = std::getenv("KESTROVE_PRESENT_LOG"); path && *path) lp.presentLog = std::fopen(path, "w");
+  lp.logStep("window");
   if (opt.icon) setIcon(lp.window, *opt.icon);
   lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {
+    if (lp.presentLog) std::fclose(lp.presentLog);
     std::string err = std::string("renderer: ") + SDL_GetError();
     SDL_DestroyWindow(lp.window);
     return err;
@@ -319,7 +330,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
     lp.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   }
   lp.readDisplay();
-  if (const char* path = std::getenv("KESTROVE_PRESENT_LOG"); path && *path) lp.presentLog = std::fopen(path, "w");
+  lp.logStep("renderer");
   openGamepads(lp.pads, opt.exeDir, opt.configDir);
   if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
   std::string err = lp.run();
