@@ -84,7 +84,8 @@ namespace {
 
 // With KESTROVE_HEAP_LOG naming a file, a linked program writes there once a
 // second, and at its end: seconds since start, live bytes, peak live bytes,
-// and the process's resident and peak resident memory in kB.
+// and the process's resident and peak resident memory in kB. The line written
+// at the end starts with "end".
 struct heapLog {
   std::FILE* f = nullptr;
   std::atomic<bool> stop{false};
@@ -97,9 +98,10 @@ struct heapLog {
     f = std::fopen(path, "w");
     if (!f) return;
     sampler = std::thread([this] {
-      while (!stop.load()) {
+      for (;;) {
         for (int i = 0; i < 10 && !stop.load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        write();
+        if (stop.load()) return;
+        write("");
       }
     });
   }
@@ -107,7 +109,7 @@ struct heapLog {
     if (!f) return;
     stop.store(true);
     sampler.join();
-    write();
+    write("end ");
     std::fclose(f);
   }
 
@@ -124,9 +126,10 @@ struct heapLog {
     return v;
   }
 
-  void write() {
+  // One line; the last, written as the program ends, starts with "end".
+  void write(const char* tag) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(f, "%.1f %lld %lld %ld %ld\n", t, static_cast<long long>(live.load()),
+    std::fprintf(f, "%s%.1f %lld %lld %ld %ld\n", tag, t, static_cast<long long>(live.load()),
                  static_cast<long long>(peak.load()), statusKB("VmRSS:"), statusKB("VmHWM:"));
     std::fflush(f);
   }

@@ -37,6 +37,7 @@ struct figures {
   double meanUs = 0, p99Us = 0, maxUs = 0;
   double allocsPerFrame = 0;
   int64_t frames = 0, over2ms = 0;
+  int64_t allocFrames = 0;  // frames that allocated at all
 };
 
 struct driver {
@@ -74,6 +75,7 @@ struct driver {
                   const std::function<void(int64_t)>& before = nullptr) {
     us.assign(static_cast<size_t>(frames), 0);
     uint64_t allocs = 0;
+    int64_t allocFrames = 0;
     for (int64_t i = 0; i < frames; i++) {
       if (before) before(i);
       platform::Input in = input(i);
@@ -83,12 +85,15 @@ struct driver {
       step(in);
       auto t1 = std::chrono::steady_clock::now();
       benchalloc::Trace(false);
-      allocs += benchalloc::Now().allocs - a0;
+      const uint64_t made = benchalloc::Now().allocs - a0;
+      allocs += made;
+      if (made > 0) allocFrames++;
       us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
     }
     figures f;
     f.frames = frames;
     f.allocsPerFrame = static_cast<double>(allocs) / static_cast<double>(frames);
+    f.allocFrames = allocFrames;
     double sum = 0;
     for (double u : us) {
       sum += u;

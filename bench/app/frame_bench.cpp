@@ -23,6 +23,7 @@ void report(benchmark::State& st, const figures& f) {
   st.counters["mean_pct"] = 100 * f.meanUs / frameUs;
   st.counters["p99_pct"] = 100 * f.p99Us / frameUs;
   st.counters["allocs_per_frame"] = f.allocsPerFrame;
+  st.counters["alloc_frames"] = static_cast<double>(f.allocFrames);
   st.counters["over_2ms"] = static_cast<double>(f.over2ms);
   st.counters["frames"] = static_cast<double>(f.frames);
 }

@@ -124,6 +124,17 @@ struct spread {
   }
 };
 
+// Asks the program to end, and makes it if it has not within three seconds.
+void stop(pid_t child) {
+  ::kill(child, SIGTERM);
+  for (int i = 0; i < 300; i++) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) return;
+    sleepMs(10);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,8 +165,7 @@ int main(int argc, char** argv) {
   int64_t first = log.waitFor(0, [](const present&) { return true; }, 20000);
   if (first < 0) {
     std::fprintf(stderr, "the program showed nothing\n");
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
+    stop(child);
     return 1;
   }
   std::printf("window start: window %.1f ms after launch, renderer +%.1f ms, first present +%.1f ms (%.1f ms in all)\n",
@@ -214,8 +224,7 @@ int main(int argc, char** argv) {
     if (p >= 0) close.ms.push_back(static_cast<double>(p - t) / 1e6);
   }
   ::pclose(xdo);
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
+  stop(child);
 
   // The rate the window drew at, from the presents' times.
   double hz = 0;
