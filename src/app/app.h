@@ -17,6 +17,8 @@
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/runner.h"
+#include "replay/format.h"
+#include "replay/session.h"
 #include "rgba/rgba.h"
 #include "sound/synth.h"
 #include "stats/stats.h"
@@ -29,6 +31,7 @@ inline constexpr int64_t coinPulse = 3;      // board frames the coin bit stays 
 inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
+inline constexpr int64_t fastSteps = 8;        // updates' worth of board frames a fast-forwarded update runs
 
 struct app {
   std::unique_ptr<game::Game> g;
@@ -58,6 +61,9 @@ struct app {
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   const platform::Input* in = nullptr;  // this update's input, while Update runs
+  replay::Identity romID{};             // the ROM set's, for recordings
+  replay::Session session;              // the recording of this run, and a playback
+  bool fastForward = false;             // a playback runs fastSteps times as fast
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -68,6 +74,16 @@ struct app {
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+
+  // Recordings (replays.cpp): a new one for a new board, a playback from a
+  // file (the message when it cannot be played), the playback's keys, the
+  // board frames an update's worth of time stands for, the save and load keys.
+  void startRecording(replay::Origin from);
+  std::string startReplay(const std::string& path);
+  void replayControls(const platform::Input& input);
+  int64_t boardSteps() const;
+  void saveState();
+  bool loadState();
 
   // The DIP editor's side of the shell.
   void openDips(bool fromPad);
@@ -95,6 +111,18 @@ void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
 
+// "--replay FILE" taken out of the arguments: the file, or what is wrong.
+struct replayArg {
+  std::string path;
+  std::string err;
+};
+replayArg takeReplayArg(std::vector<std::string>& args);
+// The save state's file in the configuration directory; empty when it is unknown.
+std::string stateFile();
+// The headless runner's --verify: prints the frames and scores of a re-run of
+// the playback's recording; 0 when the scores match the recording's.
+int verifyReplay(app& a, const std::string& path);
+
 // ROM discovery and the ROM problem message.
 std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
                                   const std::string& home);
@@ -114,6 +142,8 @@ struct errApp {
 struct started {
   std::unique_ptr<app> a;
   std::string problem;
+  std::string replayPath;   // from --replay
+  std::string replayError;  // the recording cannot be played: the message (the app runs live)
 };
 started startUp(const std::vector<std::string>& args, const std::string& exePath);
 

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   app::started s = app::startUp(args, exe);
   if (!s.a) showError(s.problem, exe);
   app::app& a = *s.a;
+  if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
   auto cb = app::callbacks(a);
   // Sound starts before the window opens.
   if (std::string err = platform::OpenAudio(cb.Audio); !err.empty()) {

@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
+#include "replay/folder.h"
+#include "replay/identity.h"
 #include "stats/stats.h"
 
 namespace app {
@@ -26,7 +28,9 @@ std::string homeDir() {
 
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+started startUp(const std::vector<std::string>& givenArgs, const std::string& exePath) {
+  std::vector<std::string> args = givenArgs;
+  replayArg replay = takeReplayArg(args);
   // 1-3: the ROM set, or the message for the ROM problem window.
   std::vector<std::string> found = findROMs(args, exePath, homeDir());
   assets::Loaded loaded;
@@ -38,7 +42,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
     e->msg = "no ROM set";
     loaded.err = e;
   }
-  if (!loaded) return {nullptr, romProblem(*loaded.err, found)};
+  if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
 
   auto a = std::make_unique<app>();
   a->roms = std::move(loaded.roms);
@@ -63,7 +67,13 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   // 16: the synthesiser; the runner opens the audio device over a->audio.
   a->synth = sound::NewSynth(a->roms->Sound, 48000);
   a->audio.s = a->synth.get();
-  return {std::move(a), ""};
+  // 17: the recording of this run, or a playback of an earlier one.
+  a->romID = replay::IdentityOf(*a->roms);
+  a->session.Start(a->romID, replay::Origin::PowerOn, 0);
+  a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
+  std::string replayError = replay.err;
+  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);
+  return {std::move(a), "", replay.path, replayError};
 }
 
 }  // namespace app

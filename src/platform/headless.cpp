@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array<const char*, KeyCount> keyNames = {
     "Right", "Left", "Up", "Down", "Z", "Space", "Digit1", "Digit2", "Digit5",
-    "Escape", "L", "R", "P", "Tab", "F4", "F11", "Enter"};
+    "Escape", "L", "R", "P", "Tab", "F4", "F11", "Enter", "F5", "F6", "F7", "F9"};
 
 constexpr int64_t framesPerUpdate = 800;  // 48000 / 60
 
@@ -133,11 +133,13 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       const std::string* v = value("--wav");
       if (!v) return "--wav needs a file";
       out.wav = *v;
+    } else if (a == "--verify") {
+      out.verify = true;
     } else {
-      out.programArgs.push_back(a);  // sources and -classic belong to the program
+      out.programArgs.push_back(a);  // sources, -classic and --replay FILE belong to the program
     }
   }
-  if (!haveUpdates) return "--updates N is required";
+  if (!haveUpdates && !out.verify) return "--updates N is required";
   return "";
 }
 

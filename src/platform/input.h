@@ -26,6 +26,10 @@ enum Key : int {
   KeyF4,
   KeyF11,
   KeyEnter,
+  KeyF5,  // save state
+  KeyF6,  // pause a playback
+  KeyF7,  // fast-forward a playback while held
+  KeyF9,  // load state
   KeyCount
 };
 

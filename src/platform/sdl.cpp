@@ -46,6 +46,10 @@ Key keyFor(SDL_Scancode sc) {
     case SDL_SCANCODE_TAB: return KeyTab;
     case SDL_SCANCODE_F4: return KeyF4;
     case SDL_SCANCODE_F11: return KeyF11;
+    case SDL_SCANCODE_F5: return KeyF5;
+    case SDL_SCANCODE_F6: return KeyF6;
+    case SDL_SCANCODE_F7: return KeyF7;
+    case SDL_SCANCODE_F9: return KeyF9;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return KeyEnter;
     default: return KeyCount;

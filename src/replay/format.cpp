@@ -243,7 +243,7 @@ std::string NoticeOf(Problem p) {
     case Problem::None: return "";
     case Problem::Unreadable: return "CANNOT READ THE RECORDING";
     case Problem::NotOurs: return "NOT A KESTROVE RECORDING";
-    case Problem::Version: return "RECORDING OF ANOTHER FORMAT VERSION";
+    case Problem::Version: return "RECORDING OF ANOTHER VERSION";
     case Problem::Damaged: return "DAMAGED RECORDING";
     case Problem::OtherROMs: return "RECORDING OF ANOTHER ROM SET";
   }

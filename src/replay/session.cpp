@@ -41,9 +41,11 @@ void Session::Before(game::Game& g) {
   rec.Frames.push_back(Seen(g));
 }
 
-bool Session::After(game::Game& g, sound::Synth& s) {
+bool Session::After(game::Game& g, sound::Synth* s) {
   if (!g.SndCmds.empty()) {
-    rec.SoundAt.push_back(Forward(s, g.SndCmds) - soundBase);
+    // Without a synthesiser the entry still stands, so the file stays whole.
+    const uint64_t last = rec.SoundAt.empty() ? 0 : rec.SoundAt.back();
+    rec.SoundAt.push_back(s ? Forward(*s, g.SndCmds) - soundBase : last);
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
@@ -59,10 +61,10 @@ bool Session::After(game::Game& g, sound::Synth& s) {
   return false;
 }
 
-Recording Session::Snapshot(const game::Game& g, sound::Synth& s) const {
+Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
   Recording r = rec;
   r.Scores = ScoresOf(g);
-  const uint64_t now = NowOf(s) - soundBase;
+  const uint64_t now = s ? NowOf(*s) - soundBase : 0;
   r.SoundEnd = r.SoundAt.empty() ? now : std::max(now, r.SoundAt.back());
   return r;
 }

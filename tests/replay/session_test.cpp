@@ -53,7 +53,7 @@ struct machine {
         overScores = replay::ScoresOf(*g);
         overFrame = frame;
       }
-      session.After(*g, *synth);
+      session.After(*g, synth.get());
       frame++;
     }
     synth->Render(block);
@@ -130,7 +130,7 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
 TEST(Session, PlaybackGivesTheSameRun) {
   machine live;
   live.runTo(3000);
-  replay::Recording r = live.session.Snapshot(*live.g, *live.synth);
+  replay::Recording r = live.session.Snapshot(*live.g, live.synth.get());
 
   machine watch;
   watch.session.Play(r);
@@ -142,7 +142,7 @@ TEST(Session, PlaybackGivesTheSameRun) {
     EXPECT_TRUE(watch.session.lastPlayed);
     watch.g->Frame();
     watch.tr->Frame();
-    ended = watch.session.After(*watch.g, *watch.synth);
+    ended = watch.session.After(*watch.g, watch.synth.get());
     EXPECT_EQ(ended, f + 1 == int64_t(r.Frames.size())) << "frame " << f;
   }
   EXPECT_TRUE(ended);
@@ -172,7 +172,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
   const soundState soundAtSave = soundOf(*m.synth->seq);
   const auto gameAtSave = m.tr->GameP;
   const uint64_t nowAtSave = m.synth->seq->Now;
-  replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, *m.synth)));
+  replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, m.synth.get())));
   ASSERT_TRUE(saved) << saved.err;
 
   m.runTo(saveAt + 600);
@@ -215,7 +215,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
 
   // The run after the load records on from the loaded one: saving it now
   // and loading that gives the same again.
-  replay::Recording again = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording again = m.session.Snapshot(*m.g, m.synth.get());
   EXPECT_EQ(int64_t(again.Frames.size()), m.frame);
   EXPECT_EQ(m.frame - frameAtSave, control.frame - frameAtSave);
   replay::Resumed res2 = replay::Resimulate(scripted::roms(), again, true);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, SaveLoad, testing::Values(size_t(800), size
 TEST(Session, SoundEntriesThatDoNotFitAreRefused) {
   machine m;
   m.runTo(1500);
-  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
   ASSERT_FALSE(r.SoundAt.empty());
   replay::Recording fewer = r;
   fewer.SoundAt.pop_back();
@@ -251,7 +251,7 @@ TEST(Session, AResetStartsTheSoundTimeWhereItStands) {
   m.g = game::New(scripted::roms().Main);
   m.frame = 0;
   m.runTo(200);
-  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
   EXPECT_EQ(r.From, replay::Origin::Reset);
   EXPECT_EQ(r.Frames.size(), 200u);
   ASSERT_FALSE(r.SoundAt.empty());

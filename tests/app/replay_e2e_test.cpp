@@ -1,0 +1,258 @@
+// Replays and save states through the whole program: a scripted game kept in
+// the replays folder, played back by the headless runner, checked by
+// --verify; save and load keys putting the picture and the music back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/headless_run.h"
+#include "files/files.h"
+#include "platform/headless.h"
+#include "replay/format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-e2e-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+// A coin, a one-player start, then a wandering, firing player until update
+// 2000; after that nothing is held, and the creatures end the game.
+std::string gameScript() {
+  std::ostringstream s;
+  s << "60 key Digit5 down\n62 key Digit5 up\n110 key Digit1 down\n116 key Digit1 up\n";
+  const char* keys[] = {"Right", "Left", "Up", "Down"};
+  const char* held = nullptr;
+  uint32_t x = 12345;
+  for (int u = 160; u < 2000; u += 20) {
+    x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    const char* k = keys[(x >> 16) & 3];
+    if (held) s << u << " key " << held << " up\n";
+    s << u << " key " << k << " down\n";
+    held = k;
+    if ((u / 20) % 3 == 0) s << u << " key Z down\n" << u + 5 << " key Z up\n";
+  }
+  s << "2000 key " << held << " up\n";
+  return s.str();
+}
+
+constexpr int64_t gameUpdates = 9000;  // the scripted game is over well before
+
+std::vector<fs::path> replaysIn(const fs::path& config) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(config / "kestrove" / "replays", ec)) out.push_back(e.path());
+  return out;
+}
+
+struct command {
+  int status;
+  std::string out, err;
+};
+
+command runHeadless(const std::string& args) {
+  fs::path dir = scratch("cmd");
+  std::string cmd = std::string("XDG_CONFIG_HOME='") + (dir / "config").string() + "' '" + KESTROVE_HEADLESS + "' " +
+                    args + " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+  int rc = std::system(cmd.c_str());
+  command c{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadAll((dir / "out").string()).value_or(""),
+            files::ReadAll((dir / "err").string()).value_or("")};
+  return c;
+}
+
+// The scripted game, once, with its kept recording.
+struct recordedGame {
+  fs::path config;
+  headless::result run;
+  fs::path file;
+};
+const recordedGame& recorded() {
+  static const recordedGame g = [] {
+    recordedGame r;
+    r.config = scratch("game") / "config";
+    r.run = headless::run(r.config, gameScript(), gameUpdates, {gameUpdates});
+    auto kept = replaysIn(r.config);
+    EXPECT_EQ(kept.size(), 1u) << "one game over, one recording kept";
+    if (!kept.empty()) r.file = kept[0];
+    return r;
+  }();
+  return g;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsTheSame) {
+  const recordedGame& g = recorded();
+  ASSERT_EQ(g.run.status, 0) << g.run.err;
+  ASSERT_FALSE(g.file.empty());
+  fs::path config = scratch("watch") / "config";
+  // The player's keys during the playback change nothing.
+  headless::result watch = headless::run(config, "300 key Left down\n900 key Z down\n", gameUpdates, {gameUpdates},
+                                         false, "--replay " + quoted(g.file));
+  ASSERT_EQ(watch.status, 0) << watch.err;
+  ASSERT_TRUE(g.run.shots.count(gameUpdates) && watch.shots.count(gameUpdates));
+  EXPECT_TRUE(g.run.shots.at(gameUpdates).Pix == watch.shots.at(gameUpdates).Pix) << "the end pictures differ";
+  auto a = files::ReadAll((g.config / "kestrove" / "stats.json").string());
+  auto b = files::ReadAll((config / "kestrove" / "stats.json").string());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  EXPECT_NE(a->find("\"Games\": 1"), std::string::npos) << *a;
+  EXPECT_TRUE(replaysIn(config).empty()) << "the played-back game was kept again";
+}
+
+TEST(ReplayE2E, VerifyPassesAndFailsOnAnyChangedByte) {
+  const recordedGame& g = recorded();
+  ASSERT_FALSE(g.file.empty());
+  replay::Decoded d = replay::ReadFile(g.file.string());
+  ASSERT_TRUE(d) << d.err;
+  command ok = runHeadless(std::string("'") + KESTROVE_ROMSET + "' --replay " + quoted(g.file) + " --verify");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(ok.out.find(std::to_string(d.rec->Frames.size()) + " frames, scores " +
+                        std::to_string(d.rec->Scores[0]) + " " + std::to_string(d.rec->Scores[1])),
+            std::string::npos)
+      << ok.out;
+  EXPECT_GT(d.rec->Scores[0], 0);
+
+  const std::string bytes = *files::ReadAll(g.file.string());
+  fs::path dir = scratch("changed");
+  // A byte in the header, one in the frames, the last one (the checksum).
+  for (size_t at : {size_t(60), bytes.size() - 10, bytes.size() - 1}) {
+    std::string bad = bytes;
+    bad[at] = char(bad[at] ^ 0x04);
+    fs::path f = dir / ("changed-" + std::to_string(at) + ".krec");
+    std::ofstream(f, std::ios::binary) << bad;
+    command c = runHeadless(std::string("'") + KESTROVE_ROMSET + "' --replay " + quoted(f) + " --verify");
+    EXPECT_EQ(c.status, 1) << "byte " << at;
+    EXPECT_NE(c.err.find("damaged recording"), std::string::npos) << c.err;
+  }
+
+  // A recording whose scores were changed with a fresh checksum fails on
+  // the scores themselves.
+  replay::Recording forged = *d.rec;
+  forged.Scores[0] += 10000;
+  fs::path f = dir / "forged.krec";
+  ASSERT_TRUE(replay::WriteFile(f.string(), forged));
+  command c = runHeadless(std::string("'") + KESTROVE_ROMSET + "' --replay " + quoted(f) + " --verify");
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("do not match"), std::string::npos) << c.err;
+}
+
+TEST(ReplayE2E, RecordingsThatDoNotFitAreRefusedClearly) {
+  const recordedGame& g = recorded();
+  ASSERT_FALSE(g.file.empty());
+  fs::path dir = scratch("refused");
+  // The same set with one byte of the background map changed is another set.
+  fs::path roms = dir / "roms";
+  fs::copy(fs::path(KESTROVE_ROMSET).parent_path() / "rom", roms);
+  {
+    std::fstream m(roms / "kes-map.bin", std::ios::in | std::ios::out | std::ios::binary);
+    char b = 0;
+    m.read(&b, 1);
+    m.seekp(0);
+    b = char(b ^ 1);
+    m.write(&b, 1);
+  }
+  replay::Decoded d = replay::ReadFile(g.file.string());
+  ASSERT_TRUE(d);
+  replay::Recording newer = *d.rec;
+  newer.Version = 2;
+  fs::path newerFile = dir / "newer.krec";
+  ASSERT_TRUE(replay::WriteFile(newerFile.string(), newer));
+  fs::path text = dir / "notes.krec";
+  std::ofstream(text) << "my best game\n";
+
+  struct refused {
+    std::string args;
+    std::string want;
+  };
+  const std::string zip = std::string("'") + KESTROVE_ROMSET + "'";
+  const std::vector<refused> cases = {
+      {quoted(roms) + " --replay " + quoted(g.file) + " --verify", "recording made with another ROM set"},
+      {quoted(roms) + " --replay " + quoted(g.file) + " --updates 5", "recording made with another ROM set"},
+      {zip + " --replay " + quoted(newerFile) + " --verify", "recording format version 2, this program reads version 1"},
+      {zip + " --replay " + quoted(text) + " --updates 5", "not a Kestrove recording"},
+      {zip + " --replay " + quoted(dir / "missing.krec") + " --verify", "cannot read the recording"},
+      {zip + " --updates 5 --replay", "--replay needs a file"},
+  };
+  for (const refused& c : cases) {
+    command r = runHeadless(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.want), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+// The board picture (the classic view) below the notice line, which says
+// "STATE SAVED" at the one and "STATE LOADED" at the other.
+bool sameBelowNotice(const rgba::Image& a, const rgba::Image& b) {
+  if (a.W() != b.W() || a.H() != b.H()) return false;
+  const size_t from = size_t(18 * a.W() * 4);
+  return std::equal(a.Pix.begin() + ptrdiff_t(from), a.Pix.end(), b.Pix.begin() + ptrdiff_t(from));
+}
+
+std::string saveLoadScript(int64_t save, int64_t load) {
+  return gameScript() + std::to_string(save) + " key F5 down\n" + std::to_string(save + 1) + " key F5 up\n" +
+         std::to_string(load) + " key F9 down\n" + std::to_string(load + 1) + " key F9 up\n";
+}
+
+TEST(ReplayE2E, SaveThenLoadShowsThePictureOfTheSave) {
+  const int64_t save = 1500, load = 1800;
+  fs::path config = scratch("state") / "config";
+  headless::result r =
+      headless::run(config, saveLoadScript(save, load), load + 1, {save, load - 1, load}, false, "-classic");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.shots.size(), 3u);
+  EXPECT_TRUE(fs::exists(config / "kestrove" / "state.krec"));
+  EXPECT_FALSE(sameBelowNotice(r.shots.at(save), r.shots.at(load - 1))) << "the game stood still";
+  EXPECT_TRUE(sameBelowNotice(r.shots.at(save), r.shots.at(load))) << "the load does not show the saved picture";
+}
+
+// The program in this process, fed the script's input as the headless runner
+// feeds it, a block of sound after every update.
+struct inProcess {
+  std::unique_ptr<app::app> a;
+  std::vector<platform::ScriptEvent> events;
+  platform::scriptState devices;
+  std::vector<uint8_t> block = std::vector<uint8_t>(800 * 4);
+  int64_t u = 0;
+
+  inProcess(const fs::path& config, const std::string& script) {
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    app::started s = app::startUp({"kestrove", KESTROVE_ROMSET, "-classic"}, "");
+    EXPECT_TRUE(s.a) << s.problem;
+    a = std::move(s.a);
+    EXPECT_EQ(platform::ParseScript(script, events), "");
+  }
+  void update() {
+    u++;
+    a->Update(devices.apply(events, u));
+    a->audio.Read(block);
+  }
+};
+
+TEST(ReplayE2E, TheMusicGoesOnFromTheSave) {
+  // 300 updates apart: the synthesiser's carried fraction of a cycle repeats
+  // every three updates, so the two blocks after save and load run alike.
+  const int64_t save = 1500, load = 1800;
+  inProcess p(scratch("music") / "config", saveLoadScript(save, load));
+  ASSERT_TRUE(p.a);
+  while (p.u < save) p.update();
+  const std::array<sound::Regs, 2> atSave = p.a->synth->seq->AY;
+  const uint64_t nowAtSave = p.a->synth->seq->Now;
+  while (p.u < load - 1) p.update();
+  ASSERT_NE(p.a->synth->seq->AY, atSave) << "the music stood still";
+  p.update();
+  EXPECT_EQ(p.a->noticeMsg, "STATE LOADED");
+  EXPECT_EQ(p.a->synth->seq->AY, atSave) << "the chips do not go on from the save";
+  EXPECT_GT(p.a->synth->seq->Now, nowAtSave);
+}
+
+}  // namespace
