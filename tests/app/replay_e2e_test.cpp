@@ -18,8 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of the running test's own: ctest runs these tests side by side.
 fs::path scratch(const std::string& name) {
-  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-e2e-" + name);
+  const auto* t = testing::UnitTest::GetInstance()->current_test_info();
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-e2e-" + std::string(t ? t->name() : "") + "-" + name);
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
