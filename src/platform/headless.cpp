@@ -96,12 +96,14 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 const std::vector<std::string> HeadlessHelp = {
-    "  --updates N           run N updates (60 a second), then end; required",
+    "  --updates N           run N updates (60 a second), then end; required but with --verify",
     "  --script FILE         input events: \"U key NAME down|up\", \"U pad I connect|disconnect\",",
     "                        \"U pad I button B down|up\", \"U pad I axis A VALUE\", \"U mouse X Y\",",
     "                        \"U mouse down|up\", \"U touch X Y\" (U: the update it comes before)",
     "  --shot U:FILE.png     a PNG of the logical screen after update U (again for more)",
     "  --wav FILE.wav        the sound as a 48 kHz 16-bit stereo WAV",
+    "  --verify              with --replay FILE: run the recording at full speed, print its frames",
+    "                        and final scores, status 0 only when they are the recorded ones",
 };
 
 std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
