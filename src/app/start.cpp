@@ -72,6 +72,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->session.Start(a->romID, replay::Origin::PowerOn, 0);
   a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
   std::string replayError = replay.err;
+  if (!replayError.empty()) a->say("NO RECORDING GIVEN");
   if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);
   return {std::move(a), "", replay.path, replayError};
 }

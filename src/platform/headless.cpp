@@ -137,6 +137,11 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       const std::string* v = value("--wav");
       if (!v) return "--wav needs a file";
       out.wav = *v;
+    } else if (a == "--replay") {
+      const std::string* v = value("--replay");
+      if (!v) return "--replay needs a file";
+      out.programArgs.push_back(a);  // the program plays it back
+      out.programArgs.push_back(*v);
     } else if (a == "--verify") {
       out.verify = true;
     } else {

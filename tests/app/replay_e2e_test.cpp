@@ -2,6 +2,7 @@
 // the replays folder, played back by the headless runner, checked by
 // --verify; save and load keys putting the picture and the music back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the running test's own: ctest runs these tests side by side.
+// A folder of the running test's own: ctest runs these tests side by side, and
+// other builds may run them meanwhile.
 fs::path scratch(const std::string& name) {
   const auto* t = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-e2e-" + std::string(t ? t->name() : "") + "-" + name);
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-e2e-" + std::string(t ? t->name() : "") + "-" + name +
+                                               "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -91,6 +94,27 @@ const recordedGame& recorded() {
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(ReplayArg, TakenOutOfTheArguments) {
+  struct c {
+    std::vector<std::string> args, rest;
+    std::string path, err;
+  };
+  const std::vector<c> cases = {
+      {{"k", "a.zip"}, {"k", "a.zip"}, "", ""},
+      {{"k", "--replay", "g.krec", "a.zip"}, {"k", "a.zip"}, "g.krec", ""},
+      {{"k", "a.zip", "-classic", "--replay", "my game.krec"}, {"k", "a.zip", "-classic"}, "my game.krec", ""},
+      {{"k", "a.zip", "--replay"}, {"k", "a.zip"}, "", "--replay needs a file"},
+      {{"--replay", "x"}, {"--replay", "x"}, "", ""},  // the program's own name is no option
+  };
+  for (const c& x : cases) {
+    std::vector<std::string> args = x.args;
+    app::replayArg r = app::takeReplayArg(args);
+    EXPECT_EQ(args, x.rest) << x.args.back();
+    EXPECT_EQ(r.path, x.path) << x.args.back();
+    EXPECT_EQ(r.err, x.err) << x.args.back();
+  }
+}
 
 TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsTheSame) {
   const recordedGame& g = recorded();
@@ -183,13 +207,16 @@ TEST(ReplayE2E, RecordingsThatDoNotFitAreRefusedClearly) {
       {zip + " --replay " + quoted(newerFile) + " --verify", "recording format version 2, this program reads version 1"},
       {zip + " --replay " + quoted(text) + " --updates 5", "not a Kestrove recording"},
       {zip + " --replay " + quoted(dir / "missing.krec") + " --verify", "cannot read the recording"},
-      {zip + " --updates 5 --replay", "--replay needs a file"},
   };
   for (const refused& c : cases) {
     command r = runHeadless(c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_NE(r.err.find(c.want), std::string::npos) << c.args << ": " << r.err;
   }
+  // A command line without the file is a usage error of the runner.
+  command r = runHeadless(zip + " --updates 5 --replay");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--replay needs a file"), std::string::npos) << r.err;
 }
 
 // The board picture (the classic view) below the notice line, which says

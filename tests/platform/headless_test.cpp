@@ -47,6 +47,7 @@ TEST(HeadlessArgs, Malformed) {
       {"kh", "--updates", "5", "--shot", "0:x.png"},
       {"kh", "--updates", "5", "--shot", "5:"},
       {"kh", "--updates", "5", "--wav"},
+      {"kh", "--updates", "5", "--replay"},
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;

@@ -3,6 +3,7 @@
 #include "replay/format.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -192,7 +193,7 @@ TEST(Format, ReadFileNamesTheFile) {
   EXPECT_FALSE(d);
   EXPECT_EQ(d.err, "/nonexistent/game.krec: cannot read the recording");
   EXPECT_EQ(d.kind, replay::Problem::Unreadable);
-  std::string path = testing::TempDir() + "kestrove-format-test.krec";
+  std::string path = testing::TempDir() + "kestrove-format-test-" + std::to_string(::getpid()) + ".krec";
   ASSERT_TRUE(replay::WriteFile(path, sample()));
   d = replay::ReadFile(path);
   ASSERT_TRUE(d) << d.err;

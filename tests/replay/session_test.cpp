@@ -3,6 +3,7 @@
 #include "replay/session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -89,7 +90,8 @@ soundState soundOf(const sound::Seq& q) {
 }
 
 std::string tempDir(const std::string& name) {
-  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-" + name);
+  // Its own folder per process: other builds may run the same test meanwhile.
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
