@@ -251,6 +251,7 @@ TEST(Session, AResetStartsTheSoundTimeWhereItStands) {
   const uint64_t now = replay::NowOf(*m.synth);
   m.session.Start(replay::IdentityOf(scripted::roms()), replay::Origin::Reset, now);
   m.g = game::New(scripted::roms().Main);
+  m.tr->Rebind(*m.g);
   m.frame = 0;
   m.runTo(200);
   replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
