@@ -14,6 +14,7 @@
 #include "app/pcm.h"
 #include "assets/assets.h"
 #include "dipui/screen.h"
+#include "files/files.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/runner.h"
@@ -74,6 +75,7 @@ struct app {
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
   bool fastForward = false;             // a playback runs fastSteps times as fast
+  files::Writer disk;                   // writes the files off the update thread
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -81,6 +83,7 @@ struct app {
   // Runs this update's board frames; true when at least one ran.
   bool runBoard(bool coinEvent);
   void resetMachine();
+  // Hands the statistics to disk; at exit, follow with disk.Flush().
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
@@ -121,6 +124,9 @@ bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
+// The same, written by w on its thread.
+void savePlus(bool on, files::Writer& w);
+void saveRelaxed(bool on, files::Writer& w);
 
 // "--replay FILE" taken out of the arguments: the file, or what is wrong.
 struct replayArg {
@@ -134,8 +140,9 @@ std::string stateFile();
 // the playback's recording; 0 when the scores match the recording's.
 int verifyReplay(app& a, const std::string& path);
 
-// ROM discovery and the ROM problem message.
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+// ROM discovery and the ROM problem message. exeDir is the executable's
+// folder and home the user's home folder, each empty when unknown.
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
 
@@ -156,7 +163,7 @@ struct started {
   std::string replayPath;   // from --replay
   std::string replayError;  // the recording cannot be played: the message (the app runs live)
 };
-started startUp(const std::vector<std::string>& args, const std::string& exePath);
+started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);
