@@ -97,6 +97,9 @@ struct app {
   int64_t boardSteps() const;
   void saveState();
   bool loadState();
+  // The board, tracker and sound program become those of a re-run of the
+  // recording's first frames, and the recording goes on from there.
+  bool adoptRecording(const replay::Recording& r, int64_t frames);
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.

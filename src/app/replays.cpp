@@ -51,9 +51,31 @@ std::string app::startReplay(const std::string& path) {
     say(replay::NoticeOf(kind));
     return err;
   }
-  session.Play(std::move(*d.rec));
+  // The run up to the last game's start is re-run at once, with no picture:
+  // the playback shows the game.
+  replay::Recording& r = *d.rec;
+  const int64_t skip = r.GameStart;
+  if (skip > 0 && !adoptRecording(r, skip)) {
+    say(replay::NoticeOf(replay::Problem::Damaged));
+    return path + ": damaged recording (sound)";
+  }
+  r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
+  session.Play(std::move(r));
   say("REPLAY: F6 PAUSE, F7 FAST");
   return "";
+}
+
+bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
+  replay::Resumed res = replay::Resimulate(*roms, r, true, frames);
+  if (!res) return false;
+  g = std::move(res.g);  // the old board's task is released with it
+  replay::Adopt(*tr, *res.tr, *g);
+  const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
+  session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
+  coin = 0;
+  coinCarry = false;
+  fastForward = false;
+  return true;
 }
 
 void app::replayControls(const platform::Input& input) {
@@ -88,28 +110,27 @@ bool app::loadState() {
     say(replay::NoticeOf(replay::Problem::OtherROMs));
     return false;
   }
-  replay::Resumed res = replay::Resimulate(*roms, *d.rec, true);
-  if (!res) {
+  if (!adoptRecording(*d.rec, int64_t(d.rec->Frames.size()))) {
     say(replay::NoticeOf(replay::Problem::Damaged));
     return false;
   }
-  g = std::move(res.g);  // the old board's task is released with it
-  replay::Adopt(*tr, *res.tr, *g);
-  const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
-  session.Resume(std::move(*d.rec), shift, *g);
-  coin = 0;
-  coinCarry = false;
-  fastForward = false;
   say("STATE LOADED");
   return true;
 }
 
 int verifyReplay(app& a, const std::string& path) {
-  if (!a.session.play) {
+  if (path.empty()) {
     std::fprintf(stderr, "--verify needs --replay FILE\n");
     return 1;
   }
-  const replay::Recording& r = *a.session.play;
+  // Read again: the playback skips what comes before the last game.
+  replay::Decoded d = replay::ReadFile(path);
+  std::string err = d ? replay::CheckROMs(*d.rec, a.romID) : d.err;
+  if (!err.empty()) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  const replay::Recording& r = *d.rec;
   replay::Verdict v = replay::Verify(*a.roms, r);
   std::printf("%s: %lld frames, scores %lld %lld\n", path.c_str(), static_cast<long long>(v.frames),
               static_cast<long long>(v.scores[0]), static_cast<long long>(v.scores[1]));

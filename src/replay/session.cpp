@@ -18,6 +18,7 @@ void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
   Paused = false;
   wasInGame = false;
   lastPlayed = false;
+  gameStart = 0;
 }
 
 void Session::Play(Recording r) {
@@ -49,6 +50,7 @@ bool Session::After(game::Game& g, sound::Synth* s) {
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
+  if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
   if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty()) {
     Keep(replaysDir, Snapshot(g, s), Clock ? Clock() : StampNow());
   }
@@ -64,12 +66,14 @@ bool Session::After(game::Game& g, sound::Synth* s) {
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
   Recording r = rec;
   r.Scores = ScoresOf(g);
+  r.GameStart = gameStart;
   const uint64_t now = s ? NowOf(*s) - soundBase : 0;
   r.SoundEnd = r.SoundAt.empty() ? now : std::max(now, r.SoundAt.back());
   return r;
 }
 
 void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
+  gameStart = r.GameStart;
   rec = std::move(r);
   soundBase = shift;
   play.reset();

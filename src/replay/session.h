@@ -23,6 +23,7 @@ struct Session {
   std::string replaysDir;         // where finished games are kept; empty: not kept
   bool wasInGame = false;         // a game was in progress after the last frame
   bool lastPlayed = false;        // the last frame came from the playback
+  int64_t gameStart = 0;          // the frame in which the last game began
   std::function<std::string()> Clock;  // names kept games; the UTC time when empty
 
   // A new recording for a board that is about to run its first frame.

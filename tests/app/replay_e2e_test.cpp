@@ -116,17 +116,55 @@ TEST(ReplayArg, TakenOutOfTheArguments) {
   }
 }
 
+// The update in which the program runs its n-th board frame, 0.9574 board
+// frames an update from the start.
+int64_t updateOfFrame(int64_t n) {
+  double acc = 0;
+  int64_t frames = 0;
+  for (int64_t u = 1;; u++) {
+    acc += 0.9574;
+    while (acc >= 1.0) {
+      acc -= 1.0;
+      frames++;
+    }
+    if (frames >= n) return u;
+  }
+}
+
+// The board picture (the classic view) below the notice line, which the
+// playback uses to tell what it does.
+bool sameBelowNotice(const rgba::Image& a, const rgba::Image& b) {
+  if (a.W() != b.W() || a.H() != b.H()) return false;
+  const size_t from = size_t(18 * a.W() * 4);
+  return std::equal(a.Pix.begin() + ptrdiff_t(from), a.Pix.end(), b.Pix.begin() + ptrdiff_t(from));
+}
+
 TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsTheSame) {
   const recordedGame& g = recorded();
   ASSERT_EQ(g.run.status, 0) << g.run.err;
   ASSERT_FALSE(g.file.empty());
+  replay::Decoded d = replay::ReadFile(g.file.string());
+  ASSERT_TRUE(d) << d.err;
+  const int64_t frames = int64_t(d.rec->Frames.size());
+  ASSERT_GT(d.rec->GameStart, 0) << "the recording does not say where its game began";
+
+  // The game's last frame as the player saw it (the same run again, as far).
+  const int64_t end = updateOfFrame(frames);
+  headless::result original =
+      headless::run(scratch("again") / "config", gameScript(), end, {end}, false, "-classic");
+  ASSERT_EQ(original.status, 0) << original.err;
+
+  // The playback runs what came before the game at once and shows the game
+  // from its first frame; the player's keys change nothing meanwhile.
   fs::path config = scratch("watch") / "config";
-  // The player's keys during the playback change nothing.
-  headless::result watch = headless::run(config, "300 key Left down\n900 key Z down\n", gameUpdates, {gameUpdates},
-                                         false, "--replay " + quoted(g.file));
+  const int64_t shown = updateOfFrame(frames - d.rec->GameStart);
+  headless::result watch = headless::run(config, "300 key Left down\n900 key Z down\n", shown + 600,
+                                         {1, shown}, false, "-classic --replay " + quoted(g.file));
   ASSERT_EQ(watch.status, 0) << watch.err;
-  ASSERT_TRUE(g.run.shots.count(gameUpdates) && watch.shots.count(gameUpdates));
-  EXPECT_TRUE(g.run.shots.at(gameUpdates).Pix == watch.shots.at(gameUpdates).Pix) << "the end pictures differ";
+  ASSERT_TRUE(original.shots.count(end) && watch.shots.count(shown));
+  EXPECT_TRUE(sameBelowNotice(original.shots.at(end), watch.shots.at(shown))) << "the end pictures differ";
+  EXPECT_FALSE(sameBelowNotice(watch.shots.at(1), watch.shots.at(shown)));
+
   auto a = files::ReadAll((g.config / "kestrove" / "stats.json").string());
   auto b = files::ReadAll((config / "kestrove" / "stats.json").string());
   ASSERT_TRUE(a && b);
@@ -217,14 +255,6 @@ TEST(ReplayE2E, RecordingsThatDoNotFitAreRefusedClearly) {
   command r = runHeadless(zip + " --updates 5 --replay");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--replay needs a file"), std::string::npos) << r.err;
-}
-
-// The board picture (the classic view) below the notice line, which says
-// "STATE SAVED" at the one and "STATE LOADED" at the other.
-bool sameBelowNotice(const rgba::Image& a, const rgba::Image& b) {
-  if (a.W() != b.W() || a.H() != b.H()) return false;
-  const size_t from = size_t(18 * a.W() * 4);
-  return std::equal(a.Pix.begin() + ptrdiff_t(from), a.Pix.end(), b.Pix.begin() + ptrdiff_t(from));
 }
 
 std::string saveLoadScript(int64_t save, int64_t load) {

@@ -129,6 +129,43 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
   EXPECT_NE(bad.scores, m.overScores);
 }
 
+TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
+  machine m;
+  m.session.replaysDir = tempDir("head");
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0);
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  const replay::Recording& r = *d.rec;
+  ASSERT_GT(r.GameStart, 0);
+  ASSERT_LT(r.GameStart, int64_t(r.Frames.size()));
+
+  replay::Resumed head = replay::Resimulate(scripted::roms(), r, true, r.GameStart);
+  ASSERT_TRUE(head) << head.err;
+  EXPECT_FALSE(replay::InGame(*head.g)) << "the head runs into the game";
+  replay::Recording h = replay::Head(r, r.GameStart, head.soundUsed);
+  ASSERT_TRUE(replay::Decode(replay::Encode(h))) << "the head is no recording of its own";
+  EXPECT_EQ(int64_t(h.Frames.size()), r.GameStart);
+  replay::Resumed again = replay::Resimulate(scripted::roms(), h, true);
+  ASSERT_TRUE(again) << again.err;
+  EXPECT_EQ(stateOf(*again.g), stateOf(*head.g));
+  EXPECT_EQ(soundOf(*again.seq), soundOf(*head.seq));
+
+  for (size_t f = size_t(r.GameStart); f < r.Frames.size(); f++) {
+    replay::Apply(*head.g, r.Frames[f]);
+    head.g->Frame();
+    head.tr->Frame();
+    head.g->SndCmds.clear();
+  }
+  replay::Resumed whole = replay::Resimulate(scripted::roms(), r, false);
+  EXPECT_EQ(stateOf(*head.g), stateOf(*whole.g));
+  EXPECT_EQ(head.tr->LifeP, whole.tr->LifeP);
+  EXPECT_EQ(replay::ScoresOf(*head.g), r.Scores);
+}
+
 TEST(Session, PlaybackGivesTheSameRun) {
   machine live;
   live.runTo(3000);
