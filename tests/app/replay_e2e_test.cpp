@@ -283,9 +283,12 @@ struct inProcess {
   std::vector<uint8_t> block = std::vector<uint8_t>(800 * 4);
   int64_t u = 0;
 
-  inProcess(const fs::path& config, const std::string& script) {
+  inProcess(const fs::path& config, const std::string& script, const std::vector<std::string>& extra = {}) {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    app::started s = app::startUp({"kestrove", KESTROVE_ROMSET, "-classic"}, "");
+    std::vector<std::string> args = {"kestrove", KESTROVE_ROMSET, "-classic"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    app::started s = app::startUp(args, "");
+    EXPECT_EQ(s.replayError, "");
     EXPECT_TRUE(s.a) << s.problem;
     a = std::move(s.a);
     EXPECT_EQ(platform::ParseScript(script, events), "");
@@ -312,6 +315,39 @@ TEST(ReplayE2E, TheMusicGoesOnFromTheSave) {
   EXPECT_EQ(p.a->noticeMsg, "STATE LOADED");
   EXPECT_EQ(p.a->synth->seq->AY, atSave) << "the chips do not go on from the save";
   EXPECT_GT(p.a->synth->seq->Now, nowAtSave);
+}
+
+TEST(ReplayE2E, PauseAndFastForwardOnlyWhileAPlaybackRuns) {
+  const recordedGame& g = recorded();
+  ASSERT_FALSE(g.file.empty());
+  const std::string script =
+      "10 key F6 down\n11 key F6 up\n"    // pause
+      "30 key F6 down\n31 key F6 up\n"    // and on again
+      "40 key F7 down\n60 key F7 up\n";  // fast for 20 updates
+  inProcess p(scratch("keys") / "config", script, {"--replay", g.file.string()});
+  ASSERT_TRUE(p.a);
+  ASSERT_TRUE(p.a->session.Playing());
+  auto framesAfter = [&](int64_t u) {
+    while (p.u < u) p.update();
+    return p.a->g->Frames;
+  };
+  const int64_t at9 = framesAfter(9);
+  const int64_t at10 = framesAfter(10);
+  EXPECT_EQ(p.a->noticeMsg, "REPLAY PAUSED");
+  EXPECT_EQ(framesAfter(29), at10) << "the paused playback ran on";
+  EXPECT_LE(at10 - at9, 1);
+  const int64_t at39 = framesAfter(39);
+  const int64_t at59 = framesAfter(59);
+  EXPECT_GE(at59 - at39, 20 * 8 - 8) << "no fast-forward";
+  const int64_t at79 = framesAfter(79);
+  EXPECT_LE(framesAfter(99) - at79, 20) << "still fast after F7 came up";
+
+  // Live, the same keys do nothing.
+  inProcess live(scratch("live") / "config", script);
+  ASSERT_TRUE(live.a);
+  while (live.u < 99) live.update();
+  EXPECT_GE(live.a->g->Frames, 90);
+  EXPECT_LE(live.a->g->Frames, 96);
 }
 
 }  // namespace
