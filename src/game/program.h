@@ -31,7 +31,9 @@ struct Program {
 // Our game program, Kestrove (program/).
 const Program& kestrove();
 
-// Yield points, called by the game program on its task.
+// Yield points, called by the game program on its task. pauseWait and
+// waitFrames belong to the board's execution model for programs that wait in
+// counted loops; ours waits frame by frame with vblankWork.
 void waitVblank(Game& g);              // the hand-off itself
 void vblankStart(Game& g);             // hand-off, frame count, coin interrupt
 void vblankWork(Game& g);              // full yield point: both per-frame routines
