@@ -32,8 +32,8 @@ struct Program {
 const Program& kestrove();
 
 // Yield points, called by the game program on its task. pauseWait and
-// waitFrames belong to the board's execution model for programs that wait in
-// counted loops; ours waits frame by frame with vblankWork.
+// waitFrames are part of the board's execution model for any game program;
+// ours happens not to call them, the board's tests do.
 void waitVblank(Game& g);              // the hand-off itself
 void vblankStart(Game& g);             // hand-off, frame count, coin interrupt
 void vblankWork(Game& g);              // full yield point: both per-frame routines
