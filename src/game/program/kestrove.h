@@ -190,10 +190,8 @@ bool serviceMode(const Game& g);
 
 void putChar(Game& g, int col, int row, uint16_t code);
 uint16_t charAt(const Game& g, int col, int row);
-void putText(Game& g, int col, int row, int ink, const char* s);
 void drawText(Game& g, TextId id);               // at its own place
 void drawTextAt(Game& g, TextId id, int col, int row);
-int textLength(const Game& g, TextId id);
 void clearText(Game& g, TextId id);
 void putNumber(Game& g, int col, int row, int ink, int64_t v, int width, bool zeros);
 void clearScreen(Game& g);

@@ -24,12 +24,6 @@ uint16_t charAt(const Game& g, int col, int row) {
   return static_cast<uint16_t>(g.VRAM[i] | (g.CRAM[i] & 3) << 8);
 }
 
-void putText(Game& g, int col, int row, int ink, const char* s) {
-  for (int k = 0; s[k] != 0; ++k) putChar(g, col + k, row, art::text(s[k], ink));
-}
-
-int textLength(const Game& g, TextId id) { return g.Rom(static_cast<uint16_t>(textRecord(g, id) + 3)); }
-
 void drawTextAt(Game& g, TextId id, int col, int row) {
   const uint16_t t = textRecord(g, id);
   const int ink = g.Rom(static_cast<uint16_t>(t + 2));
