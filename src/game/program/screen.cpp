@@ -20,8 +20,13 @@ void putChar(Game& g, int col, int row, uint16_t code) {
 }
 
 uint16_t charAt(const Game& g, int col, int row) {
+  if (col < 0 || col > 29 || row < 0 || row > 29) return art::Blank;
   const int i = cellIndex(col, row);
   return static_cast<uint16_t>(g.VRAM[i] | (g.CRAM[i] & 3) << 8);
+}
+
+void putText(Game& g, int col, int row, int ink, const char* s) {
+  for (int k = 0; s[k] != 0; ++k) putChar(g, col + k, row, art::text(s[k], ink));
 }
 
 void drawTextAt(Game& g, TextId id, int col, int row) {

@@ -42,15 +42,22 @@ TEST(SelfTest, ShowsRamAndRomOkWithinASecondThenAttract) {
   EXPECT_LE(b.g->Frames, 57);
 }
 
+// A bad sum stops the board before any table is read, with the message on its
+// screen; the host goes on running frames and the stopped board takes no coin.
 TEST(SelfTest, BadRomSumStopsTheBoard) {
   std::vector<uint8_t> bad = kestest::image();
   bad[0x3000] ^= 0x01;  // one bit of a table byte flipped
-  EXPECT_EXIT(
-      {
-        auto g = game::New(bad);
-        for (int i = 0; i < 100; ++i) g->Frame();
-      },
-      testing::ExitedWithCode(2), "ROM checksum failed");
+  auto g = game::New(bad);
+  for (int i = 0; i < 100; ++i) {
+    if (i == 60) g->Coin();
+    g->Frame();
+  }
+  EXPECT_TRUE(onScreen(*g, "ROM CHECKSUM ERROR"));
+  EXPECT_TRUE(onScreen(*g, "BOARD STOPPED"));
+  EXPECT_FALSE(onScreen(*g, "ROM OK"));
+  EXPECT_EQ(g->RAM[kes::RamMode], kes::ModeStopped);
+  EXPECT_EQ(g->RAM[kes::RamCredits], 0) << "no coin is taken";
+  EXPECT_EQ(g->Frames, 99);
 }
 
 TEST(Attract, TitleThenCastThenTableThenDemo) {
