@@ -77,8 +77,8 @@ Step app::updatePlay(const platform::Input& input) {
   writePorts(*g, mapControls(input, p, keys), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost,
-  // unless the editor opened in this update: it takes no coin while it is open
-  // and the carry may not outlast the next board frame.
+  // unless the editor opened in this update (openDips drops a carry already
+  // pending): it takes no coin while it is open.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
