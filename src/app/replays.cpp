@@ -79,8 +79,8 @@ bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
 }
 
 void app::replayControls(const platform::Input& input) {
-  fastForward = session.Playing() && input.held[platform::KeyF7];
-  if (session.Playing() && input.pressed[platform::KeyF6]) {
+  fastForward = session.Playing() && keys.held(Action::ReplayFast, input);
+  if (session.Playing() && keys.pressed(Action::ReplayPause, input)) {
     session.Paused = !session.Paused;
     say(session.Paused ? "REPLAY PAUSED" : "REPLAY");
   }
