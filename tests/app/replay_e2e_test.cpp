@@ -327,6 +327,7 @@ TEST(ReplayE2E, PauseAndFastForwardOnlyWhileAPlaybackRuns) {
   inProcess p(scratch("keys") / "config", script, {"--replay", g.file.string()});
   ASSERT_TRUE(p.a);
   ASSERT_TRUE(p.a->session.Playing());
+  EXPECT_EQ(p.a->noticeMsg, "REPLAY: F6 PAUSE, F7 FAST");
   auto framesAfter = [&](int64_t u) {
     while (p.u < u) p.update();
     return p.a->g->Frames;
