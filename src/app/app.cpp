@@ -70,7 +70,7 @@ Step app::updatePlay(const platform::Input& input) {
 
   replayControls(input);
   // A load shows the saved picture in this very update: no board frame runs.
-  if (input.pressed[platform::KeyF9] && loadState()) return Step::Continue;
+  if (key(Action::Load) && loadState()) return Step::Continue;
 
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
@@ -82,7 +82,7 @@ Step app::updatePlay(const platform::Input& input) {
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
-  if (input.pressed[platform::KeyF5]) saveState();  // the state this update shows
+  if (key(Action::Save)) saveState();  // the state this update shows
   return Step::Continue;
 }
 
