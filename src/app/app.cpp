@@ -7,7 +7,6 @@
 
 namespace app {
 
-using platform::Key;
 using platform::Step;
 
 void app::say(const std::string& msg) {
@@ -68,6 +67,10 @@ Step app::updatePlay(const platform::Input& input) {
   }
   g->Relaxed = relaxed;
 
+  replayControls(input);
+  // A load shows the saved picture in this very update: no board frame runs.
+  if (input.pressed[platform::KeyF9] && loadState()) return Step::Continue;
+
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   writePorts(*g, mapControls(input, p, keys), coin > 0);
@@ -78,20 +81,22 @@ Step app::updatePlay(const platform::Input& input) {
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
+  if (input.pressed[platform::KeyF5]) saveState();  // the state this update shows
   return Step::Continue;
 }
 
 bool app::runBoard(bool coinEvent) {
-  acc += frameStep;
+  for (int64_t i = boardSteps(); i > 0; i--) acc += frameStep;
   bool ran = acc >= 1.0;
   while (acc >= 1.0) {
     acc -= 1.0;
     if (coinEvent) g->Coin();
     if (coin > 0) coin--;
+    session.Before(*g);  // a playback's inputs replace the player's; either is recorded
     g->Frame();
     tr->Frame();
-    for (uint8_t b : g->SndCmds) synth->Command(b);
-    g->SndCmds.clear();
+    // The sound commands go to the synthesiser; a game over is kept in the replays folder.
+    if (session.After(*g, synth.get())) say("REPLAY OVER: PLAYING ON");
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   trFrames++;
@@ -109,6 +114,7 @@ void app::resetMachine() {
   fresh->Relaxed = relaxed;
   g = std::move(fresh);  // the old board's task is released with it
   tr->Rebind(*g);
+  startRecording(replay::Origin::Reset);
   coin = 0;
   coinCarry = false;
 }

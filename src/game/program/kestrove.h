@@ -10,6 +10,12 @@
 #include "game/contract.h"
 #include "game/game.h"
 #include "game/program/romlayout.h"
+#include "sound/program/commands.h"
+
+namespace game {
+// The sound program's command bytes, as the game program sends them.
+namespace snd = ::sound::cmd;
+}  // namespace game
 
 namespace game::kes {
 

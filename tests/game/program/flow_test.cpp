@@ -6,7 +6,7 @@
 
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "game/program/fixture.h"
 
 namespace {
@@ -202,8 +202,8 @@ TEST(Switches, DemoSoundsOffMutesAttractButNotTheCoin) {
       heard.insert(heard.end(), g->SndCmds.begin(), g->SndCmds.end());
       g->SndCmds.clear();
     }
-    const bool title = std::find(heard.begin(), heard.end(), game::snd::Title) != heard.end();
-    const bool coin = std::find(heard.begin(), heard.end(), game::snd::Coin) != heard.end();
+    const bool title = std::find(heard.begin(), heard.end(), sound::cmd::Title) != heard.end();
+    const bool coin = std::find(heard.begin(), heard.end(), sound::cmd::Coin) != heard.end();
     EXPECT_EQ(title, !off);
     EXPECT_TRUE(coin);
   }
@@ -227,7 +227,7 @@ TEST(Switches, ServiceModeShowsInputsLive) {
   b.hold(kes::InFire);
   b.g->Frame();
   ASSERT_EQ(b.g->SndCmds.size(), 1u);
-  EXPECT_EQ(b.g->SndCmds[0], game::snd::Title);
+  EXPECT_EQ(b.g->SndCmds[0], sound::cmd::Title);
 }
 
 }  // namespace
@@ -246,8 +246,8 @@ TEST(Sounds, AGameStartsWithTheLevelJingleThenTheInPlayTheme) {
     heard.insert(heard.end(), b.g->SndCmds.begin(), b.g->SndCmds.end());
     b.g->SndCmds.clear();
   }
-  const auto start = std::find(heard.begin(), heard.end(), game::snd::LevelStart);
-  const auto play = std::find(heard.begin(), heard.end(), game::snd::InPlay);
+  const auto start = std::find(heard.begin(), heard.end(), sound::cmd::LevelStart);
+  const auto play = std::find(heard.begin(), heard.end(), sound::cmd::InPlay);
   ASSERT_NE(start, heard.end());
   ASSERT_NE(play, heard.end());
   EXPECT_LT(start, play);

@@ -11,7 +11,7 @@
 #include "game/program/creatures.h"
 #include "game/program/fixture.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace {
 
