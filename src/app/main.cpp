@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   auto cb = app::callbacks(a);
   // Sound starts before the window opens.
   if (std::string err = platform::OpenAudio(cb.Audio); !err.empty()) {
-    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    platform::ReportFatal("Kestrove cannot start: no sound output could be opened (" + err + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       platform::RunSDL(cb, {"Kestrove", 1152, 648, dirOf(exe), files::ConfigDir(), &icon}, &a.window);
   platform::CloseAudio();
   if (!err.empty()) {
-    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    platform::ReportFatal("Kestrove cannot open its window (" + err + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }
