@@ -2,11 +2,13 @@
 // the final statistics save.
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/usage.h"
 #include "files/files.h"
 #include "packaging/icon/window_icon.h"
 #include "platform/fatal.h"
@@ -34,6 +36,14 @@ std::string dirOf(const std::string& path) { return files::UTF8Of(files::PathOf(
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (app::hasFlag(args, "--help")) {
+    std::fputs(app::usage("kestrove", {}).c_str(), stdout);
+    return 0;
+  }
+  if (app::hasFlag(args, "--version")) {
+    std::printf("kestrove %s\n", app::version().c_str());
+    return 0;
+  }
   std::string exe = platform::ExecutablePath();
   rgba::Image icon = icon::WindowImage();
   app::started s = app::startUp(args, exe);

@@ -29,6 +29,10 @@ void CloseAudio();
 // (empty after a regular end).
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
 
+// The SDL scancode the runner reads as k (KeyEnter: Return; the keypad's
+// Enter is read as it too).
+int ScancodeOf(Key k);
+
 // The executable's path, or empty when it cannot be found.
 std::string ExecutablePath();
 
