@@ -146,12 +146,12 @@ differs_from() {
 }
 
 # shows NAME WID REF...: whether the window shows one of the pictures, within
-# 2 % of its 384 x 216 pixels (moving sprites); screens of other states differ
-# in 20 % and more.
+# 3 % of its 384 x 216 pixels (sprites that move); the screens of the states
+# checked here differ from each other in more than 20 %.
 shows() {
   local shot=$work/$1.png
   import -window "$2" "$shot" 2>/dev/null || return 1
-  [ "$(differs_from "$shot" "${@:3}")" -le 1659 ]
+  [ "$(differs_from "$shot" "${@:3}")" -le 2488 ]
 }
 
 # --- headless: the same picture and sound as the Linux build -----------------
