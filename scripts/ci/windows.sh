@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI stage: the Windows program. Cross-builds it with scripts/build-windows.sh
 # (which fails when an executable imports a DLL that Windows does not ship),
-# then runs it under Debian's wine64 on an Xvfb display:
+# shows that the check refuses a program that needs zlib1.dll, then runs the
+# programs under Debian's wine64 on an Xvfb display:
 #
 #   headless  kestrove-headless.exe plays a scripted game and writes the same
 #             PNG and WAV bytes as the Linux build;
@@ -64,10 +65,31 @@ host_bin=$root/$host/bin
 ./scripts/build-windows.sh --host-bin "$host_bin"
 release=$(ls "$root"/build/windows/release/kestrove-*-windows-x86_64.zip)
 
-# --- The display and the prefixes --------------------------------------------
-
 rm -rf "$work"
 mkdir -p "$work"
+
+# The import check, on a program that needs zlib1.dll (as ours did when the
+# build machine had Debian's libz-mingw-w64-dev): it must refuse it.
+echo "=== the import check refuses a program that needs zlib1.dll"
+mkdir -p "$work/imports"
+(
+  cd "$work/imports"
+  printf 'LIBRARY zlib1.dll\nEXPORTS\nzlibVersion\n' >zlib1.def
+  x86_64-w64-mingw32-dlltool -d zlib1.def -l libzlib1.a
+  printf 'const char *zlibVersion(void);\nint main(void) { return zlibVersion() != 0; }\n' >needs-zlib1.c
+  x86_64-w64-mingw32-gcc-posix -static needs-zlib1.c -L. -lzlib1 -o needs-zlib1.exe
+)
+if cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE="$work/imports/needs-zlib1.exe" -P cmake/check-imports.cmake \
+    >"$work/imports/check.txt" 2>&1; then
+  cat "$work/imports/check.txt"
+  echo "FAILED: the import check let a program that needs zlib1.dll through"
+  exit 1
+fi
+grep -q "imports zlib1.dll" "$work/imports/check.txt" || { cat "$work/imports/check.txt"; exit 1; }
+echo "refused, as it should be"
+
+# --- The display and the prefixes --------------------------------------------
+
 xvfb_pid=
 prefixes=()
 cleanup() {
