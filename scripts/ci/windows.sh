@@ -21,7 +21,8 @@
 # wineserver started without a display spoils the next window for a while.
 # Every wait has a limit; a failure leaves screenshots and output in
 # build/windows-smoke/.
-set -euo pipefail
+set -eEuo pipefail
+trap 'echo "FAILED: line $LINENO: $BASH_COMMAND exited with $?" >&2' ERR
 cd "$(dirname "$0")/../.."
 root=$PWD
 work=$root/build/windows-smoke
@@ -149,7 +150,20 @@ wait_for() {
   return 1
 }
 
-window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+# The mapped window of that title (wine keeps windows it no longer shows).
+window_id() { timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+window_size() {
+  local wid
+  wid=$(window_id "$1")
+  [ -n "$wid" ] && timeout 10 xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ {print $2}' || true
+}
+window_is() { [ "$(window_size "$1")" = "$2" ]; }
+# press WINDOW KEY: a real key press and release (XTEST) into the window.
+press() {
+  local wid
+  wid=$(window_id "$1")
+  [ -n "$wid" ] && timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null && timeout 10 xdotool key "$2"
+}
 has_window() { [ -n "$(window_id "$1")" ]; }
 running() { kill -0 "$1" 2>/dev/null; }
 not_running() { ! running "$1"; }
@@ -167,13 +181,19 @@ differs_from() {
   echo "$best"
 }
 
-# shows NAME WID REF...: whether the window shows one of the pictures, within
+# shows NAME WID REF...: whether window WID shows one of the pictures, within
 # 3 % of its 384 x 216 pixels (sprites that move); the screens of the states
 # checked here differ from each other in more than 20 %.
 shows() {
   local shot=$work/$1.png
-  import -window "$2" "$shot" 2>/dev/null || return 1
+  timeout 20 import -window "$2" "$shot" 2>/dev/null || return 1
   [ "$(differs_from "$shot" "${@:3}")" -le 2488 ]
+}
+# shows_window NAME TITLE REF...: the same for the window of that title.
+shows_window() {
+  local wid
+  wid=$(window_id "$2")
+  [ -n "$wid" ] && shows "$1" "$wid" "${@:3}"
 }
 
 # --- headless: the same picture and sound as the Linux build -----------------
@@ -236,23 +256,22 @@ done
 (cd "$game_dir" && SDL_AUDIODRIVER=dummy WINEPREFIX=$work/window/prefix exec "$wine" kestrove.exe) >"$work/window/out.txt" 2>&1 &
 pid=$!
 wait_for 60 has_window Kestrove || fail "no Kestrove window"
-wid=$(window_id Kestrove)
-geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
-[ "$geometry" = 1152x648 ] || fail "the window is $geometry, not 1152x648"
-wait_for 60 shows title "$wid" "$refs"/title*.png || fail "the window does not show the title (title.png)"
-xdotool windowfocus --sync "$wid"
-xdotool key 5
-wait_for 20 shows coin "$wid" "$refs/coin.png" || fail "no credit after the coin key (coin.png)"
+# The window may be made again while the program picks its renderer: every
+# step looks it up afresh.
+wait_for 20 window_is Kestrove 1152x648 || fail "the window is $(window_size Kestrove), not 1152x648"
+wait_for 60 shows_window title Kestrove "$refs"/title*.png || fail "the window does not show the title (title.png)"
+wait_for 10 press Kestrove 5 || fail "cannot send keys to the window"
+wait_for 20 shows_window coin Kestrove "$refs/coin.png" || fail "no credit after the coin key (coin.png)"
 # The game takes a start once it has counted the credit: press again until it does.
 started=0
 for _ in 1 2 3 4 5; do
   sleep 0.5
-  xdotool key 1
-  wait_for 3 shows start "$wid" "$refs/start.png" && started=1 && break
+  wait_for 10 press Kestrove 1 || fail "cannot send keys to the window"
+  wait_for 3 shows_window start Kestrove "$refs/start.png" && started=1 && break
 done
 [ "$started" -eq 1 ] || fail "no game after the start key (start.png)"
-xdotool key p  # the layout preference, written at once
-xdotool key Escape
+wait_for 10 press Kestrove p || fail "cannot send keys to the window"  # the layout preference, written at once
+wait_for 10 press Kestrove Escape || fail "cannot send keys to the window"
 wait_for 30 not_running "$pid" || fail "kestrove.exe did not end on Escape"
 status=0
 wait "$pid" || status=$?
@@ -273,13 +292,12 @@ cp "$game_dir/kestrove.exe" "$work/no-roms/game/"
   >"$work/no-roms/out.txt" 2>&1 &
 pid=$!
 wait_for 60 has_window "Kestrove - ROM problem" || fail "no ROM problem window"
-wid=$(window_id "Kestrove - ROM problem")
-geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
-[ "$geometry" = 720x720 ] || fail "the ROM problem window is $geometry, not 720x720"
+wait_for 20 window_is "Kestrove - ROM problem" 720x720 ||
+  fail "the ROM problem window is $(window_size "Kestrove - ROM problem"), not 720x720"
 log=$(appdata "$work/no-roms/prefix")/kestrove/kestrove.log
 in_log() { grep -qF "$1" "$log" 2>/dev/null; }
 wait_for 20 in_log "ROM set not found." || fail "kestrove.log does not hold the ROM problem"
-import -window "$wid" "$work/no-roms/window.png" 2>/dev/null || true
+timeout 20 import -window "$(window_id "Kestrove - ROM problem")" "$work/no-roms/window.png" 2>/dev/null || true
 running "$pid" || fail "the ROM problem window closed by itself"
 # Closing the window as its close button would (WM_CLOSE).
 WINEPREFIX=$work/no-roms/prefix "$wine" taskkill /im kestrove.exe >/dev/null 2>&1
@@ -302,11 +320,9 @@ log=$(appdata "$work/no-sound/prefix")/kestrove/kestrove.log
 wait_for 60 in_log "Kestrove cannot start: no sound output could be opened" ||
   fail "kestrove.log does not say why Kestrove cannot start"
 wait_for 30 has_window Kestrove || fail "no message box"
-wid=$(window_id Kestrove)
-import -window "$wid" "$work/no-sound/box.png" 2>/dev/null || true
+timeout 20 import -window "$(window_id Kestrove)" "$work/no-sound/box.png" 2>/dev/null || true
 running "$pid" || fail "the program ended before the message box was dismissed"
-xdotool windowfocus --sync "$wid"
-xdotool key Return
+wait_for 10 press Kestrove Return || fail "cannot send keys to the message box"
 wait_for 30 not_running "$pid" || fail "kestrove.exe did not end when the message box was dismissed"
 status=0
 wait "$pid" || status=$?
