@@ -158,14 +158,19 @@ TEST(IconFile, RejectsPicturesWindowsCannotHold) {
   EXPECT_THROW(icon::EncodeICO({rgba::New(0, 0)}), std::runtime_error);
 }
 
-// The window's icon compiled into the program is the picture the tool draws
-// now: the generated source is not stale and says what it was given.
-TEST(WindowIcon, IsTheIconAtItsSize) {
-  rgba::Image want = icon::Draw(art(), icon::WindowSize);
-  rgba::Image got = icon::WindowImage();
-  ASSERT_EQ(got.W(), want.W());
-  ASSERT_EQ(got.H(), want.H());
-  EXPECT_EQ(got.Pix, want.Pix);
+// The window's icons compiled into the program are the pictures the tool
+// draws now: the generated source is not stale and says what it was given.
+TEST(WindowIcon, IsTheIconAtEachOfItsSizes) {
+  for (int size : icon::WindowSizes) {
+    SCOPED_TRACE(size);
+    rgba::Image want = icon::Draw(art(), size);
+    rgba::Image got = icon::WindowImage(size);
+    ASSERT_EQ(got.W(), want.W());
+    ASSERT_EQ(got.H(), want.H());
+    EXPECT_EQ(got.Pix, want.Pix);
+  }
+  EXPECT_EQ(icon::WindowImage().W(), 64);  // the Linux build's window
+  EXPECT_EQ(icon::WindowImage(48).W(), 0);
 }
 
 }  // namespace
