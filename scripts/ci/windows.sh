@@ -86,7 +86,9 @@ if cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE="$work/imports/needs-zlib1.e
   echo "FAILED: the import check let a program that needs zlib1.dll through"
   exit 1
 fi
-grep -q "imports zlib1.dll" "$work/imports/check.txt" || { cat "$work/imports/check.txt"; exit 1; }
+# (CMake wraps its messages: the words are looked for across lines.)
+tr -s ' \n' '  ' <"$work/imports/check.txt" | grep -q "imports zlib1.dll, which Windows does not ship" ||
+  { cat "$work/imports/check.txt"; echo "FAILED: the import check gave no reason"; exit 1; }
 echo "refused, as it should be"
 
 # --- The display and the prefixes --------------------------------------------
