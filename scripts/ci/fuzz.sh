@@ -11,9 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${FUZZ_SECONDS:-40}
-# The game program's target (fuzz_program) finds the faults that the program's
-# table reads do not yet stop; it joins this list once they are safe.
-targets=(rom_zip rom_folder stats prefs headless)
+targets=(program rom_zip rom_folder stats prefs headless)
 
 need=()
 for p in clang libclang-rt-14-dev; do
