@@ -159,7 +159,7 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
     }
   }
   if (!haveUpdates && !out.verify) return "--updates N is required";
-  if (!out.shots.empty() && out.shots.rbegin()->first > out.updates) {
+  if (haveUpdates && !out.shots.empty() && out.shots.rbegin()->first > out.updates) {
     const auto& [u, file] = *out.shots.rbegin();
     return "--shot " + std::to_string(u) + ":" + file + " comes after the last update (" +
            std::to_string(out.updates) + ")";

@@ -3,7 +3,8 @@
 // software), the audio device's thread, two seconds of play with a coin and a
 // start, the views and the editor. Run in every build, the sanitizer builds
 // included, so the window path is checked by them too; what the graphics
-// stack itself leaks or races on is named in tests/sanitizers/.
+// stack itself leaks or races on is named in tests/sanitizers/, where the
+// asan and tsan test presets point the sanitizers.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
