@@ -336,3 +336,6 @@ wait "$pid" || status=$?
 WINEPREFIX=$work/no-sound/prefix "$wineserver" -w
 echo "the message box's text in kestrove.log: $(tail -n 1 "$log")"
 echo "status 1"
+
+# The prefixes take some hundreds of megabytes each: kept only when a run failed.
+rm -rf "${work:?}/template" "$work"/*/prefix
