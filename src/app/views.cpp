@@ -29,22 +29,35 @@ void copyInto(rgba::Image& target, const rgba::Image& src, int64_t stretchNum, i
   }
 }
 
+// The canvas to draw a landscape-sized screen on: the target itself when it
+// has the canvas's size (as the runners' logical screen does), saving a copy
+// of the whole screen; else land, copied over afterwards by shown().
+rgba::Image& canvasFor(app& a, rgba::Image& target) {
+  return target.Rect == a.land.Rect && target.Stride == a.land.Stride ? target : a.land;
+}
+
+void shown(rgba::Image& target, const rgba::Image& canvas) {
+  if (&canvas != &target) copyInto(target, canvas, 1, 1);
+}
+
 void drawEditor(app& a, rgba::Image& target) {
+  rgba::Image& canvas = canvasFor(a, target);
   a.dip->Frames = a.frames;  // the editor's blink clock
-  a.dip->Draw(a.land);
-  copyInto(target, a.land, 1, 1);
+  a.dip->Draw(canvas);
+  shown(target, canvas);
 }
 
 void drawLandscapeView(app& a, rgba::Image& target) {
+  rgba::Image& canvas = canvasFor(a, target);
   a.r->imageInto(snapshot(*a.g), a.screen);
   if (a.plus) {
-    video::LandscapePlus(a.land, a.screen);
-    stats::DrawPanels(a.land, *a.tr);
+    video::LandscapePlus(canvas, a.screen);
+    stats::DrawPanels(canvas, *a.tr);
   } else {
-    video::Landscape(a.land, a.screen);
+    video::Landscape(canvas, a.screen);
   }
-  a.dip->DrawButton(a.land, dipButton, a.hoverBtn, a.tr->Playing);
-  copyInto(target, a.land, 1, 1);
+  a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
+  shown(target, canvas);
 }
 
 void drawBoardView(app& a, rgba::Image& target) {
@@ -73,8 +86,16 @@ constexpr std::array<screenKind, viewCount> viewScreens{{
     {240, 240, 2, 2, drawBoardView},        // View::Board
     {240, 320, 2, 2, drawTallView},         // View::Tall
 }};
+static_assert(
+    [] {
+      for (const screenKind& s : viewScreens) {
+        if (s.w <= 0 || s.h <= 0 || !s.draw) return false;
+      }
+      return true;
+    }(),
+    "every view has a row");
 
-const screenKind& shown(const app& a) {
+const screenKind& current(const app& a) {
   if (a.dip && a.dip->Open) return editorScreen;
   return viewScreens[static_cast<size_t>(a.view)];
 }
@@ -84,12 +105,12 @@ const screenKind& shown(const app& a) {
 View nextView(View v) { return static_cast<View>((static_cast<int64_t>(v) + 1) % viewCount); }
 
 std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
-  const screenKind& s = shown(*this);
+  const screenKind& s = current(*this);
   return {s.w, s.h};
 }
 
 void app::Draw(rgba::Image& target) {
-  shown(*this).draw(*this, target);
+  current(*this).draw(*this, target);
   if (shotWanted) {
     shotWanted = false;
     saveScreenshot(target);  // the picture without the notice line, which then says so
@@ -100,7 +121,7 @@ void app::Draw(rgba::Image& target) {
 void app::drawNotice(rgba::Image& target) {
   if (notice < 1) return;
   notice--;
-  const screenKind& s = shown(*this);
+  const screenKind& s = current(*this);
   platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
 }
 
