@@ -55,7 +55,7 @@ XDG_CONFIG_HOME=$work/config KESTROVE_HEAP_LOG=$work/heap-headless.txt \
 # Lines: seconds, live bytes, peak live bytes, resident kB, peak resident kB;
 # the last, at the end, starts with "end". Steady: the last line before the end.
 heap() {  # heap FILE -> "peak_KiB steady_KiB peak_rss_MiB steady_rss_MiB"
-  awk '/^end/ { pk = $3; hwm = $5; next } { live = $2; rss = $4 }
+  awk '/^end/ { pk = $4; hwm = $6; next } { live = $2; rss = $4 }
        END { printf "%.1f %.1f %.1f %.1f", pk / 1024, live / 1024, hwm / 1024, rss / 1024 }' "$1"
 }
 read -r hl_peak hl_steady hl_hwm hl_rss < <(heap "$work/heap-headless.txt")
@@ -97,7 +97,7 @@ echo "|---|---|---|"
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
   b=BM_Frame${s%%:*}; name=${s#*:}
   row "host work per frame, $name: mean / p99" \
-    "$(fmt "$(counter "$f" "$b" mean_us)") / $(fmt "$(counter "$f" "$b" p99_us)") µs ($(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame)" \
+    "$(fmt "$(counter "$f" "$b" mean_us)") / $(fmt "$(counter "$f" "$b" p99_us)") µs = $(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame (processor time: $(fmt "$(counter "$f" "$b" cpu_mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" cpu_p99_pct)" 2) %)" \
     "< 0.5 % / < 1 %"
 done
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
@@ -105,7 +105,7 @@ for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; 
   row "allocations per frame, $name" "$(fmt "$(counter "$f" "$b" allocs_per_frame)" 4) ($(fmt "$(counter "$f" "$b" alloc_frames)" 0) of $(fmt "$(counter "$f" "$b" frames)" 0) frames allocate)" "0"
 done
 b=BM_TenMinutesWithSaves
-row "ten minutes of play with saves: longest update + draw" "$(fmt "$(counter "$f" $b max_us)") µs; $(fmt "$(counter "$f" $b over_2ms)" 0) of $(fmt "$(counter "$f" $b frames)" 0) over 2 ms; mean $(fmt "$(counter "$f" $b mean_us)") µs" "none over 2 ms"
+row "ten minutes of play with saves: longest update + draw" "$(fmt "$(counter "$f" $b max_us)") µs wall-clock, $(fmt "$(counter "$f" $b cpu_max_us)") µs processor time; $(fmt "$(counter "$f" $b over_2ms)" 0) of $(fmt "$(counter "$f" $b frames)" 0) over 2 ms wall-clock; mean $(fmt "$(counter "$f" $b mean_us)") µs" "none over 2 ms"
 row "ten minutes of play with saves: allocations" "$(fmt "$(counter "$f" $b allocs_per_frame)" 3) a frame, in $(fmt "$(counter "$f" $b alloc_frames)" 0) frames (the saves)" "0"
 row "audio, one second of both chips" "$audio ms" ""
 b=BM_StartUpSteps
