@@ -70,19 +70,19 @@ Step app::updatePlay(const platform::Input& input) {
 
   replayControls(input);
   // A load shows the saved picture in this very update: no board frame runs.
-  if (input.pressed[platform::KeyF9] && loadState()) return Step::Continue;
+  if (key(Action::Load) && loadState()) return Step::Continue;
 
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   writePorts(*g, mapControls(input, p, keys), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost,
-  // unless the editor opened in this update: it takes no coin while it is open
-  // and the carry may not outlast the next board frame.
+  // unless the editor opened in this update (openDips drops a carry already
+  // pending): it takes no coin while it is open.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
-  if (input.pressed[platform::KeyF5]) saveState();  // the state this update shows
+  if (key(Action::Save)) saveState();  // the state this update shows
   return Step::Continue;
 }
 

@@ -86,6 +86,14 @@ constexpr std::array<screenKind, viewCount> viewScreens{{
     {240, 240, 2, 2, drawBoardView},        // View::Board
     {240, 320, 2, 2, drawTallView},         // View::Tall
 }};
+static_assert(
+    [] {
+      for (const screenKind& s : viewScreens) {
+        if (s.w <= 0 || s.h <= 0 || !s.draw) return false;
+      }
+      return true;
+    }(),
+    "every view has a row");
 
 const screenKind& shown(const app& a) {
   if (a.dip && a.dip->Open) return editorScreen;
