@@ -5,7 +5,7 @@
 #   bench/report.sh [BUILD_DIR]
 #
 # The window's rows need Xvfb and xdotool; without them they say so. Takes
-# about two minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those cores.
+# about three minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those cores.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build/ci}
@@ -21,19 +21,24 @@ pin=""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME.
+# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME. Of
+# several repetitions, the least: the run other programs disturbed least.
 counter() {
   awk -v b="$2" -v n="$3" '
-    index($1, b) == 1 { for (i = 2; i <= NF; i++) if (index($i, n "=") == 1) {
-      v = substr($i, length(n) + 2); m = 1; s = substr(v, length(v))
-      if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6
-      if (m != 1) v = substr(v, 1, length(v) - 1)
-      printf "%g", v * m; exit } }' "$1"
+    index($1, b "/") == 1 && $1 !~ /_(mean|median|stddev|cv)$/ {
+      for (i = 2; i <= NF; i++) if (index($i, n "=") == 1) {
+        v = substr($i, length(n) + 2); m = 1; s = substr(v, length(v))
+        if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6
+        if (m != 1) v = substr(v, 1, length(v) - 1)
+        v *= m; if (!seen || v < best) best = v; seen = 1 } }
+    END { if (seen) printf "%g", best }' "$1"
 }
 fmt() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "") print "?"; else printf "%.*f", d, v }'; }
 
 echo "running the frame and start-up benchmarks..." >&2
-$pin "$bin/bench_frames" > "$work/frames.txt" 2>/dev/null
+# The four states three times each (the best run counts), the rest once.
+$pin "$bin/bench_frames" --benchmark_filter='BM_Frame' --benchmark_repetitions=3 > "$work/frames.txt" 2>/dev/null
+$pin "$bin/bench_frames" --benchmark_filter='BM_TenMinutes|BM_StartUp' >> "$work/frames.txt" 2>/dev/null
 echo "running the sound benchmark..." >&2
 $pin "$bin/sound_bench" > "$work/sound.txt" 2>/dev/null
 audio=$(awk '/^RenderOneSecond/ { print $2; exit }' "$work/sound.txt")
