@@ -58,6 +58,7 @@ struct app {
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   const platform::Input* in = nullptr;  // this update's input, while Update runs
+  std::array<uint8_t, game::NVRAMSize> batterySaved{};  // the board's battery RAM as last written
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -66,6 +67,7 @@ struct app {
   bool runBoard(bool coinEvent);
   void resetMachine();
   void saveStats();
+  void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
 
@@ -90,6 +92,11 @@ std::string dipsFile();
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
+
+// The board's battery-backed RAM (the high score table) in hiscores.bin.
+std::string batteryFile();
+void loadBattery(game::Game& g);  // leaves the memory as it is when the file is missing or the wrong size
+bool saveBattery(const game::Game& g);
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();

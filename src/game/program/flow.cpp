@@ -23,8 +23,7 @@ bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.
 void powerOn(Game& g) {
   g.RAM[RamDsw1] = g.Rd(0x4003);
   g.RAM[RamDsw2] = g.Rd(0x4004);
-  const uint16_t hi = table(g, TocHiscores);
-  for (int k = 0; k < HiEntries * HiRecord; ++k) g.RAM[RamHiscores + k] = g.Rom(static_cast<uint16_t>(hi + k));
+  loadHiscores(g);
   g.RAM[RamRng] = 0x4B;
   g.RAM[RamRng + 1] = 0x45;
   g.RAM[RamRng + 2] = 0x53;
@@ -178,21 +177,11 @@ void cast(Game& g) {
   }
 }
 
-void drawTable(Game& g, int firstRow) {
-  for (int k = 0; k < HiEntries; ++k) {
-    const int row = firstRow + 2 * k;
-    const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * k);
-    putNumber(g, 6, row, art::InkYellow, k + 1, 1, true);
-    for (int i = 0; i < 3; ++i) putChar(g, 9 + i, row, art::text(static_cast<char>(g.RAM[h + i]), art::InkWhite));
-    putNumber(g, 15, row, art::InkWhite, hiscore(g, k), 7, false);
-  }
-}
-
 void hiTable(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
   drawText(g, TxHiHead);
-  drawTable(g, 9);
+  drawHiTable(g, 9, 0);
   attractWait(g, 4 * FramesPerSecond, TextCount);
 }
 
@@ -268,51 +257,6 @@ uint16_t play(Game& g) {
   return runPlay(g, false);
 }
 
-// Initials of player p for rank: the stick turns the letter, fire (or right)
-// sets it and moves on, left goes back; the table takes what stands after 30 s.
-void initials(Game& g, int p, int rank) {
-  blankScreen(g, PalAttract);
-  g.RAM[RamPlayer] = static_cast<uint8_t>(p);
-  g.Wr(0x4002, cocktail(g) && p == 1 ? 1 : 0);
-  drawText(g, TxInitHead);
-  drawTextAt(g, p ? TxPlayer2 : TxPlayer1, 11, 12);
-  drawText(g, TxInitEnter);
-  drawText(g, TxInitHelp);
-  putNumber(g, 12, 19, art::InkWhite, score(g, p), 6, false);
-  music(g, snd::HighScore);
-  const uint16_t e = RamEntry;
-  g.RAM[e] = g.RAM[e + 1] = g.RAM[e + 2] = 'A';
-  int pos = 0, hold = 0;
-  for (int t = 0; t < 30 * FramesPerSecond && pos < 3; ++t) {
-    frame(g);
-    const uint8_t ctl = g.RAM[RamCtl];
-    const bool up = (ctl & InUp) != 0, down = (ctl & InDown) != 0;
-    hold = (up || down) ? hold + 1 : 0;
-    if (hold == 1 || (hold > 20 && hold % 6 == 0)) {
-      int letter = g.RAM[e + pos] + (up ? 1 : -1);
-      if (letter > 'Z') letter = 'A';
-      if (letter < 'A') letter = 'Z';
-      g.RAM[e + pos] = static_cast<uint8_t>(letter);
-    }
-    if (edge(g, InFire) || edge(g, InRight)) ++pos;
-    else if (edge(g, InLeft) && pos > 0) --pos;
-    g.RAM[RamCtlPrev] = ctl;
-    for (int i = 0; i < 3; ++i) {
-      const bool lit = i != pos || (g.RAM[RamBlink] & 8) != 0;
-      putChar(g, 13 + i, 16, lit ? art::text(static_cast<char>(g.RAM[e + i]), art::InkYellow) : art::Blank);
-    }
-  }
-  for (int k = HiEntries - 1; k > rank; --k)
-    for (int i = 0; i < HiRecord; ++i)
-      g.RAM[RamHiscores + HiRecord * k + i] = g.RAM[RamHiscores + HiRecord * (k - 1) + i];
-  const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * rank);
-  const int64_t s = score(g, p);
-  for (int i = 0; i < 3; ++i) g.RAM[h + i] = g.RAM[e + i];
-  g.RAM[h + 3] = static_cast<uint8_t>(s & 0xFF);
-  g.RAM[h + 4] = static_cast<uint8_t>((s >> 8) & 0xFF);
-  g.RAM[h + 5] = static_cast<uint8_t>((s >> 16) & 0xFF);
-}
-
 uint16_t gameOver(Game& g) {
   g.RAM[RamMode] = ModeOver;
   clearSprites(g);
@@ -322,25 +266,22 @@ uint16_t gameOver(Game& g) {
   for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
   keepScores(g);
   g.RAM[RamInGame] = 0;
-  bool entered = false;
+  g.RAM[RamNewRanks] = 0;
   for (int p = 0; p < g.RAM[RamPlayers]; ++p) {
-    const int64_t s = score(g, p);
-    int rank = HiEntries;
-    while (rank > 0 && s > hiscore(g, rank - 1)) --rank;
-    if (rank < HiEntries && s > 0) {
-      initials(g, p, rank);
-      entered = true;
-    }
+    const int rank = hiRank(g, score(g, p));
+    if (rank < HiEntries) enterInitials(g, p, rank);
   }
   g.RAM[RamPlayer] = 0;
   g.Wr(0x4002, 0);
-  if (entered) {
+  if (g.RAM[RamNewRanks] != 0) {
     blankScreen(g, PalAttract);
     g.Wr(0x4003, snd::StopMusic);
     drawHud(g);
     drawText(g, TxHiHead);
-    drawTable(g, 9);
-    for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
+    for (int t = 0; t < 3 * FramesPerSecond; ++t) {
+      drawHiTable(g, 9, g.RAM[RamNewRanks]);
+      frame(g);
+    }
   }
   return (g.RAM[RamCredits] > 0 && !freePlay(g)) ? EntryCredit : EntryAttract;
 }

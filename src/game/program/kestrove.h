@@ -110,7 +110,17 @@ inline constexpr uint16_t RamHiscores = 0x500;
 inline constexpr uint16_t RamLastScores = 0x530;
 // Initials entry and service mode scratch.
 inline constexpr uint16_t RamEntry = 0x520;
+inline constexpr uint16_t RamNewRanks = 0x523;  // bit k: rank k was entered in the game just over
 inline constexpr uint16_t RamService = 0x540;
+
+// The battery-backed RAM (Game::NVRAM): "KH", a version byte, a spare byte,
+// the HiEntries records as in RAM, and a weighted 16-bit sum of what precedes
+// it. What fails the check is replaced by the ROM's table.
+inline constexpr uint8_t NvVersion = 1;
+inline constexpr int NvTable = 4;
+inline constexpr int NvSum = NvTable + HiEntries * HiRecord;  // 34, 2 bytes little endian
+inline constexpr int InitialsSeconds = 30;
+static_assert(NvSum + 2 <= static_cast<int>(NVRAMSize));
 
 // Characters of the game's own (rom/art/program_extra.txt), in the range the
 // art catalogue leaves to the game program.
@@ -177,6 +187,14 @@ void keepScores(Game& g);                        // the scores of the game just 
 void drawLives(Game& g);
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);
+
+// The high score table (hiscores.cpp).
+bool nvValid(const Game& g);                     // the battery RAM holds a sound table
+void loadHiscores(Game& g);                      // power-on: from the battery RAM, else the ROM's
+void storeHiscores(Game& g);                     // the table into the battery RAM
+int hiRank(const Game& g, int64_t score);        // where a score would go; HiEntries when nowhere
+void drawHiTable(Game& g, int firstRow, uint8_t lit);  // lit: bit k highlights rank k
+void enterInitials(Game& g, int p, int rank);    // the initials entry, then the score into the table
 
 // Field.
 void setCell(Game& g, int c, int r, uint8_t v);  // off the field: ignored

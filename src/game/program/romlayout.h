@@ -125,6 +125,7 @@ enum TextId : uint8_t {
   TxInitHead, TxInitEnter, TxInitHelp,
   TxSvcHead, TxSvcInputs, TxSvcDips, TxSvcPalette, TxSvcHatch, TxSvcSound, TxSvcNext,
   TxSvcP1, TxSvcP2, TxSvcSys, TxSvcSw1, TxSvcSw2, TxSvcCommand, TxSvcFire,
+  TxInitRank, TxInitTime,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -138,6 +139,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "INIT_HEAD", "INIT_ENTER", "INIT_HELP",
     "SVC_HEAD", "SVC_INPUTS", "SVC_DIPS", "SVC_PALETTE", "SVC_HATCH", "SVC_SOUND", "SVC_NEXT",
     "SVC_P1", "SVC_P2", "SVC_SYS", "SVC_SW1", "SVC_SW2", "SVC_COMMAND", "SVC_FIRE",
+    "INIT_RANK", "INIT_TIME",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -92,5 +93,22 @@ struct Board {
     return n;
   }
 };
+
+// The text on screen row `row` (blank cells as spaces), decoded from the font banks.
+inline std::string rowText(const game::Game& g, int row) {
+  std::string s;
+  for (int col = 0; col < 30; ++col) {
+    const uint16_t code = kes::charAt(g, col, row);
+    const int c = code & 0xFF;
+    s += (code >> 8) <= 3 && c >= 32 && c <= 95 ? static_cast<char>(c) : ' ';
+  }
+  return s;
+}
+
+inline bool onScreen(const game::Game& g, const std::string& text) {
+  for (int row = 0; row < 30; ++row)
+    if (rowText(g, row).find(text) != std::string::npos) return true;
+  return false;
+}
 
 }  // namespace kestest
