@@ -182,7 +182,10 @@ void app::Draw(rgba::Image& target) {
     dip->Draw(land);
     copyInto(target, land, 1, 1);
   } else {
-    r->imageInto(snapshot(*g), screen);
+    // The board view keeps the hardware's flip of cocktail play; the wide
+    // layouts show player 2's picture upright.
+    video::State s = snapshot(*g);
+    r->imageInto(view == 0 ? video::Upright(s) : s, screen);
     if (view == 1) {
       copyInto(target, screen, 1, 1);
     } else if (view == 2) {
