@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "assets/gfx.h"
 #include "game/program/codes.h"
 #include "game/program/romlayout.h"
 
@@ -55,6 +56,18 @@ TEST(ProgramImage, PalettesAndPagesAgreeWithTheArtCatalogue) {
       EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvEarth + r)), game::art::LevelPalettes[lv][8 + r]) << lv;
     EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvPage)), game::art::LevelPages[lv]) << lv;
   }
+}
+
+TEST(ProgramImage, BouldersStandOutFromEveryBandOfEarth) {
+  // The boulder's body is ink 5; the earth's bands are registers 9-13 (deep,
+  // dark, mid, light, high). A band of the boulder's colour hides it.
+  const auto body = assets::Palette(game::art::Inks[5]);
+  for (int lv = 0; lv < kes::LevelCount; ++lv)
+    for (int r = 9; r <= 13; ++r) {
+      const auto c = assets::Palette(game::art::LevelPalettes[lv][r]);
+      const int d = std::abs(c.r - body.r) + std::abs(c.g - body.g) + std::abs(c.b - body.b);
+      EXPECT_GE(d, 70) << "level " << lv + 1 << " register " << r;
+    }
 }
 
 TEST(ProgramImage, LevelsAreWellFormed) {

@@ -1,5 +1,7 @@
-// Cocktail play in the views: the board view shows player 2's picture as the
-// board flips it, the wide layouts show it upright, status areas and all.
+// The wide layouts with our game: in cocktail play the board view shows player
+// 2's picture as the board flips it and the wide layouts show it upright,
+// status areas and all; the title's picture leaves the bottom status areas
+// clear, so the layouts cut no holes into it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,6 +120,26 @@ TEST(Cocktail, TheWideLayoutsShowPlayerTwoUpright) {
     for (int x = 64; x < 128 && turned; x++) turned = board1.At(x, y) == board2.At(239 - x + 2, 239 - y) ||
                                                     board1.At(x, y) == board2.At(239 - x, 239 - y);
   EXPECT_TRUE(turned) << "HI-SCORE half a turn round in the board view";
+}
+
+TEST(WideLayouts, TheTitleLeavesTheBottomStatusAreasClear) {
+  cocktailGame t;
+  t.a->g->DSW1 = 0x3F;
+  ASSERT_TRUE(t.until([&] { return t.a->g->RAM[kes::RamMode] == kes::ModeAttract; }, 200));
+  for (int i = 0; i < 60; i++) t.update();
+  const rgba::Image board = t.draw(1);
+  // Black but for the credit digit's white (its cell x 224-231, y 216-223).
+  auto clear = [&](int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; y++)
+      for (int x = x0; x < x0 + w; x++) {
+        const auto c = board.At(x, y);
+        const bool white = c.R > 200 && c.G > 200 && x >= 224 && x < 232 && y >= 216 && y < 224;
+        if (c.R + c.G + c.B != 0 && !white) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(clear(8, 208, 20, 16)) << "bottom-left status area";
+  EXPECT_TRUE(clear(222, 216, 14, 8)) << "bottom-right status area";
 }
 
 }  // namespace
