@@ -35,9 +35,9 @@ Step app::updateEditor(const platform::Input& input) {
   updateDips(p);
   if (input.pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
   // The game runs on behind the editor with every control released.
-  g->P1 = 0xFF;
-  g->P2 = 0xFF;
-  g->System = 0x07;
+  g->P1 = game::PadIdle;
+  g->P2 = game::PadIdle;
+  g->System = game::SysIdle;
   runBoard(false);
   return Step::Continue;
 }
@@ -49,12 +49,12 @@ Step app::updatePlay(const platform::Input& input) {
   if (pressed[platform::KeyL]) view = (view + 1) % 3;
   if (pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
 
-  uint8_t player = 0xFF;
-  if (held[platform::KeyRight]) player &= ~0x01;
-  if (held[platform::KeyLeft]) player &= ~0x02;
-  if (held[platform::KeyUp]) player &= ~0x04;
-  if (held[platform::KeyDown]) player &= ~0x08;
-  if (held[platform::KeyZ] || held[platform::KeySpace]) player &= ~0x10;
+  uint8_t player = game::PadIdle;
+  if (held[platform::KeyRight]) player &= ~game::InRight;
+  if (held[platform::KeyLeft]) player &= ~game::InLeft;
+  if (held[platform::KeyUp]) player &= ~game::InUp;
+  if (held[platform::KeyDown]) player &= ~game::InDown;
+  if (held[platform::KeyZ] || held[platform::KeySpace]) player &= ~game::InFire;
 
   padState p = pad.poll(input.pads);
   if (p.quit) return Step::Quit;
@@ -72,21 +72,22 @@ Step app::updatePlay(const platform::Input& input) {
   }
   g->Relaxed = relaxed;
 
-  if (p.left) player &= ~0x02;
-  if (p.right) player &= ~0x01;
-  if (p.up) player &= ~0x04;
-  if (p.down) player &= ~0x08;
-  if (p.fire) player &= ~0x10;
-  uint8_t system = p.start1 ? 0x06 : 0x07;
-  if (p.start2) system &= ~0x02;
-  if (held[platform::KeyDigit1]) system &= ~0x01;
-  if (held[platform::KeyDigit2]) system &= ~0x02;
+  if (p.left) player &= ~game::InLeft;
+  if (p.right) player &= ~game::InRight;
+  if (p.up) player &= ~game::InUp;
+  if (p.down) player &= ~game::InDown;
+  if (p.fire) player &= ~game::InFire;
+  uint8_t system = game::SysIdle;
+  if (p.start1) system &= ~game::SysStart1;
+  if (p.start2) system &= ~game::SysStart2;
+  if (held[platform::KeyDigit1]) system &= ~game::SysStart1;
+  if (held[platform::KeyDigit2]) system &= ~game::SysStart2;
 
   bool coinEvent = pressed[platform::KeyDigit5] || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   g->P1 = player;
   g->P2 = player;
-  g->System = coin > 0 ? (system | 0x40) : system;
+  g->System = coin > 0 ? (system | game::SysCoin) : system;
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost.
   bool irq = coinEvent || coinCarry;

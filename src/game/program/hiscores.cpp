@@ -115,8 +115,8 @@ void insertEntry(Game& g, int rank, int64_t s) {
 // sets it and moves on, left goes back; the table takes what stands when the
 // time runs out.
 void enterInitials(Game& g, int p, int rank) {
-  g.Wr(0x4004, 0);
-  g.Wr(0x4002, cocktail(g) && p == 1 ? 1 : 0);
+  g.Wr(PortScroll, 0);
+  g.Wr(PortVidCtl, cocktail(g) && p == 1 ? VidCtlFlip : 0);
   clearScreen(g);
   clearSprites(g);
   setPalette(g, PalAttract);
