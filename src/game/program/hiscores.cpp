@@ -87,7 +87,6 @@ void drawHiTable(Game& g, int firstRow, uint8_t lit) {
 
 namespace {
 
-uint16_t textRecord(const Game& g, TextId id) { return word(g, static_cast<uint16_t>(table(g, TocTexts) + 2 * id)); }
 int textCol(const Game& g, TextId id) { return g.Rom(textRecord(g, id)); }
 int textRow(const Game& g, TextId id) { return g.Rom(static_cast<uint16_t>(textRecord(g, id) + 1)); }
 
