@@ -261,8 +261,14 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       if (t[kes::SpWrenDig] > t[kes::SpWrenWalk]) fail(s, l.no, "digging must not be faster than walking");
       wren = true;
     } else if (w[0] == "spark") {
-      expectCount(s, l.no, w, 2);
+      expectCount(s, l.no, w, 10);
+      if (w[2] != "reach" || w[4] != "recharge" || w[6] != "miss" || w[8] != "stun")
+        fail(s, l.no, "spark N reach N recharge N miss N stun N");
       t[kes::SpSpark] = static_cast<uint8_t>(number(s, l.no, w[1], 16, 96));
+      t[kes::SpSparkReach] = static_cast<uint8_t>(number(s, l.no, w[3], 1, 13));
+      t[kes::SpSparkHitRest] = static_cast<uint8_t>(number(s, l.no, w[5], 1, 255));
+      t[kes::SpSparkMissRest] = static_cast<uint8_t>(number(s, l.no, w[7], 1, 255));
+      t[kes::SpSparkStun] = static_cast<uint8_t>(number(s, l.no, w[9], 1, 255));
       spark = true;
     } else if (w[0] == "fast") {
       expectCount(s, l.no, w, 2);

@@ -389,9 +389,9 @@ bonusRun playPastTenThousand(const fs::path& config, const std::vector<dipui::Hi
   runHere(config, script, 3000, [&](int64_t u, app::app& a) {
     score = &a.g->RAM[game::kes::blockOf(0) + game::kes::PbScore];
     if (u == 300) {
-      // 9,900 points, little endian, for the player in play.
-      score[0] = 9900 & 0xFF;
-      score[1] = 9900 >> 8;
+      // 9,950 points, little endian, for the player in play: one spark hit crosses 10,000.
+      score[0] = 9950 & 0xFF;
+      score[1] = 9950 >> 8;
       score[2] = 0;
     } else if (u > 300 && was < 10000 && points() >= 10000) {
       out = {true, before, livesOf(a)};

@@ -55,6 +55,7 @@ inline constexpr uint16_t RamSpSpark = 0x8D;
 inline constexpr uint16_t RamLayout = 0x8E;     // layout of this level, 0-9
 inline constexpr uint16_t RamGlint = 0x8F;      // gem glint phase shown
 inline constexpr uint16_t RamMusic = 0x90;      // music command playing
+inline constexpr uint16_t RamTimeBonus = 0x91;  // 2 bytes: the time bonus of the last level cleared
 enum PlayState : uint8_t { PlayIntro, PlayOn, PlayDying, PlayClear };
 
 // Wren. Her position is sprite record 7 itself (PlayerPosA, PlayerPosB).
@@ -76,8 +77,9 @@ enum SparkState : uint8_t { SparkReady, SparkFlying, SparkRecharge };
 inline constexpr uint16_t RamCreatures = 0x100;
 inline constexpr int CreatureSlots = 4;
 inline constexpr int CrState = 0, CrKind = 1, CrX = 2, CrY = 3, CrDir = 4, CrSub = 5, CrAnim = 6, CrTime = 7,
-                     CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11;
-enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup };
+                     CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11,
+                     CrStuck = 12;  // how long it has been cut off from Wren, in steps of 8 frames (up to 255)
+enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup, CrStunned };
 
 // Boulders on the move (wobbling, falling, cracking) and score pop-ups: BoulderSlots
 // records of 16 bytes; slot k shows in sprite record 5 + k.
@@ -105,6 +107,8 @@ inline constexpr int PbExtra = 0xB9;     // the extra life was given
 inline constexpr int PbReady = 0xBA;     // the field holds the current level
 inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
 inline constexpr int PbGolem = 0xBD;     // GolemState below
+inline constexpr int PbGemsTaken = 0xBE; // gems collected on this level (for the tally)
+inline constexpr int PbCrushes = 0xBF;   // creatures crushed on this level
 enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
 enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 
@@ -265,7 +269,8 @@ void showWren(Game& g);
 // ---------------------------------------------------------------- creatures.cpp (and creatures.h)
 
 bool frozen(const Game& g);
-bool targetable(const Game& g, int i);           // active or coming out: a spark or a boulder can get it
+bool targetable(const Game& g, int i);           // out, coming out or stunned: a boulder can get it
+bool sparkable(const Game& g, int i);            // out or coming out, not stunned: the spark can stun it
 void removeCreature(Game& g, int i, CreatureState how);
 void creatures(Game& g);                         // a frame of them: coming out, moving, catching Wren
 void showCreature(Game& g, int i);

@@ -22,6 +22,8 @@ void loadLevel(Game& g) {
   g.RAM[b + PbRemoved] = 0;
   g.RAM[b + PbChest] = ChestNotYet;
   g.RAM[b + PbGolem] = GolemNotOut;
+  g.RAM[b + PbGemsTaken] = 0;
+  g.RAM[b + PbCrushes] = 0;
   setRamWord(g, static_cast<uint16_t>(b + PbTime), 0);
   g.RAM[b + PbReady] = 1;
 }

@@ -83,7 +83,11 @@ inline constexpr int SpSpark = 2;
 inline constexpr int SpFastBonus = 3;    // added to creature speeds with CREATURE SPEED FAST
 inline constexpr int SpRepeatBonus = 4;  // added per pass after level 10
 inline constexpr int SpRepeatMax = 5;    // cap of the pass bonus
-inline constexpr int SpHead = 8;
+inline constexpr int SpSparkReach = 6;   // cells the spark flies, straight on, before it fades
+inline constexpr int SpSparkHitRest = 7; // frames it recharges after a hit ...
+inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
+inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
+inline constexpr int SpHead = 12;
 inline constexpr int SpBeetle = 0;
 inline constexpr int SpWisp = 1;
 inline constexpr int SpGolem = 2;
@@ -128,6 +132,7 @@ enum TextId : uint8_t {
   TxSvcHead, TxSvcInputs, TxSvcDips, TxSvcPalette, TxSvcHatch, TxSvcSound, TxSvcNext,
   TxSvcP1, TxSvcP2, TxSvcSys, TxSvcSw1, TxSvcSw2, TxSvcCommand, TxSvcFire,
   TxInitRank, TxInitTime,
+  TxTallyGems, TxTallyCrushed, TxTallyTime,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -142,6 +147,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "SVC_HEAD", "SVC_INPUTS", "SVC_DIPS", "SVC_PALETTE", "SVC_HATCH", "SVC_SOUND", "SVC_NEXT",
     "SVC_P1", "SVC_P2", "SVC_SYS", "SVC_SW1", "SVC_SW2", "SVC_COMMAND", "SVC_FIRE",
     "INIT_RANK", "INIT_TIME",
+    "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -100,9 +100,9 @@ TEST_F(Play, ABoulderLandingOnWrenCostsALife) {
   EXPECT_EQ(b.wrenX(), 64) << "back at her start";
 }
 
-TEST_F(Play, TheSparkHitsOnceAndRecharges) {
+TEST_F(Play, TheSparkStunsOnceAndRecharges) {
   freeze(b);
-  putCreature(b, 0, 2, 8, 10);  // a wisp down the tunnel to the right of Wren
+  putCreature(b, 0, 2, 7, 10);  // a wisp three cells down the tunnel to the right of Wren
   b.hold(kes::InFire);
   b.frame();
   b.hold(0);
@@ -112,8 +112,9 @@ TEST_F(Play, TheSparkHitsOnceAndRecharges) {
   ASSERT_EQ(b.count(game::EventHit), 1);
   EXPECT_EQ(b.events[0].Kind, game::EventShot);
   EXPECT_EQ(b.events[1].Enemy, 2);
-  EXPECT_EQ(b.score(), 300);
-  EXPECT_EQ(b.ram(pb() + kes::PbRemoved), 1);
+  EXPECT_EQ(b.score(), 80);
+  EXPECT_EQ(b.ram(slot(0) + kes::CrState), kes::CrStunned) << "stunned, not removed";
+  EXPECT_EQ(b.ram(pb() + kes::PbRemoved), 0);
   // Held fire does not throw again; a new press during the recharge neither.
   b.hold(kes::InFire);
   b.frames(10);
@@ -122,7 +123,60 @@ TEST_F(Play, TheSparkHitsOnceAndRecharges) {
   b.frames(60);
   b.hold(kes::InFire);
   b.frame();
+  b.hold(0);
   EXPECT_EQ(b.count(game::EventShot), 2);
+  b.frames(30);
+  EXPECT_EQ(b.count(game::EventHit), 1) << "a stunned creature is not hit again";
+  // Stunned, it is harmless; it comes round after its time.
+  b.g->RAM[kes::RamFreeze] = 0;
+  kes::placeWren(*b.g, 7 * 16, 160);
+  b.frame();
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
+  kes::placeWren(*b.g, 4 * 16, 160);
+  ASSERT_TRUE(b.until([&] { return b.ram(slot(0) + kes::CrState) == kes::CrActive; }, 200));
+}
+
+// The spark reaches three cells straight on along open tunnel and no further:
+// not round a corner, not into earth; a miss costs a long recharge, a hit a
+// short one. Level 1: Wren at (4, 10), open tunnel (5..9, 10), a shaft up at
+// column 5, earth to her left.
+TEST(Spark, AShortRangeToolWhoseMissCosts) {
+  const struct {
+    const char* name;
+    int facing;
+    int col, row;  // a frozen wisp
+    bool hit;
+  } cases[] = {
+      {"three cells on", game::DirRight, 7, 10, true},
+      {"one cell on", game::DirRight, 5, 10, true},
+      {"four cells on: out of reach", game::DirRight, 8, 10, false},
+      {"round the corner", game::DirRight, 5, 9, false},
+      {"behind her", game::DirLeft, 6, 10, false},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    ASSERT_TRUE(b.play());
+    b.events.clear();
+    freeze(b);
+    putCreature(b, 0, 2, c.col, c.row);
+    b.g->RAM[kes::RamDir] = static_cast<uint8_t>(c.facing << 4 | c.facing);
+    b.hold(kes::InFire);
+    b.frame();
+    b.hold(0);
+    b.frames(40);
+    EXPECT_EQ(b.count(game::EventShot), 1) << c.name;
+    EXPECT_EQ(b.count(game::EventHit), c.hit ? 1 : 0) << c.name;
+    ASSERT_EQ(b.ram(kes::RamSpark), kes::SparkRecharge) << c.name;
+    // Ready again after the recharge: 60 frames from a hit, 200 from a miss.
+    const int rest = c.hit ? 60 : 200;
+    int frames = 40;
+    while (b.ram(kes::RamSpark) != kes::SparkReady && frames < 400) {
+      b.frame();
+      ++frames;
+    }
+    EXPECT_GE(frames, rest) << c.name;
+    EXPECT_LE(frames, rest + 20) << c.name;
+  }
 }
 
 TEST_F(Play, GemsScoreAndEveryEighthOfAStreakIsWorth500) {
@@ -172,6 +226,29 @@ TEST_F(Play, LastGemClearsTheLevel) {
   EXPECT_EQ(b.ram(pb() + kes::PbLevel), 2);
   for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], game::art::LevelPalettes[1][r]);
   EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[1], false));
+}
+
+TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) b.setCell(c, r, b.cell(c, r) & ~kes::CellGem);
+  b.setCell(5, 10, b.cell(5, 10) | kes::CellGem);
+  b.g->RAM[pb() + kes::PbGems] = 1;
+  b.g->RAM[pb() + kes::PbGemsTaken] = 11;
+  b.g->RAM[pb() + kes::PbCrushes] = 3;
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), 30 * kes::FramesPerSecond);
+  b.hold(kes::InRight);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayClear; }, 60));
+  b.hold(0);
+  const int64_t before = b.score();
+  b.frames(100);
+  using kestest::rowText;
+  EXPECT_NE(rowText(*b.g, 15).find("GEMS          12"), std::string::npos) << rowText(*b.g, 15);
+  EXPECT_NE(rowText(*b.g, 17).find("CRUSHED        3"), std::string::npos) << rowText(*b.g, 17);
+  // Level 1's golem would have come at 90 s: 60 s to spare, 20 points each.
+  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  1200"), std::string::npos) << rowText(*b.g, 19);
+  EXPECT_EQ(b.score() - before, 1200);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
+  EXPECT_EQ(b.ram(pb() + kes::PbGemsTaken), 0) << "the next level counts afresh";
 }
 
 TEST_F(Play, RemovingEveryCreatureClearsTheLevel) {
@@ -229,6 +306,29 @@ TEST_F(Play, ACreatureTouchingWrenCostsALife) {
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
   EXPECT_EQ(b.ram(pb() + kes::PbLives), 2);
   EXPECT_EQ(b.ram(kes::RamInGame), 1);
+}
+
+TEST_F(Play, ALostLifeLetsItsTuneFinishAndHidesTheCatcher) {
+  putCreature(b, 0, 1, 4, 10);
+  b.g->RAM[slot(0) + kes::CrX] = 64 + 6;
+  b.g->RAM[kes::RamFreeze] = 0;
+  int lost = -1, start = -1;
+  bool catcherShown = false;
+  for (int t = 0; t < 600 && start < 0; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) {
+      if (c == game::snd::LostLife) lost = t;
+      if (c == game::snd::LevelStart && lost >= 0) start = t;
+    }
+    b.g->SndCmds.clear();
+    if (b.ram(kes::RamPlayState) == kes::PlayDying && t > lost + 2)
+      catcherShown = catcherShown || (b.g->VRAM[128 * 1] & 1) != 0;  // sprite record 1 is slot 0
+  }
+  ASSERT_GE(lost, 0);
+  ASSERT_GE(start, 0);
+  // The lost-life tune sounds for 3.6 s (207 frames) and then rings out.
+  EXPECT_GE(start - lost, 212);
+  EXPECT_FALSE(catcherShown) << "the beetle that caught her is not drawn over her fall";
 }
 
 TEST_F(Play, FrozenCreaturesAreHarmless) {
@@ -377,10 +477,24 @@ TEST(Demo, IsTheSameEveryTime) {
 
 // ---------------------------------------------------------------- a bot plays level 1
 
+// Whether cell (cc, cr) lies within the spark's reach straight ahead of Wren's
+// cell (wc, wr) along open tunnel.
+bool inLine(const game::Game& g, int wc, int wr, int cc, int cr) {
+  int dx = 0, dy = 0;
+  kes::dirDelta(g.RAM[kes::RamDir] & 15, dx, dy);
+  if (dx == 0 && dy == 0) return false;
+  for (int k = 1; k <= 3; ++k) {
+    const int c = wc + k * dx, r = wr + k * dy;
+    if (!kes::open(g, c, r)) return false;
+    if (c == cc && r == cr) return true;
+  }
+  return false;
+}
+
 struct Bot {
   // The control byte for this frame: the shortest diggable way to the nearest
   // gem, keeping clear of creatures and of cells under boulders; fire when a
-  // creature comes near.
+  // creature is in the spark's reach ahead.
   static uint8_t decide(const game::Game& g) {
     if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
     const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
@@ -396,7 +510,7 @@ struct Bot {
           const int c = cc + dc, r = cr + dr;
           if (c >= 0 && r >= 0 && c < kes::FieldCols && r < kes::FieldRows) danger[r * kes::FieldCols + c] = true;
         }
-      if (std::abs(cc - wc) + std::abs(cr - wr) <= 4 && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+      if ((inLine(g, wc, wr, cc, cr) || std::abs(cc - wc) + std::abs(cr - wr) <= 2) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
     for (int k = 0; k < kes::BoulderSlots; ++k) {
       // Keep out from under a boulder on the move.
@@ -463,13 +577,15 @@ TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
     if (e.Kind == game::EventBonus && (e.Points == 50 || e.Points == 500)) ++gems;
     EXPECT_EQ(e.Player, 0);
   }
+  expected += kes::ramWord(*b.g, kes::RamTimeBonus);  // the tally's bonus for time to spare
   EXPECT_EQ(b.score(), expected);
   EXPECT_GT(gems, 0);
 }
 
 TEST(PlayThrough, TheBotClearsEveryLayout) {
   // Every gem of every level can be reached and the level ends; lives are
-  // topped up, since the question is the layout, not the bot's skill.
+  // topped up and the creatures held still, since the question is the
+  // layout, not the bot's skill against creatures faster than Wren.
   for (int level = 1; level <= kes::LevelCount; ++level) {
     Board b;
     ASSERT_TRUE(b.play());
@@ -481,6 +597,7 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
     }
     for (int t = 0; t < 60000 && b.ram(kes::RamLevel1) == level; ++t) {
       b.g->RAM[pb() + kes::PbLives] = 5;
+      b.g->RAM[kes::RamFreeze] = 255;
       b.hold(Bot::decide(*b.g));
       b.frame();
     }
@@ -643,7 +760,7 @@ TEST(Consistency, ABrokenRecordStopsTheBoardWithWhatWasFound) {
 namespace {
 
 // Controls only, from power-on: a coin, a start, a dig up and along to two gems
-// of level 1, and a spark thrown back down the new tunnel at the first beetle.
+// of level 1, and a spark thrown back along the new tunnel at the first beetle.
 TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
   Board b;
   ASSERT_TRUE(b.attract());
@@ -666,12 +783,22 @@ TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
   EXPECT_EQ(b.count(game::EventBonus), 2);
   EXPECT_EQ(b.score(), 100);
   EXPECT_EQ(b.count(game::EventShot), 0);
-  ASSERT_TRUE(b.until([&] { return b.ram(slot(0) + kes::CrState) == kes::CrActive; }, 200));
+  // She turns to face along her tunnel and throws once the beetle, hunting
+  // her along it, is within the spark's reach.
+  b.hold(kes::InRight);
+  b.frame();
+  b.hold(0);
+  ASSERT_TRUE(b.until(
+      [&] {
+        return b.ram(slot(0) + kes::CrState) == kes::CrActive && b.ram(slot(0) + kes::CrY) == 128 &&
+               b.ram(slot(0) + kes::CrX) <= 16 + 40;
+      },
+      600));
   b.hold(kes::InFire);
   b.frame();
   b.hold(0);
   EXPECT_EQ(b.count(game::EventShot), 1);
-  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) == 1; }, 150));
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) == 1; }, 30));
   EXPECT_EQ(b.events.back().Enemy, b.ram(slot(0) + kes::CrKind));
   EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
   for (const auto& e : b.events) EXPECT_EQ(e.Player, 0);
@@ -731,6 +858,87 @@ TEST_F(Creatures, AWispDriftsThroughTheEarthWithoutDigging) {
   EXPECT_TRUE(inEarth);
   EXPECT_EQ(dugCells(b), dug);
   EXPECT_GT(cellOf(0, 1), 2) << "it went down towards Wren";
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- pressure
+
+// Board b in play on the given level, Wren standing at her start.
+void toLevel(Board& b, int level) {
+  ASSERT_TRUE(b.play());
+  if (level > 1) {
+    b.g->RAM[pb() + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+    kes::setRamWord(*b.g, kes::RamStateTime, 200);
+    ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800));
+  }
+}
+
+// Every open cell but Wren's own and the den's turns back to earth: no tunnel
+// leads from the den to her.
+void sealIn(Board& b) {
+  const uint16_t lv = kes::levelRecord(*b.g, b.ram(kes::RamLayout));
+  const int dc = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), dr = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+  const int wc = (b.wrenX() + 8) / 16, wr = (b.wrenY() + 8) / 16;
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) {
+      const uint8_t v = b.cell(c, r);
+      if ((c == wc && r == wr) || (c == dc && r == dr) || (v & kes::CellBoulder)) continue;
+      b.setCell(c, r, static_cast<uint8_t>(v & ~kes::CellDug));
+    }
+  kes::drawField(*b.g);
+}
+
+TEST(Pressure, EveryLevelReachesASealedInWren) {
+  // She stands still in a pocket of her own; the creatures dig or drift to her
+  // well before the golem would come (45 s on level 10, 90 s on level 1).
+  constexpr int bound = 40 * kes::FramesPerSecond;
+  for (int level = 1; level <= kes::LevelCount; ++level) {
+    Board b;
+    toLevel(b, level);
+    sealIn(b);
+    b.hold(0);
+    int t = 0;
+    while (b.ram(kes::RamPlayState) == kes::PlayOn && t < bound) {
+      b.frame();
+      ++t;
+    }
+    EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayDying) << "level " << level << ": not reached in " << t << " frames";
+  }
+}
+
+TEST(Pressure, TheGolemComesOnTimeWhenEverySlotIsTaken) {
+  Board b;
+  ASSERT_TRUE(b.play());
+  sealIn(b);
+  // Four beetles out, each shut in a pocket of earth of its own far from Wren.
+  const int pockets[4][2] = {{0, 0}, {13, 0}, {0, 5}, {13, 5}};
+  for (int i = 0; i < kes::CreatureSlots; ++i) {
+    b.setCell(pockets[i][0], pockets[i][1], kes::CellDug);
+    putCreature(b, i, 1, pockets[i][0], pockets[i][1]);
+  }
+  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
+  const int out = b.ram(pb() + kes::PbOut);
+  bool hurry = false;
+  for (int t = 0; t < 5; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == game::snd::Hurry;
+    b.g->SndCmds.clear();
+  }
+  EXPECT_TRUE(hurry);
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem), kes::GolemOut);
+  int golems = 0, beetles = 0;
+  for (int i = 0; i < kes::CreatureSlots; ++i) {
+    golems += b.ram(slot(i) + kes::CrKind) == 3 && b.ram(slot(i) + kes::CrState) != kes::CrFree;
+    beetles += b.ram(slot(i) + kes::CrKind) == 1 && b.ram(slot(i) + kes::CrState) != kes::CrFree;
+  }
+  EXPECT_EQ(golems, 1);
+  EXPECT_EQ(beetles, 3);
+  EXPECT_EQ(b.ram(pb() + kes::PbOut), out - 1) << "the beetle it replaced comes out again later";
 }
 
 }  // namespace
