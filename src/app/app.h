@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
 #include "assets/assets.h"
 #include "dipui/screen.h"
+#include "files/files.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/runner.h"
@@ -30,6 +32,17 @@ inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
 
+// What the window shows while the editor is closed. L and the right bumper
+// step through them in this order; each one's logical size and drawing are
+// one row of the table in views.cpp.
+enum class View : int64_t {
+  Landscape = 0,  // the 384 x 216 canvas: a landscape layout, the panels, the DIP button
+  Board = 1,      // the 240 x 240 board picture alone
+  Tall = 2,       // the board picture stretched to 240 x 320
+};
+inline constexpr int64_t viewCount = 3;
+View nextView(View v);
+
 struct app {
   std::unique_ptr<game::Game> g;
   std::unique_ptr<video::Renderer> r;
@@ -37,7 +50,7 @@ struct app {
   std::unique_ptr<sound::Synth> synth;
   double acc = 0;
   int64_t coin = 0;
-  int64_t view = 0;  // 0 landscape, 1 board, 2 tall
+  View view = View::Landscape;
   rgba::Image land = rgba::New(384, 216);
   padTracker pad;
   bool relaxed = false;
@@ -57,8 +70,11 @@ struct app {
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
-  const platform::Input* in = nullptr;  // this update's input, while Update runs
   std::array<uint8_t, game::NVRAMSize> batterySaved{};  // the board's battery RAM as last written
+  files::Writer disk;                   // writes the files off the update thread
+  keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
+  bool paused = false;                  // the board stands still (pause.cpp)
+  bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -66,44 +82,58 @@ struct app {
   // Runs this update's board frames; true when at least one ran.
   bool runBoard(bool coinEvent);
   void resetMachine();
+  // Hands the statistics to disk; at exit, follow with disk.Flush().
   void saveStats();
   void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
 
-  // The DIP editor's side of the shell.
+  // Pause (pause.cpp): the board, the statistics and the sound stand still
+  // between two board frames, with "PAUSED" on the notice line.
+  void setPaused(bool on);
+  void holdPausedNotice();
+  // Saves what target shows as a PNG in the screenshots folder (screenshot.cpp).
+  void saveScreenshot(const rgba::Image& target);
+
+  // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
+  // update's input and pad poll from the update that calls it.
   void openDips(bool fromPad);
-  void dipOpenInput(const padState& p);
-  void updateDips(const padState& p);
+  void dipOpenInput(const platform::Input& input, const padState& p);
+  void updateDips(const platform::Input& input, const padState& p);
   void saveDips();
 
  private:
   platform::Step updateEditor(const platform::Input& input);
   platform::Step updatePlay(const platform::Input& input);
-  void drawLandscape();
 };
 
 // The DIP editor for the game's switches, with hooks onto the app's current board.
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
+// dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
-std::string dipsFile();
 
-// Preference files in the user's configuration directory.
+// Preference files in the user's configuration directory, and where the
+// statistics and switch files live (empty when that directory is unknown).
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
+std::string dipsFile();
 
 // The board's battery-backed RAM (the high score table) in hiscores.bin.
 std::string batteryFile();
 void loadBattery(game::Game& g);  // leaves the memory as it is when the file is missing or the wrong size
-bool saveBattery(const game::Game& g);
+void saveBattery(const game::Game& g, files::Writer& disk);
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
+// The same, written by w on its thread.
+void savePlus(bool on, files::Writer& w);
+void saveRelaxed(bool on, files::Writer& w);
 
-// ROM discovery and the ROM problem message.
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+// ROM discovery and the ROM problem message. exeDir is the executable's
+// folder and home the user's home folder, each empty when unknown.
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
 
@@ -122,7 +152,7 @@ struct started {
   std::unique_ptr<app> a;
   std::string problem;
 };
-started startUp(const std::vector<std::string>& args, const std::string& exePath);
+started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

@@ -1,6 +1,7 @@
 // The board's battery-backed RAM between runs: read from hiscores.bin in the
-// configuration directory at start, written back whole whenever the game
-// program has changed it. What the bytes mean is the game program's business;
+// configuration directory at start, handed to the file writer whole whenever
+// the game program has changed it (written off the update thread, replacing
+// the old file only when the new one is complete). What the bytes mean is the game program's business;
 // it checks them itself, so a damaged or foreign file costs only the table.
 #include <algorithm>
 #include <string>
@@ -24,17 +25,16 @@ void loadBattery(game::Game& g) {
   std::copy(data->begin(), data->end(), g.NVRAM.begin());
 }
 
-bool saveBattery(const game::Game& g) {
+void saveBattery(const game::Game& g, files::Writer& disk) {
   std::string path = batteryFile();
-  if (path.empty()) return false;
-  files::MakeDirs(files::ConfigDir());
-  return files::WriteAtomic(path, std::string(g.NVRAM.begin(), g.NVRAM.end()));
+  if (path.empty()) return;
+  disk.Put(path, std::string(g.NVRAM.begin(), g.NVRAM.end()));
 }
 
 void app::keepBattery() {
   if (g->NVRAM == batterySaved) return;
   batterySaved = g->NVRAM;  // best effort: a failed write is tried again only after the next change
-  saveBattery(*g);
+  saveBattery(*g, disk);
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// The two one-word preference files and where the statistics file lives.
+// The two one-word preference files, and where they, the statistics file and
+// the switch file live.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -84,12 +85,19 @@ void writeWord(const std::string& path, std::string_view word) {
 std::string plusFile() { return inConfigDir("plus.txt"); }
 std::string relaxedFile() { return inConfigDir("controls.txt"); }
 std::string statsFile() { return inConfigDir("stats.json"); }
+std::string dipsFile() { return inConfigDir("dips.json"); }
 
 // Plus is the default: only the exact word turns it off.
 bool loadPlus() { return readWord(plusFile()) != "classic"; }
 void savePlus(bool on) { writeWord(plusFile(), on ? "plus" : "classic"); }
+void savePlus(bool on, files::Writer& w) {
+  if (std::string path = plusFile(); !path.empty()) w.Put(path, on ? "plus\n" : "classic\n");
+}
 
 bool loadRelaxed() { return readWord(relaxedFile()) == "relaxed"; }
 void saveRelaxed(bool on) { writeWord(relaxedFile(), on ? "relaxed" : "original"); }
+void saveRelaxed(bool on, files::Writer& w) {
+  if (std::string path = relaxedFile(); !path.empty()) w.Put(path, on ? "relaxed\n" : "original\n");
+}
 
 }  // namespace app

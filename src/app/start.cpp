@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
 #include "stats/stats.h"
@@ -24,11 +25,18 @@ std::string homeDir() {
 #endif
 }
 
+// Removes what a write killed part way left beside each of the program's files.
+void removeStaleFiles() {
+  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile()}) {
+    if (!path.empty()) files::RemoveStale(path);
+  }
+}
+
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
   // 1-3: the ROM set, or the message for the ROM problem window.
-  std::vector<std::string> found = findROMs(args, exePath, homeDir());
+  std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   assets::Loaded loaded;
   if (!found.empty()) {
     loaded = assets::LoadMulti(found);
@@ -42,6 +50,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
 
   auto a = std::make_unique<app>();
   a->roms = std::move(loaded.roms);
+  removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
   bool classic = classicMode(args);
   a->relaxed = loadRelaxed();
@@ -52,7 +61,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   a->batterySaved = a->g->NVRAM;
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
-  a->view = classic ? 1 : 0;
+  a->view = classic ? View::Board : View::Landscape;
   // 10-11: the saved switches and the editor.
   loadDips(*a->g);
   a->dip = newDIPScreen(*a);
@@ -62,6 +71,14 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;
+  // The keys of keys.txt; what in it could not be taken is said once at start.
+  keysRead k = loadKeys();
+  a->keys = std::move(k.bindings);
+  for (const auto& p : k.problems) platform::LogLine(p);
+  if (!k.problems.empty()) {
+    size_t more = k.problems.size() - 1;
+    a->say(k.problems.front() + (more ? " (+" + std::to_string(more) + " MORE)" : ""));
+  }
   // 16: the synthesiser; the runner opens the audio device over a->audio.
   a->synth = sound::NewSynth(a->roms->Sound, 48000);
   a->audio.s = a->synth.get();

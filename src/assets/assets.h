@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/contract.h"
+
 namespace assets {
 
 struct ROMs {
-  std::array<uint8_t, 20480> Main{};    // game program, board 0xB000..0xFFFF
+  std::array<uint8_t, game::ImageSize> Main{};  // game program, board 0xB000..0xFFFF
   std::array<uint8_t, 4096> Sound{};    // sound program
   std::array<uint8_t, 24576> Gfx{};     // characters and sprites, 3 planes of 8192
   std::array<uint8_t, 6144> BGTiles{};  // background tiles, 3 planes of 2048
@@ -61,6 +63,9 @@ struct Loaded {
 std::string listText(const std::vector<std::string>& items);
 
 Loaded LoadMulti(const std::vector<std::string>& sources);
+// Part of the loader's interface for a build that carries its ROM set inside
+// the program: this one carries none, so LoadEmbedded always fails and the
+// program never calls it. loadZip is kept whole and tested for such a build.
 Loaded LoadEmbedded();
 // Fills r from one zip archive held in memory; used by LoadEmbedded.
 Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::string& source);

@@ -1,6 +1,9 @@
 #include "dipui/draw.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "utf8/utf8.h"
 
 namespace dipui {
 
@@ -69,8 +72,6 @@ constexpr std::array<int8_t, 128> asciiIndex = [] {
   return idx;
 }();
 
-constexpr bool continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
 }  // namespace
 
 const std::array<Glyph, 51> glyphs = glyphTable;
@@ -80,55 +81,44 @@ const Glyph* glyphFor(char32_t c) {
   return &glyphs[static_cast<size_t>(asciiIndex[c])];
 }
 
-rune decodeRune(std::string_view s) {
-  constexpr rune bad{0xFFFD, 1};
-  if (s.empty()) return {0, 0};
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len;
-  char32_t c;
-  char32_t least;  // below this the sequence is an overlong encoding
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, c = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, c = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, c = b0 & 0x07, least = 0x10000;
-  } else {
-    return bad;
-  }
-  if (s.size() < len) return bad;
-  for (size_t i = 1; i < len; i++) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (!continuation(b)) return bad;
-    c = c << 6 | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return bad;
-  return {c, len};
-}
-
-int64_t runeCount(std::string_view s) {
-  int64_t n = 0;
-  while (!s.empty()) {
-    s.remove_prefix(decodeRune(s).Len);
-    n++;
-  }
-  return n;
-}
-
 int64_t TextWidth(std::string_view text, int64_t scale) {
-  const int64_t n = runeCount(text);
+  const int64_t n = utf8::Count(text);
   return n == 0 ? 0 : scale * (4 * n - 1);
 }
 
 namespace {
 
+// Each glyph's lit pixels as 15 bits, row by row from the top, three a row
+// with the left column in the lowest bit.
+constexpr std::array<uint16_t, glyphTable.size()> glyphBits = [] {
+  std::array<uint16_t, glyphTable.size()> bits{};
+  for (size_t i = 0; i < glyphTable.size(); i++) {
+    for (size_t j = 0; j < 5; j++) {
+      for (size_t k = 0; k < 3; k++) {
+        if (glyphTable[i].Rows[j][k] == '#') bits[i] |= static_cast<uint16_t>(1u << (3 * j + k));
+      }
+    }
+  }
+  return bits;
+}();
+
 void drawGlyph(rgba::Image& img, int64_t x, int64_t y, const Glyph& g, rgba::Color c,
                int64_t scale) {
+  const uint16_t bits = glyphBits[static_cast<size_t>(&g - glyphs.data())];
+  if (scale == 1 && img.In(x, y) && img.In(x + 2, y + 4)) {
+    // Wholly inside: the lit pixels are stored directly.
+    const uint8_t px[4] = {c.R, c.G, c.B, c.A};
+    uint8_t* row = img.Pix.data() + img.offset(x, y);
+    for (int j = 0; j < 5; j++, row += img.Stride) {
+      for (int k = 0; k < 3; k++) {
+        if (bits >> (3 * j + k) & 1) std::memcpy(row + 4 * k, px, 4);
+      }
+    }
+    return;
+  }
   for (int64_t j = 0; j < 5; j++) {
     for (int64_t k = 0; k < 3; k++) {
-      if (g.Rows[j][k] != '#') continue;
-      Fill(img, {x + scale * k, y + scale * j, scale, scale}, c);
+      if (bits >> (3 * j + k) & 1) Fill(img, {x + scale * k, y + scale * j, scale, scale}, c);
     }
   }
 }
@@ -139,7 +129,7 @@ void DrawText(rgba::Image& img, int64_t x, int64_t y, std::string_view text, rgb
               int64_t scale) {
   const Glyph* unknown = glyphFor(U'?');
   while (!text.empty()) {
-    const rune r = decodeRune(text);
+    const utf8::Rune r = utf8::Decode(text);
     text.remove_prefix(r.Len);
     const Glyph* g = glyphFor(r.C);
     drawGlyph(img, x, y, g ? *g : *unknown, c, scale);
@@ -147,14 +137,7 @@ void DrawText(rgba::Image& img, int64_t x, int64_t y, std::string_view text, rgb
   }
 }
 
-void Fill(rgba::Image& img, Rect r, rgba::Color c) {
-  if (r.W <= 0 || r.H <= 0) return;
-  const int64_t x0 = std::max(r.X, img.Rect.Min.X), x1 = std::min(r.X + r.W, img.Rect.Max.X);
-  const int64_t y0 = std::max(r.Y, img.Rect.Min.Y), y1 = std::min(r.Y + r.H, img.Rect.Max.Y);
-  for (int64_t y = y0; y < y1; y++) {
-    for (int64_t x = x0; x < x1; x++) img.Set(x, y, c);
-  }
-}
+void Fill(rgba::Image& img, Rect r, rgba::Color c) { rgba::Fill(img, r.X, r.Y, r.W, r.H, c); }
 
 void Outline(rgba::Image& img, Rect r, rgba::Color c) {
   if (r.W <= 0 || r.H <= 0) return;
@@ -188,7 +171,7 @@ int64_t lastFittingSpace(std::string_view text, int64_t max) {
       if (w > max) break;  // widths only grow from here
       best = static_cast<int64_t>(pos);
     }
-    pos += decodeRune(text.substr(pos)).Len;
+    pos += utf8::Decode(text.substr(pos)).Len;
     before++;
   }
   return best;
@@ -196,16 +179,26 @@ int64_t lastFittingSpace(std::string_view text, int64_t max) {
 
 }  // namespace
 
+bool lineWrap::next(std::string_view& line) {
+  if (done) return false;
+  if (TextWidth(rest, 1) > max) {
+    const int64_t at = lastFittingSpace(rest, max);
+    if (at > 0) {  // else nothing to break at, or only before the first character
+      line = rest.substr(0, static_cast<size_t>(at));
+      rest.remove_prefix(static_cast<size_t>(at) + 1);
+      return true;
+    }
+  }
+  line = rest;
+  rest = {};
+  done = true;
+  return true;
+}
+
 std::vector<std::string> wrap(std::string_view text, int64_t max) {
   std::vector<std::string> lines;
-  for (;;) {
-    if (TextWidth(text, 1) <= max) break;
-    const int64_t at = lastFittingSpace(text, max);
-    if (at <= 0) break;  // nothing to break at, or only before the first character
-    lines.emplace_back(text.substr(0, static_cast<size_t>(at)));
-    text.remove_prefix(static_cast<size_t>(at) + 1);
-  }
-  lines.emplace_back(text);
+  lineWrap w{text, max};
+  for (std::string_view line; w.next(line);) lines.emplace_back(line);
   return lines;
 }
 

@@ -37,6 +37,7 @@ std::unique_ptr<app::app> start() {
 void run(app::app& a, int updates) {
   platform::Input none;
   for (int i = 0; i < updates; i++) a.Update(none);
+  a.disk.Flush();  // the files are written off the update thread
 }
 
 std::string best(const game::Game& g) {
@@ -57,11 +58,12 @@ TEST(Battery, TheTableOutlastsClosingTheProgramAndF4) {
   {
     auto a = start();
     run(*a, 100);
-    ASSERT_TRUE(fs::exists(h.file())) << "a fresh board's table is written";
-    EXPECT_EQ(fs::file_size(h.file()), game::NVRAMSize);
+    EXPECT_FALSE(fs::exists(h.file())) << "nothing to keep before a new entry";
     EXPECT_EQ(best(*a->g), "WRN 20000");
     newBest(*a->g);
     run(*a, 2);
+    ASSERT_TRUE(fs::exists(h.file()));
+    EXPECT_EQ(fs::file_size(h.file()), game::NVRAMSize);
   }
   auto a = start();
   run(*a, 100);
@@ -102,7 +104,9 @@ TEST(Battery, ADamagedFileGivesTheFreshTable) {
     auto a = start();
     run(*a, 10);
     EXPECT_EQ(best(*a->g), "WRN 20000") << c.what;
-    EXPECT_EQ(fs::file_size(h.file()), game::NVRAMSize) << c.what << ": a sound file is written again";
+    newBest(*a->g);
+    run(*a, 2);
+    EXPECT_EQ(fs::file_size(h.file()), game::NVRAMSize) << c.what << ": the next entry writes a sound file";
   }
 }
 

@@ -51,7 +51,7 @@ struct cocktailGame {
     return g.RAM[kes::RamMode] == kes::ModePlay && g.RAM[kes::RamPlayState] == kes::PlayOn &&
            g.RAM[kes::RamPlayer] == player;
   }
-  rgba::Image draw(int64_t view) {
+  rgba::Image draw(app::View view) {
     a->view = view;
     auto [w, h] = a->Layout(0, 0);
     rgba::Image im = rgba::New(w, h);
@@ -86,7 +86,7 @@ TEST(Cocktail, TheWideLayoutsShowPlayerTwoUpright) {
   }
   for (int k = 0; k < 5; k++) t.update(platform::KeyDigit2);
   ASSERT_TRUE(t.until([&] { return t.playing(0); }, 400));
-  const rgba::Image land1 = t.draw(0), board1 = t.draw(1);
+  const rgba::Image land1 = t.draw(app::View::Landscape), board1 = t.draw(app::View::Board);
   ASSERT_EQ(t.a->g->VidCtl & 1, 0);
 
   // A beetle on Wren ends player 1's life; player 2 plays on the flipped picture.
@@ -97,7 +97,7 @@ TEST(Cocktail, TheWideLayoutsShowPlayerTwoUpright) {
   g.RAM[kes::RamCreatures + kes::CrY] = static_cast<uint8_t>(kes::wrenY(g));
   ASSERT_TRUE(t.until([&] { return t.playing(1); }, 800));
   ASSERT_EQ(t.a->g->VidCtl & 1, 1);
-  const rgba::Image land2 = t.draw(0), board2 = t.draw(1);
+  const rgba::Image land2 = t.draw(app::View::Landscape), board2 = t.draw(app::View::Board);
 
   // Plus layout (the default): HI-SCORE with the same best, and LEVEL 1 for
   // both players, land where they did in player 1's turn.
@@ -127,7 +127,7 @@ TEST(WideLayouts, TheTitleLeavesTheBottomStatusAreasClear) {
   t.a->g->DSW1 = 0x3F;
   ASSERT_TRUE(t.until([&] { return t.a->g->RAM[kes::RamMode] == kes::ModeAttract; }, 200));
   for (int i = 0; i < 60; i++) t.update();
-  const rgba::Image board = t.draw(1);
+  const rgba::Image board = t.draw(app::View::Board);
   // Black but for the credit digit's white (its cell x 224-231, y 216-223).
   auto clear = [&](int x0, int y0, int w, int h) {
     for (int y = y0; y < y0 + h; y++)

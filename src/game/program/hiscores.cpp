@@ -4,7 +4,7 @@
 #include "game/program.h"
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace game::kes {
 
@@ -58,10 +58,9 @@ void loadHiscores(Game& g) {
     return;
   }
   // A new board, a flat battery or a damaged memory: the table of a fresh
-  // board, written back so the memory is sound again.
+  // board. The memory is left alone until the next entry writes it whole.
   const uint16_t hi = table(g, TocHiscores);
   for (int k = 0; k < HiEntries * HiRecord; ++k) g.RAM[RamHiscores + k] = g.Rom(static_cast<uint16_t>(hi + k));
-  storeHiscores(g);
 }
 
 int hiRank(const Game& g, int64_t s) {
@@ -89,6 +88,7 @@ namespace {
 
 int textCol(const Game& g, TextId id) { return g.Rom(textRecord(g, id)); }
 int textRow(const Game& g, TextId id) { return g.Rom(static_cast<uint16_t>(textRecord(g, id) + 1)); }
+int textEnd(const Game& g, TextId id) { return textCol(g, id) + g.Rom(static_cast<uint16_t>(textRecord(g, id) + 3)); }
 
 bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.RAM[RamCtlPrev] & bit) == 0; }
 
@@ -125,14 +125,14 @@ void enterInitials(Game& g, int p, int rank) {
   drawText(g, TxInitEnter);
   drawText(g, TxInitHelp);
   drawText(g, TxInitRank);
-  putNumber(g, textCol(g, TxInitRank) + textLength(g, TxInitRank) + 1, textRow(g, TxInitRank), art::InkYellow,
+  putNumber(g, textEnd(g, TxInitRank) + 1, textRow(g, TxInitRank), art::InkYellow,
             rank + 1, 1, true);
   drawText(g, TxInitTime);
   putNumber(g, 12, 19, art::InkWhite, score(g, p), 6, false);
   music(g, snd::HighScore);
   const uint16_t e = RamEntry;
   g.RAM[e] = g.RAM[e + 1] = g.RAM[e + 2] = 'A';
-  const int timeCol = textCol(g, TxInitTime) + textLength(g, TxInitTime) + 1;
+  const int timeCol = textEnd(g, TxInitTime) + 1;
   const int limit = InitialsSeconds * FramesPerSecond;
   int pos = 0, hold = 0;
   for (int t = 0; t < limit && pos < 3; ++t) {

@@ -81,6 +81,7 @@ TEST(HighScores, ANewEntryOutlastsAReset) {
 TEST(HighScores, ADamagedMemoryGivesTheTableOfAFreshBoard) {
   Board reference;
   reference.frames(2);
+  kes::storeHiscores(*reference.g);
   const auto fresh = reference.g->NVRAM;
   ASSERT_TRUE(kes::nvValid(*reference.g));
 
@@ -107,10 +108,11 @@ TEST(HighScores, ADamagedMemoryGivesTheTableOfAFreshBoard) {
     Board b;
     b.g->NVRAM = other.NVRAM;
     b.g->NVRAM[static_cast<size_t>(c.at)] ^= 0x04;
+    const auto damaged = b.g->NVRAM;
     b.frames(2);
     EXPECT_EQ(initialsAt(*b.g, 0), "WRN") << c.what;
     EXPECT_EQ(kes::hiscore(*b.g, 0), 20000) << c.what;
-    EXPECT_EQ(b.g->NVRAM, fresh) << c.what << ": the memory is made sound again";
+    EXPECT_EQ(b.g->NVRAM, damaged) << c.what << ": left alone until the next entry";
   }
 
   // A table whose sum is right but whose content cannot be: out of order,

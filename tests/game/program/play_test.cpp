@@ -10,7 +10,7 @@
 
 #include "game/program/fixture.h"
 #include "game/program/codes.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST_F(Play, GemsScoreAndEveryEighthOfAStreakIsWorth500) {
   EXPECT_EQ(b.events.back().Points, 500);
   EXPECT_EQ(b.score(), sum);
   for (uint8_t step = 0; step < 8; ++step)
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), game::snd::gem(step)), sounds.end()) << int(step);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), sound::cmd::gem(step)), sounds.end()) << int(step);
 }
 
 TEST_F(Play, APauseBreaksTheStreak) {
@@ -317,8 +317,8 @@ TEST_F(Play, ALostLifeLetsItsTuneFinishAndHidesTheCatcher) {
   for (int t = 0; t < 600 && start < 0; ++t) {
     b.g->Frame();
     for (uint8_t c : b.g->SndCmds) {
-      if (c == game::snd::LostLife) lost = t;
-      if (c == game::snd::LevelStart && lost >= 0) start = t;
+      if (c == sound::cmd::LostLife) lost = t;
+      if (c == sound::cmd::LevelStart && lost >= 0) start = t;
     }
     b.g->SndCmds.clear();
     if (b.ram(kes::RamPlayState) == kes::PlayDying && t > lost + 2)
@@ -345,7 +345,7 @@ TEST_F(Play, TheGolemComesWhenTheLevelDragsOnWithTheHurryMusic) {
   bool hurry = false;
   for (int t = 0; t < 5; ++t) {
     b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == game::snd::Hurry;
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
     b.g->SndCmds.clear();
   }
   EXPECT_TRUE(hurry);
@@ -926,7 +926,7 @@ TEST(Pressure, TheGolemComesOnTimeWhenEverySlotIsTaken) {
   bool hurry = false;
   for (int t = 0; t < 5; ++t) {
     b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == game::snd::Hurry;
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
     b.g->SndCmds.clear();
   }
   EXPECT_TRUE(hurry);
