@@ -122,7 +122,8 @@ void spawn(Game& g) {
   const uint16_t lv = lvRec(g);
   if (g.RAM[RamSpawnTime] > 0) g.RAM[RamSpawnTime]--;
   if (frozen(g)) return;
-  const int seconds = g.Rom(static_cast<uint16_t>(lv + LvGolem));
+  int seconds = g.Rom(static_cast<uint16_t>(lv + LvGolem));
+  if (g.RAM[RamMode] == ModeDemo && seconds > DemoGolemSeconds) seconds = DemoGolemSeconds;
   const bool golemDue = g.RAM[pb + PbGolem] == GolemNotOut &&
                         ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond;
   if (golemDue) {
@@ -361,9 +362,12 @@ void creatures(Game& g) {
         if (!frozen(g)) {
           moveCreature(g, i);
           const int c = (g.RAM[s + CrX] + 8) / 16, r = (g.RAM[s + CrY] + 8) / 16;
-          const bool cut = (g.RAM[RamBlink] & 7) == 0 && !reachable(g, c, r);
+          // Every eighth frame of the level (never the blink clock, so a
+          // demonstration replays the same whenever it is shown).
+          const bool look = (ramWord(g, static_cast<uint16_t>(block(g) + PbTime)) & 7) == 0;
+          const bool cut = look && !reachable(g, c, r);
           if (cut && g.RAM[s + CrStuck] < 255) g.RAM[s + CrStuck]++;
-          else if ((g.RAM[RamBlink] & 7) == 0) g.RAM[s + CrStuck] = 0;
+          else if (look) g.RAM[s + CrStuck] = 0;
         }
         if (!frozen(g) && absi(g.RAM[s + CrX] - wx) < Touch && absi(g.RAM[s + CrY] - wy) < Touch) killWren(g);
         break;

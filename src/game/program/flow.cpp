@@ -66,7 +66,10 @@ void video(Game& g) {
 uint8_t scriptStep(Game& g) {
   if (g.RAM[RamDemoLeft] == 0) {
     const uint16_t p = ramWord(g, RamDemoPtr);
-    if (p < RomBase || g.Rom(p) == 0) return 0;
+    if (p < RomBase || g.Rom(p) == 0) {
+      g.RAM[RamDemoOver] = 1;
+      return 0;
+    }
     g.RAM[RamDemoLeft] = g.Rom(p);
     g.RAM[RamDemoCtl] = g.Rom(static_cast<uint16_t>(p + 1));
     setRamWord(g, RamDemoPtr, static_cast<uint16_t>(p + 2));
@@ -178,6 +181,31 @@ void cast(Game& g) {
   }
 }
 
+// How to play: the boulders' crush values, the spark's reach, the streak, the chest.
+void howToPlay(Game& g) {
+  blankScreen(g, PalAttract);
+  drawHud(g);
+  drawText(g, TxHowHead);
+  drawText(g, TxHowDig);
+  drawText(g, TxHowDrop);
+  setShadow(g, 1, 1, art::Boulder, static_cast<uint8_t>(231 - 24), 8 + 52);
+  // One creature, then two to four (rows 11 to 17), and what the drop scores.
+  for (int n = 1; n <= 4; ++n) {
+    const int row = 9 + 2 * n;
+    putNumber(g, 5, row, art::InkYellow, n, 1, true);
+    drawTextAt(g, n == 1 ? TxHowCreature : TxHowCreatures, 7, row);
+    putNumber(g, 18, row, art::InkYellow, scoreWord(g, ScCrush + 2 * (n - 1)), 5, false);
+  }
+  setShadow(g, 2, 1, art::BeetleCrushed, static_cast<uint8_t>(231 - 24), static_cast<uint8_t>(8 + 8 * 13));
+  drawText(g, TxHowSpark);
+  putNumber(g, 16, 20, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
+  const uint16_t sc = table(g, TocScores);
+  putNumber(g, 3, 23, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStreakLen)), 1, true);
+  putNumber(g, 20, 23, art::InkYellow, scoreWord(g, ScStreak), 5, false);
+  drawText(g, TxHowChest);
+  attractWait(g, 6 * FramesPerSecond, TextCount);
+}
+
 void hiTable(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
@@ -197,6 +225,7 @@ uint16_t attract(Game& g) {
   g.RAM[RamTwoPlayer] = 0;
   title(g);
   cast(g);
+  howToPlay(g);
   hiTable(g);
   return EntryDemo;
 }
@@ -206,14 +235,18 @@ uint16_t demo(Game& g) {
   g.RAM[RamInGame] = 0;
   g.RAM[RamTwoPlayer] = 0;
   g.RAM[RamPlayers] = 1;
-  // The demonstration replays the same game every time: a fixed seed and the
-  // scripted controls are all that steer it.
-  g.RAM[RamRng] = 0x57;
-  g.RAM[RamRng + 1] = 0x52;
-  g.RAM[RamRng + 2] = 0x45;
-  g.RAM[RamRng + 3] = 0x4E;
-  setRamWord(g, RamDemoPtr, table(g, TocDemo));
+  // The demonstrations take turns; each replays the same game every time: its
+  // level, its seed and its scripted controls are all that steer it.
+  const uint16_t demos = table(g, TocDemo);
+  const int count = g.Rom(demos);
+  if (g.RAM[RamDemoNext] >= count) g.RAM[RamDemoNext] = 0;
+  const uint16_t d = static_cast<uint16_t>(demos + 1 + DemoRecord * g.RAM[RamDemoNext]);
+  g.RAM[RamDemoNext] = static_cast<uint8_t>((g.RAM[RamDemoNext] + 1) % count);
+  g.RAM[RamDemoLevel] = g.Rom(static_cast<uint16_t>(d + DmLevel));
+  for (int k = 0; k < 4; ++k) g.RAM[RamRng + k] = g.Rom(static_cast<uint16_t>(d + DmSeed + k));
+  setRamWord(g, RamDemoPtr, word(g, static_cast<uint16_t>(d + DmScript)));
   g.RAM[RamDemoLeft] = 0;
+  g.RAM[RamDemoOver] = 0;
   const uint16_t next = runPlay(g, true);
   g.Wr(PortSound, snd::StopAll);
   return next;

@@ -36,6 +36,12 @@ inline constexpr uint16_t RamBlink = 0x0F;     // counts frames, for blinking
 inline constexpr uint16_t RamDemoPtr = 0x12;   // 2 bytes: script address
 inline constexpr uint16_t RamDemoLeft = 0x14;  // frames left of the current script step
 inline constexpr uint16_t RamDemoCtl = 0x15;   // control byte of the current script step
+inline constexpr uint16_t RamDemoNext = 0x16;  // the demonstration to show next
+inline constexpr uint16_t RamDemoLevel = 0x17; // the level of the one showing
+inline constexpr uint16_t RamDemoOver = 0x18;  // its script has run out
+// In the demonstrations the golem comes out after at most this many seconds,
+// so that each shows it within a minute.
+inline constexpr int DemoGolemSeconds = 20;
 inline constexpr uint16_t RamInGame = CellInGame;      // contract: a game is in progress
 inline constexpr uint16_t RamPlayer = CellPlayer;      // contract: current player, bit 0
 inline constexpr uint16_t RamTwoPlayer = CellTwoPlayer;  // contract: a two-player game

@@ -176,7 +176,7 @@ uint8_t playLife(Game& g, bool demo) {
     frame(g);
     switch (g.RAM[RamPlayState]) {
       case PlayOn:
-        if (demo && g.RAM[RamDemoLeft] == 0 && g.Rom(ramWord(g, RamDemoPtr)) == 0) return PlayOn;
+        if (demo && g.RAM[RamDemoOver]) return PlayOn;  // only if a script ends before its play does
         playFrame(g);
         if (g.RAM[RamPlayState] == PlayOn) showAll(g);
         break;
@@ -238,7 +238,8 @@ uint16_t runPlay(Game& g, bool demo) {
   const int players = demo ? 1 : g.RAM[RamPlayers];
   startPlayer(g, 0, demo ? 1 : startLives(g));
   startPlayer(g, 1, players == 2 ? startLives(g) : 0);
-  g.RAM[RamLevel1] = 1;
+  if (demo) g.RAM[blockOf(0) + PbLevel] = g.RAM[RamDemoLevel];
+  g.RAM[RamLevel1] = g.RAM[blockOf(0) + PbLevel];
   g.RAM[RamLevel2] = players == 2 ? 1 : 0;
   switchTo(g, 0);
   for (;;) {

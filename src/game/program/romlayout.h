@@ -39,7 +39,7 @@ enum Toc : uint8_t {
   TocSpeeds = 2,    // the speed table
   TocScores = 3,    // the score table
   TocPalettes = 4,  // PaletteCount records of 16 palette bytes
-  TocDemo = 5,      // the demonstration's input script
+  TocDemo = 5,      // the demonstrations: level, seed and input script of each
   TocHiscores = 6,  // the high score table at power-on
   TocCount = 7,
 };
@@ -117,7 +117,15 @@ inline constexpr std::array<std::string_view, PaletteCount> PaletteNames = {"TIT
 inline constexpr int HiEntries = 5;
 inline constexpr int HiRecord = 6;
 
-// Demonstration script: pairs (frames, control byte active high), ended by frames 0.
+// Demonstrations: a count (1 to DemoMax), then per demonstration its level,
+// the four seed bytes of the random generator and the address of its script
+// (little endian); then the scripts: pairs (frames, control byte active high),
+// each ended by frames 0.
+inline constexpr int DemoMax = 4;
+inline constexpr int DemoRecord = 7;
+inline constexpr int DmLevel = 0;
+inline constexpr int DmSeed = 1;
+inline constexpr int DmScript = 5;
 
 // Text records: column, row, font (colour), length, then the characters in ASCII.
 enum TextId : uint8_t {
@@ -133,6 +141,7 @@ enum TextId : uint8_t {
   TxSvcP1, TxSvcP2, TxSvcSys, TxSvcSw1, TxSvcSw2, TxSvcCommand, TxSvcFire,
   TxInitRank, TxInitTime,
   TxTallyGems, TxTallyCrushed, TxTallyTime,
+  TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -148,6 +157,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "SVC_P1", "SVC_P2", "SVC_SYS", "SVC_SW1", "SVC_SW2", "SVC_COMMAND", "SVC_FIRE",
     "INIT_RANK", "INIT_TIME",
     "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
+    "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

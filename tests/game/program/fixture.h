@@ -48,7 +48,7 @@ struct Board {
   std::unique_ptr<game::Game> g;
   std::vector<game::Event> events;
 
-  explicit Board(uint8_t dsw1 = 0x3F, uint8_t dsw2 = 0xEB) : g(game::New(image())) {
+  explicit Board(uint8_t dsw1 = 0x3F, uint8_t dsw2 = 0xEB, const std::vector<uint8_t>& img = image()) : g(game::New(img)) {
     g->DSW1 = dsw1;
     g->DSW2 = dsw2;
     g->OnEvent = [this](const game::Event& e) { events.push_back(e); };

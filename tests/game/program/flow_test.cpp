@@ -47,13 +47,17 @@ TEST(SelfTest, BadRomSumStopsTheBoard) {
   EXPECT_EQ(g->Frames, 99);
 }
 
-TEST(Attract, TitleThenCastThenTableThenDemo) {
+TEST(Attract, TitleThenCastThenHowToPlayThenTableThenDemo) {
   Board b;
   ASSERT_TRUE(b.attract());
   b.frames(30);
   EXPECT_TRUE(onScreen(*b.g, "DIG DEEP - GATHER THE GEMS"));
   EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::TitlePage, false));
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "THE CREATURES OF THE DEEP"); }, 400));
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "HOW TO PLAY"); }, 600));
+  // The card's crush values come from the score table.
+  EXPECT_NE(kestest::rowText(*b.g, 17).find("4 CREATURES   6000"), std::string::npos) << kestest::rowText(*b.g, 17);
+  EXPECT_TRUE(onScreen(*b.g, "SPARK STUNS - 3 CELLS AHEAD"));
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "BEST TUNNELLERS"); }, 600));
   EXPECT_TRUE(onScreen(*b.g, "WRN"));
   EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 400));

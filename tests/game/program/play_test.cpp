@@ -7,7 +7,10 @@
 #include <array>
 #include <queue>
 #include <random>
+#include <set>
+#include <string>
 
+#include "game/program/bots.h"
 #include "game/program/fixture.h"
 #include "game/program/codes.h"
 #include "sound/program/commands.h"
@@ -416,23 +419,97 @@ TEST(GameOver, BackToTheCreditScreenWhenCreditsRemain) {
   ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeCredit; }, 800));
 }
 
+// What a demonstration showed, watched from its events and cells.
+struct shown {
+  bool multiCrush = false, streak = false, chest = false, golem = false;
+  uint8_t end = kes::PlayOn;  // the state the life ended in
+  int level = 0;
+  int frames = 0;             // frames of play
+};
+
+// Watches the board for one frame of a demonstration.
+void watch(Board& b, shown& s, size_t& seen) {
+  for (; seen < b.events.size(); ++seen) {
+    const auto& e = b.events[seen];
+    if (e.Kind == game::EventDrop && e.Points >= 2000) s.multiCrush = true;
+    if (e.Kind == game::EventBonus && e.Points == 500) s.streak = true;
+    if (e.Kind == game::EventBonus && e.Points >= 1000) s.chest = true;
+  }
+  if (b.ram(pb() + kes::PbGolem) == kes::GolemOut) s.golem = true;
+  const uint8_t st = b.ram(kes::RamPlayState);
+  if (st == kes::PlayOn) ++s.frames;
+  if (st == kes::PlayDying || st == kes::PlayClear) s.end = st;
+  s.level = b.ram(pb() + kes::PbLevel);
+}
+
 TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
+  // Each demonstration in turn: Wren moves and gathers gems, the spark flies
+  // in one of them at least, and no shot is counted as the player's.
   Board b;
-  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 2000));
-  bool thrown = false, moved = false;
-  const int startX = 64;
-  ASSERT_TRUE(b.until(
-      [&] {
-        thrown = thrown || b.ram(kes::RamSpark) == kes::SparkFlying;
-        moved = moved || (b.ram(kes::RamPlayState) == kes::PlayOn && b.wrenX() != startX);
-        return b.mode() == kes::ModeAttract;
-      },
-      5000));
+  bool thrown = false;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  ASSERT_GE(count, 2);
+  for (int k = 0; k < count; ++k) {
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 4000));
+    b.events.clear();
+    const int startX = b.wrenX();
+    bool moved = false;
+    ASSERT_TRUE(b.until(
+        [&] {
+          thrown = thrown || b.ram(kes::RamSpark) == kes::SparkFlying;
+          moved = moved || (b.ram(kes::RamPlayState) == kes::PlayOn && b.wrenX() != startX);
+          return b.mode() == kes::ModeAttract;
+        },
+        6000));
+    EXPECT_TRUE(moved) << k;
+    EXPECT_GT(b.count(game::EventBonus), 0) << k << ": it shows Wren gathering gems";
+    EXPECT_EQ(b.count(game::EventShot), 0) << k;
+    EXPECT_EQ(b.ram(kes::RamInGame), 0) << k;
+  }
   EXPECT_TRUE(thrown);
-  EXPECT_TRUE(moved);
-  EXPECT_GT(b.count(game::EventBonus), 0) << "it shows Wren gathering gems";
-  EXPECT_EQ(b.count(game::EventShot), 0);
-  EXPECT_EQ(b.ram(kes::RamInGame), 0);
+}
+
+// The attract loop sells the game: its screens (title, cast, how to play, the
+// table, and a demonstration on each of several levels) and, between the
+// demonstrations, a crush of more than one creature, a streak, the chest and
+// the golem, each demonstration played to a level clear or a death.
+TEST(Demo, TheDemonstrationsShowTheHook) {
+  Board b;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  std::set<std::string> screens;
+  std::set<int> levels;
+  shown all;
+  for (int k = 0; k < count; ++k) {
+    ASSERT_TRUE(b.until(
+        [&] {
+          for (const char* t : {"INSERT COIN", "THE CREATURES OF THE DEEP", "HOW TO PLAY", "BEST TUNNELLERS"})
+            if (kestest::onScreen(*b.g, t)) screens.insert(t);
+          return b.mode() == kes::ModeDemo;
+        },
+        4000));
+    b.events.clear();
+    shown s;
+    size_t seen = 0;
+    uint8_t last = kes::PlayIntro;
+    while (b.mode() == kes::ModeDemo) {
+      last = b.ram(kes::RamPlayState);
+      b.frame();
+      watch(b, s, seen);
+    }
+    EXPECT_TRUE(last == kes::PlayDying || last == kes::PlayClear) << "demonstration " << k << " ends mid-play: " << int(last) << " after " << s.frames;
+    levels.insert(s.level);
+    screens.insert("demonstration on level " + std::to_string(s.level));
+    all.multiCrush = all.multiCrush || s.multiCrush;
+    all.streak = all.streak || s.streak;
+    all.chest = all.chest || s.chest;
+    all.golem = all.golem || s.golem;
+  }
+  EXPECT_EQ(static_cast<int>(levels.size()), count) << "each on a level of its own";
+  EXPECT_GE(screens.size(), 5u) << testing::PrintToString(screens);
+  EXPECT_TRUE(all.multiCrush);
+  EXPECT_TRUE(all.streak);
+  EXPECT_TRUE(all.chest);
+  EXPECT_TRUE(all.golem);
 }
 
 TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
@@ -451,13 +528,15 @@ TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
 }
 
 TEST(Demo, IsTheSameEveryTime) {
-  // Wren's position, the score and the field, frame by frame, in two demonstrations.
+  // Wren's position, the score and the field, frame by frame: each
+  // demonstration the first time round the loop and the second.
   Board b;
-  std::array<std::vector<std::vector<uint8_t>>, 2> runs;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  std::vector<std::vector<std::vector<uint8_t>>> runs(2 * count);
   for (auto& run : runs) {
-    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 4000));
     b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300);
-    for (int t = 0; t < 900 && b.mode() == kes::ModeDemo; ++t) {
+    while (b.mode() == kes::ModeDemo) {
       b.frame();
       std::vector<uint8_t> seen(b.g->RAM.begin() + pb(), b.g->RAM.begin() + pb() + 0xC0);
       seen.push_back(static_cast<uint8_t>(b.wrenX()));
@@ -469,10 +548,13 @@ TEST(Demo, IsTheSameEveryTime) {
         }
       run.push_back(seen);
     }
-    b.until([&] { return b.mode() != kes::ModeDemo; }, 5000);
   }
-  ASSERT_EQ(runs[0].size(), runs[1].size());
-  for (size_t t = 0; t < runs[0].size(); ++t) ASSERT_EQ(runs[0][t], runs[1][t]) << "frame " << t;
+  for (int k = 0; k < count; ++k) {
+    const auto& first = runs[k];
+    const auto& again = runs[k + count];
+    ASSERT_EQ(first.size(), again.size()) << "demonstration " << k;
+    for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], again[t]) << "demonstration " << k << ", frame " << t;
+  }
 }
 
 // ---------------------------------------------------------------- a bot plays level 1
@@ -614,42 +696,86 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
   }
 }
 
-// Not a test: records the demonstration again after a change to the rules of
-// play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstration'
-// and put the printed script into rom/program/demo.txt.
-TEST(Demo, DISABLED_RecordTheDemonstration) {
-  Board b;
-  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
-  // The demonstration reads a script of one-frame steps from free program space,
-  // each step filled in by the bot just before the frame that reads it.
-  const uint16_t live = 0xE000;
-  const int length = 1800;
-  for (int k = 0; k < length; ++k) {
-    b.g->rom[live - kes::RomBase + 2 * k] = 1;
-    b.g->rom[live - kes::RomBase + 2 * k + 1] = 0;
-  }
-  b.g->rom[live - kes::RomBase + 2 * length] = 0;
-  kes::setRamWord(*b.g, kes::RamDemoPtr, live);
-  std::vector<uint8_t> steps;
-  while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
-    if (b.ram(kes::RamPlayState) == kes::PlayOn) {
-      steps.push_back(Bot::decide(*b.g));
-      b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
+// Not a test: records the demonstrations again after a change to the rules of
+// play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstrations'
+// and put the printed lines into rom/program/demo.txt under its comment. For
+// each demonstration it tries seeds until the bot's play shows what that
+// demonstration is for, ending on a clear or a death within its time.
+TEST(Demo, DISABLED_RecordTheDemonstrations) {
+  struct wanted {
+    int level;
+    bool multiCrush, streak, chest, golem;
+    int maxFrames;
+  };
+  const wanted demos[] = {
+      {1, true, true, false, false, 60 * kes::FramesPerSecond},
+      {2, false, false, true, false, 70 * kes::FramesPerSecond},
+      {3, false, false, false, true, 70 * kes::FramesPerSecond},
+  };
+  // The script is written, step by step, into the free program space after the tables.
+  size_t used = kestest::image().size();
+  while (used > 0 && kestest::image()[used - 1] == 0) --used;
+  const uint16_t live = static_cast<uint16_t>(kes::RomBase + used + 16);
+  const int length = (0x10000 - live) / 2 - 1;
+  ASSERT_GE(length, 4000);
+  std::string out;
+  for (const wanted& w : demos) {
+    bool found = false;
+    for (uint32_t n = 1; n < 400 && !found; ++n) {
+      const uint32_t seed = n * 0x9E3779B1u;
+      std::vector<uint8_t> img = kestest::image();
+      auto at = [&](uint16_t a) -> uint8_t& { return img[a - kes::RomBase]; };
+      const uint16_t table = static_cast<uint16_t>(at(kes::RomToc + 2 * kes::TocDemo) | at(kes::RomToc + 2 * kes::TocDemo + 1) << 8);
+      at(table) = 1;
+      at(static_cast<uint16_t>(table + 1 + kes::DmLevel)) = static_cast<uint8_t>(w.level);
+      for (int k = 0; k < 4; ++k) at(static_cast<uint16_t>(table + 1 + kes::DmSeed + k)) = static_cast<uint8_t>(seed >> (8 * k));
+      at(static_cast<uint16_t>(table + 1 + kes::DmScript)) = live & 0xFF;
+      at(static_cast<uint16_t>(table + 2 + kes::DmScript)) = live >> 8;
+      for (int k = 0; k < length; ++k) {
+        at(static_cast<uint16_t>(live + 2 * k)) = 1;
+      }
+      const uint16_t sum = rom::programSum(img);
+      at(kes::RomChecksum) = sum & 0xFF;
+      at(kes::RomChecksum + 1) = sum >> 8;
+      Board b(0x3F, 0xEB, img);
+      ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+      kestest::crusher bot;
+      std::vector<uint8_t> steps;
+      shown s;
+      size_t seen = 0;
+      while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
+        if (b.ram(kes::RamPlayState) == kes::PlayOn) {
+          steps.push_back(bot(*b.g));
+          b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
+        }
+        b.frame();
+        watch(b, s, seen);
+      }
+      const bool ok = s.end != kes::PlayOn && s.frames <= w.maxFrames && s.frames >= 20 * kes::FramesPerSecond &&
+                      (!w.multiCrush || s.multiCrush) && (!w.streak || s.streak) && (!w.chest || s.chest) &&
+                      (!w.golem || s.golem);
+      if (!ok) continue;
+      found = true;
+      char head[64];
+      std::snprintf(head, sizeof head, "\ndemo %d %02X %02X %02X %02X\n", w.level, seed & 0xFF, (seed >> 8) & 0xFF,
+                    (seed >> 16) & 0xFF, seed >> 24);
+      out += head;
+      for (size_t i = 0; i < steps.size();) {
+        size_t j = i;
+        while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
+        std::string in;
+        for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
+                                   {kes::InFire, 'F'}})
+          if (steps[i] & bit) in += letter;
+        out += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
+        i = j;
+      }
+      std::fprintf(stderr, "level %d: seed %u, %d frames, ends %s\n", w.level, n, s.frames,
+                   s.end == kes::PlayClear ? "cleared" : "lost");
     }
-    b.frame();
+    EXPECT_TRUE(found) << "no seed shows what the level " << w.level << " demonstration is for";
   }
-  std::string script;
-  for (size_t i = 0; i < steps.size();) {
-    size_t j = i;
-    while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
-    std::string in;
-    for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
-                               {kes::InFire, 'F'}})
-      if (steps[i] & bit) in += letter;
-    script += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
-    i = j;
-  }
-  std::printf("%s", script.c_str());
+  std::printf("%s", out.c_str());
 }
 
 // ---------------------------------------------------------------- random play

@@ -144,7 +144,12 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"program/speeds.txt", "wren walk 16 dig 10", "wren walk 8 dig 10", "digging must not be faster than walking"},
       {"program/speeds.txt", "HARDER  10", "HARDER   9", "row defined twice"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
-      {"program/demo.txt", "clears the level.\n", "clears the level.\n12 Q\n", "program/demo.txt:5: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 1 0 0 0 0\n12 Q\n",
+       "program/demo.txt:7: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\n12 R\n",
+       "program/demo.txt:6: a script line before the first demo line"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 12 0 0 0 0\n12 R\n",
+       "program/demo.txt:6: "},
       {"program/hiscores.txt", "GEM 7500", "GEM 75000", "program/hiscores.txt:5: the table must be in falling order"},
       {"program/palettes.txt", "palette SERVICE", "palette SERVICES", "unknown palette: SERVICES"},
   };
