@@ -106,3 +106,62 @@ TEST(Bots, FlailingAboutLosesSoon) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the ramp
+
+// Frames an idle Wren lives on the given level with the given switches.
+int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
+  Board b(dsw1, dsw2);
+  if (!b.play()) return -1;
+  if (level > 1) {
+    b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+    kes::setRamWord(*b.g, kes::RamStateTime, 400);
+    if (!b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800))
+      return -1;
+  }
+  int t = 0;
+  while (b.ram(kes::RamPlayState) == kes::PlayOn && t < 20000) {
+    b.frame();
+    ++t;
+  }
+  return t;
+}
+
+TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
+  Board b;
+  const uint16_t head = kes::table(*b.g, kes::TocSpeeds);
+  const int walk = b.g->Rom(static_cast<uint16_t>(head + kes::SpWrenWalk));
+  auto beetle = [&](int difficulty, int level) {
+    return b.g->Rom(static_cast<uint16_t>(kes::speedRow(*b.g, difficulty, level - 1) + kes::SpBeetle));
+  };
+  EXPECT_LE(beetle(1, 1), walk * 5 / 8) << "level 1 is gentle";
+  for (int level = 5; level <= kes::LevelCount; ++level) EXPECT_GT(beetle(1, level), walk) << "level " << level;
+  for (int level = 2; level <= kes::LevelCount; ++level) EXPECT_GE(beetle(1, level), beetle(1, level - 1));
+  for (int level = 1; level <= kes::LevelCount; ++level)
+    for (int d = 1; d < kes::Difficulties; ++d) EXPECT_GE(beetle(d, level), beetle(d - 1, level) + 2) << level;
+  EXPECT_GE(b.g->Rom(static_cast<uint16_t>(head + kes::SpFastBonus)), 3);
+
+  // An idle Wren on level 3: each step of DIFFICULTY, and CREATURE SPEED FAST,
+  // shortens her life clearly.
+  const struct {
+    const char* name;
+    uint8_t dsw1, dsw2;
+  } settings[] = {
+      {"EASY", 0x3C, 0xEB}, {"NORMAL", 0x3F, 0xEB}, {"HARD", 0x3E, 0xEB}, {"HARDER", 0x3D, 0xEB},
+  };
+  int last = 1 << 30;
+  for (const auto& s : settings) {
+    const int life = idleLife(s.dsw1, s.dsw2, 3);
+    std::printf("idle on level 3, %s: %d frames\n", s.name, life);
+    EXPECT_LT(life, last * 9 / 10) << s.name;
+    last = life;
+  }
+  const int normal = idleLife(0x3F, 0xEB, 3), fast = idleLife(0x3F, 0xE3, 3);
+  std::printf("idle on level 3, NORMAL and FAST: %d frames\n", fast);
+  EXPECT_LT(fast, normal * 9 / 10);
+}
+
+}  // namespace
