@@ -200,6 +200,7 @@ void howToPlay(Game& g) {
   drawText(g, TxHowSpark);
   putNumber(g, 16, 20, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
   const uint16_t sc = table(g, TocScores);
+  drawText(g, TxHowGems);
   putNumber(g, 3, 23, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStreakLen)), 1, true);
   putNumber(g, 20, 23, art::InkYellow, scoreWord(g, ScStreak), 5, false);
   drawText(g, TxHowChest);

@@ -58,6 +58,8 @@ TEST(Attract, TitleThenCastThenHowToPlayThenTableThenDemo) {
   // The card's crush values come from the score table.
   EXPECT_NE(kestest::rowText(*b.g, 17).find("4 CREATURES   6000"), std::string::npos) << kestest::rowText(*b.g, 17);
   EXPECT_TRUE(onScreen(*b.g, "SPARK STUNS - 3 CELLS AHEAD"));
+  EXPECT_NE(kestest::rowText(*b.g, 23).find("8 GEMS IN A ROW"), std::string::npos) << kestest::rowText(*b.g, 23);
+  EXPECT_NE(kestest::rowText(*b.g, 23).find("500"), std::string::npos);
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "BEST TUNNELLERS"); }, 600));
   EXPECT_TRUE(onScreen(*b.g, "WRN"));
   EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 400));
