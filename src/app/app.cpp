@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/controls.h"
+#include "app/pacing.h"
 #include "files/files.h"
 #include "stats/stats.h"
 
@@ -67,30 +68,36 @@ Step app::updatePlay(const platform::Input& input) {
   }
   g->Relaxed = relaxed;
 
+  replayControls(input);
+  // A load shows the saved picture in this very update: no board frame runs.
+  if (key(Action::Load) && loadState()) return Step::Continue;
+
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   writePorts(*g, mapControls(input, p, keys), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost,
-  // unless the editor opened in this update: it takes no coin while it is open
-  // and the carry may not outlast the next board frame.
+  // unless the editor opened in this update (openDips drops a carry already
+  // pending): it takes no coin while it is open.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
+  if (key(Action::Save)) saveState();  // the state this update shows
   return Step::Continue;
 }
 
 bool app::runBoard(bool coinEvent) {
-  acc += frameStep;
+  for (int64_t i = boardSteps(); i > 0; i--) acc += frameStep;
   bool ran = acc >= 1.0;
   while (acc >= 1.0) {
     acc -= 1.0;
     if (coinEvent) g->Coin();
     if (coin > 0) coin--;
+    session.Before(*g);  // a playback's inputs replace the player's; either is recorded
     g->Frame();
     tr->Frame();
-    for (uint8_t b : g->SndCmds) synth->Command(b);
-    g->SndCmds.clear();
+    // The sound commands go to the synthesiser; a game over is kept in the replays folder.
+    if (session.After(*g, synth.get())) say("REPLAY OVER: PLAYING ON");
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   if (ran) keepBattery();
@@ -110,6 +117,7 @@ void app::resetMachine() {
   fresh->NVRAM = g->NVRAM;  // the battery keeps its memory through a reset
   g = std::move(fresh);  // the old board's task is released with it
   tr->Rebind(*g);
+  startRecording(replay::Origin::Reset);
   coin = 0;
   coinCarry = false;
 }
@@ -126,6 +134,7 @@ platform::Callbacks callbacks(app& a) {
   cb.Draw = [&a](rgba::Image& t) { a.Draw(t); };
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 
@@ -134,6 +143,7 @@ platform::Callbacks callbacks(errApp& e) {
   cb.Update = [&e](const platform::Input& in) { return e.Update(in); };
   cb.Draw = [&e](rgba::Image& t) { e.Draw(t); };
   cb.Layout = [&e](int64_t w, int64_t h) { return e.Layout(w, h); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 

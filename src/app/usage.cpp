@@ -31,7 +31,8 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "in ../Resources and ../../.. from it, in the home directory, and in ../share/kestrove\n"
        "from the program (where the installed package puts it).\n\n";
   s += "Options:\n"
-       "  -classic, --classic   start in the board view without the statistics\n";
+       "  -classic, --classic   start in the board view without the statistics\n"
+       "  --replay FILE         play a recorded game back, then play on from where it ends\n";
   for (const auto& line : extraOptions) s += line + "\n";
   s += "  --help                this text\n"
        "  --version             the version\n\n";
@@ -47,7 +48,9 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "  keys.txt      moved keys, one \"ACTION KEY\" a line with SDL's key names, # for comments:\n"
        "                e.g. \"UP W\", \"FIRE Left Ctrl\"; an action the file names loses its default keys,\n"
        "                and a key may serve one action only\n"
-       "  screenshots/  the pictures F12 saves\n";
+       "  screenshots/  the pictures F12 saves\n"
+       "  replays/      recordings of the best ten and the last ten games (.krec)\n"
+       "  state.krec    the game SAVE saved, for LOAD\n";
   for (const auto& p : keys.problems) s += "  " + p + "\n";
   return s;
 }

@@ -26,6 +26,12 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The no-throw form too (std::stable_sort takes its buffer with it), so that
+// every allocation this program frees came from malloc.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  allocations++;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
@@ -47,6 +53,16 @@ TEST(HeadlessArgs, OwnOptionsAreTakenTheRestGoToTheProgram) {
   EXPECT_EQ(o.script, "s.txt");
 }
 
+TEST(HeadlessArgs, VerifyNeedsNoUpdatesAndTheRecordingGoesToTheProgram) {
+  platform::HeadlessOptions o;
+  ASSERT_EQ(platform::ParseHeadless({"kh", "a.zip", "--replay", "g.krec", "--verify"}, o), "");
+  EXPECT_TRUE(o.verify);
+  EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "a.zip", "--replay", "g.krec"}));
+  ASSERT_EQ(platform::ParseHeadless({"kh", "--replay", "g.krec", "--updates", "9"}, o), "");
+  EXPECT_FALSE(o.verify);
+  EXPECT_EQ(o.updates, 9);
+}
+
 TEST(HeadlessArgs, Malformed) {
   const std::vector<std::vector<std::string>> cases = {
       {"kh"},
@@ -56,6 +72,7 @@ TEST(HeadlessArgs, Malformed) {
       {"kh", "--updates", "5", "--shot", "0:x.png"},
       {"kh", "--updates", "5", "--shot", "5:"},
       {"kh", "--updates", "5", "--wav"},
+      {"kh", "--updates", "5", "--replay"},
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;
