@@ -37,6 +37,20 @@ void putCreature(Board& b, int i, int kind, int c, int r) {
 
 void freeze(Board& b) { b.g->RAM[kes::RamFreeze] = 255; }
 
+// Level 1 runs to two frames before its golem's time, then five more frames;
+// whether the hurry-up music was sent.
+bool golemTime(Board& b) {
+  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
+  bool hurry = false;
+  for (int t = 0; t < 5; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
+    b.g->SndCmds.clear();
+  }
+  return hurry;
+}
+
 class Play : public testing::Test {
  protected:
   void SetUp() override {
@@ -342,16 +356,8 @@ TEST_F(Play, FrozenCreaturesAreHarmless) {
 }
 
 TEST_F(Play, TheGolemComesWhenTheLevelDragsOnWithTheHurryMusic) {
-  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
-  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
   for (int i = 0; i < kes::CreatureSlots; ++i) b.g->RAM[slot(i) + kes::CrState] = kes::CrFree;
-  bool hurry = false;
-  for (int t = 0; t < 5; ++t) {
-    b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
-    b.g->SndCmds.clear();
-  }
-  EXPECT_TRUE(hurry);
+  EXPECT_TRUE(golemTime(b)) << "the hurry-up music";
   EXPECT_EQ(b.ram(pb() + kes::PbGolem), 1);
   bool golem = false;
   for (int i = 0; i < kes::CreatureSlots; ++i) golem = golem || b.ram(slot(i) + kes::CrKind) == 3;
@@ -559,20 +565,6 @@ TEST(Demo, IsTheSameEveryTime) {
 
 // ---------------------------------------------------------------- a bot plays level 1
 
-// Whether cell (cc, cr) lies within the spark's reach straight ahead of Wren's
-// cell (wc, wr) along open tunnel.
-bool inLine(const game::Game& g, int wc, int wr, int cc, int cr) {
-  int dx = 0, dy = 0;
-  kes::dirDelta(g.RAM[kes::RamDir] & 15, dx, dy);
-  if (dx == 0 && dy == 0) return false;
-  for (int k = 1; k <= 3; ++k) {
-    const int c = wc + k * dx, r = wr + k * dy;
-    if (!kes::open(g, c, r)) return false;
-    if (c == cc && r == cr) return true;
-  }
-  return false;
-}
-
 struct Bot {
   // The control byte for this frame: the shortest diggable way to the nearest
   // gem, keeping clear of creatures and of cells under boulders; fire when a
@@ -592,7 +584,7 @@ struct Bot {
           const int c = cc + dc, r = cr + dr;
           if (c >= 0 && r >= 0 && c < kes::FieldCols && r < kes::FieldRows) danger[r * kes::FieldCols + c] = true;
         }
-      if ((inLine(g, wc, wr, cc, cr) || std::abs(cc - wc) + std::abs(cr - wr) <= 2) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+      if ((kestest::inLine(g, wc, wr, cc, cr) || std::abs(cc - wc) + std::abs(cr - wr) <= 2) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
     for (int k = 0; k < kes::BoulderSlots; ++k) {
       // Keep out from under a boulder on the move.
@@ -1046,16 +1038,8 @@ TEST(Pressure, TheGolemComesOnTimeWhenEverySlotIsTaken) {
     b.setCell(pockets[i][0], pockets[i][1], kes::CellDug);
     putCreature(b, i, 1, pockets[i][0], pockets[i][1]);
   }
-  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
-  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
   const int out = b.ram(pb() + kes::PbOut);
-  bool hurry = false;
-  for (int t = 0; t < 5; ++t) {
-    b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
-    b.g->SndCmds.clear();
-  }
-  EXPECT_TRUE(hurry);
+  EXPECT_TRUE(golemTime(b)) << "the hurry-up music";
   EXPECT_EQ(b.ram(pb() + kes::PbGolem), kes::GolemOut);
   int golems = 0, beetles = 0;
   for (int i = 0; i < kes::CreatureSlots; ++i) {
