@@ -152,11 +152,13 @@ TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
   } settings[] = {
       {"EASY", 0x3C, 0xEB}, {"NORMAL", 0x3F, 0xEB}, {"HARD", 0x3E, 0xEB}, {"HARDER", 0x3D, 0xEB},
   };
-  int last = 1 << 30;
+  int last = -1;
   for (const auto& s : settings) {
     const int life = idleLife(s.dsw1, s.dsw2, 3);
     std::printf("idle on level 3, %s: %d frames\n", s.name, life);
-    EXPECT_LT(life, last * 9 / 10) << s.name;
+    if (last >= 0) {
+      EXPECT_LT(life, last * 9 / 10) << s.name;
+    }
     last = life;
   }
   const int normal = idleLife(0x3F, 0xEB, 3), fast = idleLife(0x3F, 0xE3, 3);
