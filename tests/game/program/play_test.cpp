@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <queue>
 #include <random>
 #include <set>
@@ -1025,6 +1026,7 @@ TEST(Pressure, EveryLevelReachesASealedInWren) {
       ++t;
     }
     EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayDying) << "level " << level << ": not reached in " << t << " frames";
+    std::printf("sealed in on level %d: reached after %d frames\n", level, t);
   }
 }
 
