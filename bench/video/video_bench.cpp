@@ -37,6 +37,13 @@ void BM_Image(benchmark::State& st) {
 }
 BENCHMARK(BM_Image);
 
+// The frame of colour indexes alone, without the turn and the colours.
+void BM_DrawRaw(benchmark::State& st) {
+  busy b;
+  for (auto _ : st) benchmark::DoNotOptimize(b.r->DrawRaw(b.s).data());
+}
+BENCHMARK(BM_DrawRaw);
+
 void BM_LandscapePlus(benchmark::State& st) {
   busy b;
   rgba::Image board = b.r->Image(b.s);

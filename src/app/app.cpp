@@ -1,10 +1,9 @@
-// One update, the board's pacing, the machine reset and what the window shows.
+// One update, the board's pacing and the machine reset.
 #include "app/app.h"
 
+#include "app/controls.h"
 #include "files/files.h"
-#include "platform/debugfont.h"
 #include "stats/stats.h"
-#include "video/landscape.h"
 
 namespace app {
 
@@ -17,49 +16,36 @@ void app::say(const std::string& msg) {
 }
 
 Step app::Update(const platform::Input& input) {
-  in = &input;
   frames++;
   if (input.pressed[platform::KeyF4]) {
     // The editor's Reset resets the board through its hook, renews its
     // snapshot of the switches and says "MACHINE RESET".
     dip->Reset();
   }
-  Step s = dip->Open ? updateEditor(input) : updatePlay(input);
-  in = nullptr;
-  return s;
+  return dip->Open ? updateEditor(input) : updatePlay(input);
 }
 
 Step app::updateEditor(const platform::Input& input) {
   padState p = pad.poll(input.pads);
   if (p.quit) return Step::Quit;
-  updateDips(p);
+  updateDips(input, p);
   if (input.pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
   // The game runs on behind the editor with every control released.
-  g->P1 = 0xFF;
-  g->P2 = 0xFF;
-  g->System = 0x07;
+  writePorts(*g, idleInput, false);
   runBoard(false);
   return Step::Continue;
 }
 
 Step app::updatePlay(const platform::Input& input) {
-  const auto& held = input.held;
   const auto& pressed = input.pressed;
   if (pressed[platform::KeyEscape]) return Step::Quit;
-  if (pressed[platform::KeyL]) view = (view + 1) % 3;
+  if (pressed[platform::KeyL]) view = nextView(view);
   if (pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
-
-  uint8_t player = 0xFF;
-  if (held[platform::KeyRight]) player &= ~0x01;
-  if (held[platform::KeyLeft]) player &= ~0x02;
-  if (held[platform::KeyUp]) player &= ~0x04;
-  if (held[platform::KeyDown]) player &= ~0x08;
-  if (held[platform::KeyZ] || held[platform::KeySpace]) player &= ~0x10;
 
   padState p = pad.poll(input.pads);
   if (p.quit) return Step::Quit;
-  dipOpenInput(p);
-  if (p.view) view = (view + 1) % 3;
+  dipOpenInput(input, p);
+  if (p.view) view = nextView(view);
   if (p.relaxed || pressed[platform::KeyR]) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
@@ -72,26 +58,16 @@ Step app::updatePlay(const platform::Input& input) {
   }
   g->Relaxed = relaxed;
 
-  if (p.left) player &= ~0x02;
-  if (p.right) player &= ~0x01;
-  if (p.up) player &= ~0x04;
-  if (p.down) player &= ~0x08;
-  if (p.fire) player &= ~0x10;
-  uint8_t system = p.start1 ? 0x06 : 0x07;
-  if (p.start2) system &= ~0x02;
-  if (held[platform::KeyDigit1]) system &= ~0x01;
-  if (held[platform::KeyDigit2]) system &= ~0x02;
-
   bool coinEvent = pressed[platform::KeyDigit5] || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
-  g->P1 = player;
-  g->P2 = player;
-  g->System = coin > 0 ? (system | 0x40) : system;
+  writePorts(*g, mapControls(input, p), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
-  // those raises its interrupt on the next board frame instead of being lost.
+  // those raises its interrupt on the next board frame instead of being lost,
+  // unless the editor opened in this update: it takes no coin while it is open
+  // and the carry may not outlast the next board frame.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
-  coinCarry = irq && !ran;
+  coinCarry = irq && !ran && !dip->Open;
   return Step::Continue;
 }
 
@@ -133,74 +109,6 @@ void app::saveStats() {
   files::MakeDirs(files::ConfigDir());
   tr->Save(path);  // best effort: errors are ignored
 }
-
-std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
-  if (dip && dip->Open) return {384, 216};
-  if (view == 1) return {240, 240};
-  if (view == 2) return {240, 320};
-  return {384, 216};
-}
-
-namespace {
-
-video::State snapshot(const game::Game& g) {
-  video::State s;
-  s.VRAM = g.VRAM;
-  s.CRAM = g.CRAM;
-  s.Palette = g.Palette;
-  s.Scroll = {g.Scroll, 0};
-  s.VidCtl = g.VidCtl;
-  return s;
-}
-
-void copyInto(rgba::Image& target, const rgba::Image& src, int64_t stretchNum, int64_t stretchDen) {
-  // Rows of src cover target's rows, nearest-neighbour, scaled by num/den.
-  for (int64_t y = 0; y < target.H(); y++) {
-    int64_t sy = y * stretchDen / stretchNum;
-    if (sy >= src.H()) break;
-    video::blit(target, src, 0, sy, src.W(), 1, 0, y);
-  }
-}
-
-}  // namespace
-
-void app::drawLandscape() {
-  if (plus) {
-    video::LandscapePlus(land, screen);
-    stats::DrawPanels(land, *tr);
-  } else {
-    video::Landscape(land, screen);
-  }
-  dip->DrawButton(land, dipButton, hoverBtn, tr->Playing);
-}
-
-void app::Draw(rgba::Image& target) {
-  if (dip->Open) {
-    dip->Frames = frames;
-    dip->Draw(land);
-    copyInto(target, land, 1, 1);
-  } else {
-    r->imageInto(snapshot(*g), screen);
-    if (view == 1) {
-      copyInto(target, screen, 1, 1);
-    } else if (view == 2) {
-      copyInto(target, screen, 4, 3);  // 240 lines stretched over 320
-    } else {
-      drawLandscape();
-      copyInto(target, land, 1, 1);
-    }
-  }
-  drawNotice(target);
-}
-
-void app::drawNotice(rgba::Image& target) {
-  if (notice < 1) return;
-  notice--;
-  bool wide = (dip && dip->Open) || view == 0;
-  platform::DebugPrint(target, noticeMsg, wide ? 4 : 2, wide ? 182 : 2);
-}
-
-void errApp::Draw(rgba::Image& target) const { platform::DebugPrint(target, msg, 6, 6); }
 
 platform::Callbacks callbacks(app& a) {
   platform::Callbacks cb;

@@ -30,6 +30,17 @@ inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
 
+// What the window shows while the editor is closed. L and the right bumper
+// step through them in this order; each one's logical size and drawing are
+// one row of the table in views.cpp.
+enum class View : int64_t {
+  Landscape = 0,  // the 384 x 216 canvas: a landscape layout, the panels, the DIP button
+  Board = 1,      // the 240 x 240 board picture alone
+  Tall = 2,       // the board picture stretched to 240 x 320
+};
+inline constexpr int64_t viewCount = 3;
+View nextView(View v);
+
 struct app {
   std::unique_ptr<game::Game> g;
   std::unique_ptr<video::Renderer> r;
@@ -37,7 +48,7 @@ struct app {
   std::unique_ptr<sound::Synth> synth;
   double acc = 0;
   int64_t coin = 0;
-  int64_t view = 0;  // 0 landscape, 1 board, 2 tall
+  View view = View::Landscape;
   rgba::Image land = rgba::New(384, 216);
   padTracker pad;
   bool relaxed = false;
@@ -57,7 +68,6 @@ struct app {
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
-  const platform::Input* in = nullptr;  // this update's input, while Update runs
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -69,20 +79,21 @@ struct app {
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
 
-  // The DIP editor's side of the shell.
+  // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
+  // update's input and pad poll from the update that calls it.
   void openDips(bool fromPad);
-  void dipOpenInput(const padState& p);
-  void updateDips(const padState& p);
+  void dipOpenInput(const platform::Input& input, const padState& p);
+  void updateDips(const platform::Input& input, const padState& p);
   void saveDips();
 
  private:
   platform::Step updateEditor(const platform::Input& input);
   platform::Step updatePlay(const platform::Input& input);
-  void drawLandscape();
 };
 
 // The DIP editor for the game's switches, with hooks onto the app's current board.
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
+// dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
 std::string dipsFile();
 

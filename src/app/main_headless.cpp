@@ -12,6 +12,7 @@
 #endif
 
 #include "app/app.h"
+#include "app/usage.h"
 #include "files/files.h"
 #include "platform/headless.h"
 
@@ -58,6 +59,14 @@ std::string executablePath(const char* argv0) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
+  if (app::hasFlag(args, "--help")) {
+    std::fputs(app::usage("kestrove-headless", platform::HeadlessHelp).c_str(), stdout);
+    return 0;
+  }
+  if (app::hasFlag(args, "--version")) {
+    std::printf("kestrove-headless %s\n", app::version().c_str());
+    return 0;
+  }
   platform::HeadlessOptions opt;
   if (std::string err = platform::ParseHeadless(args, opt); !err.empty()) {
     std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());

@@ -40,7 +40,24 @@ std::vector<fs::path> candidates(const std::string& exePath, const std::string& 
     dirs.insert(dirs.end(), {d, d / "roms", d / ".." / "Resources", d / ".." / ".." / ".."});
   }
   if (!home.empty()) dirs.push_back(files::PathOf(home));
+  // Where an installed package puts the set (/usr/games/kestrove reads
+  // /usr/share/kestrove). Last, so that a set of the user's own comes first.
+  if (!exePath.empty()) dirs.push_back(files::PathOf(exePath).parent_path() / ".." / "share" / "kestrove");
   return dirs;
+}
+
+bool separator(char c) { return c == '/' || (fs::path::preferred_separator == '\\' && c == '\\'); }
+
+// The path's last element: the file or folder name without the folders above
+// it. Trailing separators do not count ("roms/" is "roms", as shell completion
+// writes a folder); a path of separators alone is "/" and the empty path ".".
+std::string lastElement(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && separator(path[end - 1])) end--;
+  if (end == 0) return path.empty() ? "." : "/";
+  size_t start = end;
+  while (start > 0 && !separator(path[start - 1])) start--;
+  return path.substr(start, end - start);
 }
 
 }  // namespace
@@ -71,7 +88,7 @@ std::string romProblem(const assets::Error& err, const std::vector<std::string>&
   const assets::MissingError* m = err.AsMissing();
   if (!m) return "Could not load the ROMs:\n" + err.Message();
   std::string s = "Found:\n";
-  for (const auto& p : found) s += "  " + files::UTF8Of(files::PathOf(p).filename()) + "\n";
+  for (const auto& p : found) s += "  " + lastElement(p) + "\n";
   s += "\nbut these files are missing:\n";
   for (size_t i = 0; i < m->Missing.size(); i++) {
     s += " " + m->Missing[i];

@@ -50,7 +50,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
   a->g = game::New(a->roms->Main);
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
-  a->view = classic ? 1 : 0;
+  a->view = classic ? View::Board : View::Landscape;
   // 10-11: the saved switches and the editor.
   loadDips(*a->g);
   a->dip = newDIPScreen(*a);

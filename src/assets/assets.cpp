@@ -128,7 +128,7 @@ std::string zipErrorText(int code) {
 // Reads member idx up to limit bytes; a failure part way keeps what was read
 // (the size check then decides), but a member whose data fails the archive's
 // checksum is reported in bad, so that damaged bytes never pass for a ROM.
-std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, std::string* bad = nullptr) {
+std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, std::string* bad) {
   zip_stat_t st;
   zip_stat_init(&st);
   uint64_t declared = zip_stat_index(z, idx, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -141,7 +141,7 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, 
          (n = zip_fread(f, c.bytes.data() + total, limit - static_cast<uint64_t>(total))) > 0) {
     total += n;
   }
-  if (n < 0 && bad) {
+  if (n < 0) {
     zip_error_t* ze = zip_file_get_error(f);
     if (zip_error_code_zip(ze) == ZIP_ER_CRC) *bad = zip_error_strerror(ze);
   }
@@ -150,6 +150,11 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, 
   // Past the limit the file is too long anyway; report the length the archive gives.
   c.size = static_cast<uint64_t>(total) >= limit ? std::max<uint64_t>(declared, limit) : c.bytes.size();
   return c;
+}
+
+// A member whose data fails the archive's checksum: "source: name: why".
+ErrorPtr checksumError(const std::string& source, const std::string& name, const std::string& why) {
+  return errorOf(source + ": " + name + ": " + why, errorOf(name + ": " + why));
 }
 
 ErrorPtr collectZip(const std::string& path, collection& got) {
@@ -171,7 +176,7 @@ ErrorPtr collectZip(const std::string& path, collection& got) {
     auto c = readMember(z, static_cast<zip_uint64_t>(i), row->size + 1, &bad);
     if (!bad.empty()) {
       zip_discard(z);
-      return errorOf(path + ": " + name + ": " + bad, errorOf(name + ": " + bad));
+      return checksumError(path, name, bad);
     }
     if (c) got[name] = std::move(*c);
   }
@@ -247,7 +252,12 @@ Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::st
       zip_discard(z);
       return failed(errorOf(source + ": missing ROM file " + row.name));
     }
-    auto c = readMember(z, it->second, row.size + 1);
+    std::string bad;
+    auto c = readMember(z, it->second, row.size + 1, &bad);
+    if (!bad.empty()) {
+      zip_discard(z);
+      return failed(checksumError(source, row.name, bad));
+    }
     if (!c) {
       zip_discard(z);
       return failed(errorOf(source + ": cannot open " + row.name));

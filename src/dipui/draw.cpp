@@ -1,6 +1,7 @@
 #include "dipui/draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dipui {
 
@@ -123,12 +124,37 @@ int64_t TextWidth(std::string_view text, int64_t scale) {
 
 namespace {
 
+// Each glyph's lit pixels as 15 bits, row by row from the top, three a row
+// with the left column in the lowest bit.
+constexpr std::array<uint16_t, glyphTable.size()> glyphBits = [] {
+  std::array<uint16_t, glyphTable.size()> bits{};
+  for (size_t i = 0; i < glyphTable.size(); i++) {
+    for (size_t j = 0; j < 5; j++) {
+      for (size_t k = 0; k < 3; k++) {
+        if (glyphTable[i].Rows[j][k] == '#') bits[i] |= static_cast<uint16_t>(1u << (3 * j + k));
+      }
+    }
+  }
+  return bits;
+}();
+
 void drawGlyph(rgba::Image& img, int64_t x, int64_t y, const Glyph& g, rgba::Color c,
                int64_t scale) {
+  const uint16_t bits = glyphBits[static_cast<size_t>(&g - glyphs.data())];
+  if (scale == 1 && img.In(x, y) && img.In(x + 2, y + 4)) {
+    // Wholly inside: the lit pixels are stored directly.
+    const uint8_t px[4] = {c.R, c.G, c.B, c.A};
+    uint8_t* row = img.Pix.data() + img.offset(x, y);
+    for (int j = 0; j < 5; j++, row += img.Stride) {
+      for (int k = 0; k < 3; k++) {
+        if (bits >> (3 * j + k) & 1) std::memcpy(row + 4 * k, px, 4);
+      }
+    }
+    return;
+  }
   for (int64_t j = 0; j < 5; j++) {
     for (int64_t k = 0; k < 3; k++) {
-      if (g.Rows[j][k] != '#') continue;
-      Fill(img, {x + scale * k, y + scale * j, scale, scale}, c);
+      if (bits >> (3 * j + k) & 1) Fill(img, {x + scale * k, y + scale * j, scale, scale}, c);
     }
   }
 }
@@ -147,14 +173,7 @@ void DrawText(rgba::Image& img, int64_t x, int64_t y, std::string_view text, rgb
   }
 }
 
-void Fill(rgba::Image& img, Rect r, rgba::Color c) {
-  if (r.W <= 0 || r.H <= 0) return;
-  const int64_t x0 = std::max(r.X, img.Rect.Min.X), x1 = std::min(r.X + r.W, img.Rect.Max.X);
-  const int64_t y0 = std::max(r.Y, img.Rect.Min.Y), y1 = std::min(r.Y + r.H, img.Rect.Max.Y);
-  for (int64_t y = y0; y < y1; y++) {
-    for (int64_t x = x0; x < x1; x++) img.Set(x, y, c);
-  }
-}
+void Fill(rgba::Image& img, Rect r, rgba::Color c) { rgba::Fill(img, r.X, r.Y, r.W, r.H, c); }
 
 void Outline(rgba::Image& img, Rect r, rgba::Color c) {
   if (r.W <= 0 || r.H <= 0) return;
@@ -196,16 +215,26 @@ int64_t lastFittingSpace(std::string_view text, int64_t max) {
 
 }  // namespace
 
+bool lineWrap::next(std::string_view& line) {
+  if (done) return false;
+  if (TextWidth(rest, 1) > max) {
+    const int64_t at = lastFittingSpace(rest, max);
+    if (at > 0) {  // else nothing to break at, or only before the first character
+      line = rest.substr(0, static_cast<size_t>(at));
+      rest.remove_prefix(static_cast<size_t>(at) + 1);
+      return true;
+    }
+  }
+  line = rest;
+  rest = {};
+  done = true;
+  return true;
+}
+
 std::vector<std::string> wrap(std::string_view text, int64_t max) {
   std::vector<std::string> lines;
-  for (;;) {
-    if (TextWidth(text, 1) <= max) break;
-    const int64_t at = lastFittingSpace(text, max);
-    if (at <= 0) break;  // nothing to break at, or only before the first character
-    lines.emplace_back(text.substr(0, static_cast<size_t>(at)));
-    text.remove_prefix(static_cast<size_t>(at) + 1);
-  }
-  lines.emplace_back(text);
+  lineWrap w{text, max};
+  for (std::string_view line; w.next(line);) lines.emplace_back(line);
   return lines;
 }
 

@@ -62,4 +62,13 @@ void Centred(rgba::Image& img, Rect r, std::string_view text, int64_t scale, rgb
 // scale 1. A word wider than max is never broken and stays on a line of its own.
 std::vector<std::string> wrap(std::string_view text, int64_t max);
 
+// Walks the lines wrap would make, as views of the text, without making them.
+struct lineWrap {
+  std::string_view rest;
+  int64_t max = 0;
+  bool done = false;
+  // Sets line to the next line; false once the last has been given.
+  bool next(std::string_view& line);
+};
+
 }  // namespace dipui

@@ -9,10 +9,12 @@ int64_t Field::match(uint8_t v) const {
   return -1;
 }
 
-std::string Field::Describe(uint8_t v) const {
+std::string Field::Describe(uint8_t v) const { return std::string(describe(v)); }
+
+std::string_view Field::describe(uint8_t v) const {
   const int64_t i = match(v);
   if (i >= 0) return Settings[static_cast<size_t>(i)].Name;
-  return Other.empty() ? "?" : Other;
+  return Other.empty() ? std::string_view("?") : std::string_view(Other);
 }
 
 int64_t Bank::bitFor(int64_t n) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dipui {
@@ -30,6 +31,8 @@ struct Field {
   int64_t match(uint8_t v) const;
   // The text for the field's value in port byte v; bits outside Mask never matter.
   std::string Describe(uint8_t v) const;
+  // The same text, as a view of this field's own strings (no copy made).
+  std::string_view describe(uint8_t v) const;
 };
 
 // One bank of eight switches driving one byte-wide port.

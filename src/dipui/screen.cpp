@@ -21,10 +21,22 @@ constexpr int64_t lineGap = 8;
 int64_t switchHitX(int64_t m) { return m == 1 ? 14 : 12 * m + 7; }
 int64_t switchHitW(int64_t m) { return m == 1 || m == 8 ? 17 : 12; }
 
-std::string caption(const Bank& b, uint8_t v) {
+void captionInto(const Bank& b, uint8_t v, std::string& out) {
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02X", v);
-  return b.Name + "  (" + b.Port + " " + hex + ")";
+  out.assign(b.Name);
+  out += "  (";
+  out += b.Port;
+  out += ' ';
+  out += hex;
+  out += ')';
+}
+
+// Appends n in decimal without making a string of it.
+void appendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  const int len = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+  out.append(digits, static_cast<size_t>(len));
 }
 
 }  // namespace
@@ -43,8 +55,11 @@ int64_t Screen::rowH() const {
   return 11;
 }
 
-std::vector<Hit> Screen::Hits() const {
-  std::vector<Hit> hits;
+std::vector<Hit> Screen::Hits() const { return hitList(); }
+
+const std::vector<Hit>& Screen::hitList() const {
+  std::vector<Hit>& hits = hitStore;
+  hits.clear();
   for (size_t k = 0; k < Spec->Banks.size(); k++) {
     const auto bank = static_cast<int64_t>(k);
     for (int64_t m = 1; m <= 8; m++) {
@@ -67,7 +82,7 @@ std::vector<Hit> Screen::Hits() const {
 }
 
 int64_t Screen::At(int64_t x, int64_t y) const {
-  const std::vector<Hit> hits = Hits();
+  const std::vector<Hit>& hits = hitList();
   for (size_t i = 0; i < hits.size(); i++) {
     const Rect& r = hits[i].R;
     if (r.X <= x && x < r.X + r.W && r.Y <= y && y < r.Y + r.H) return static_cast<int64_t>(i);
@@ -84,14 +99,16 @@ bool Screen::ClickAt(int64_t x, int64_t y) {
   const int64_t i = At(x, y);
   if (i < 0) return false;
   Focus = i;
-  Click(Hits()[static_cast<size_t>(i)]);
+  const Hit h = hitList()[static_cast<size_t>(i)];
+  Click(h);
   return true;
 }
 
 void Screen::Activate() {
-  const std::vector<Hit> hits = Hits();
+  const std::vector<Hit>& hits = hitList();
   if (Focus >= 0 && Focus < static_cast<int64_t>(hits.size())) {
-    Click(hits[static_cast<size_t>(Focus)]);
+    const Hit h = hits[static_cast<size_t>(Focus)];
+    Click(h);
   }
 }
 
@@ -100,7 +117,7 @@ void Screen::Move(int64_t step) {
     Focus = 0;
     return;
   }
-  const auto n = static_cast<int64_t>(Hits().size());
+  const auto n = static_cast<int64_t>(hitList().size());
   Focus = (n + (Focus + step) % n) % n;
 }
 
@@ -169,6 +186,12 @@ void Screen::Reset() {
 }
 
 std::string Screen::switchRange(const Field& f) const {
+  std::string out;
+  switchRangeInto(f, out);
+  return out;
+}
+
+void Screen::switchRangeInto(const Field& f, std::string& out) const {
   const Bank& b = Spec->Banks[static_cast<size_t>(f.Bank)];
   int64_t lo = 9, hi = 0;
   for (size_t i = 0; i < 8; i++) {
@@ -176,9 +199,12 @@ std::string Screen::switchRange(const Field& f) const {
     lo = std::min(lo, b.Switch[i]);
     hi = std::max(hi, b.Switch[i]);
   }
-  std::string out = b.Name + "-" + std::to_string(lo);
-  if (lo == hi) return out;
-  return out + (hi - lo == 1 ? "," : "..") + std::to_string(hi);
+  out.assign(b.Name);
+  out += '-';
+  appendNumber(out, lo);
+  if (lo == hi) return;
+  out += hi - lo == 1 ? "," : "..";
+  appendNumber(out, hi);
 }
 
 namespace {
@@ -193,7 +219,8 @@ void drawBank(const Screen& s, rgba::Image& img, int64_t k, int64_t focused, int
   Box(img, {14, y + 4, 106, h}, bankCol, bankEdgeCol);
   DrawText(img, 124, y + 6, "ON", knobCol, 1);
   DrawText(img, 124, y + h - 3, "OFF", dimCol, 1);
-  const std::string cap = caption(b, v);
+  std::string& cap = s.textStore;
+  captionInto(b, v, cap);
   DrawText(img, 14, y - 4, cap, textCol, 1);
   const auto boot = static_cast<size_t>(k);
   if (boot >= s.Boot.size() || v != s.Boot[boot]) {
@@ -210,7 +237,8 @@ void drawBank(const Screen& s, rgba::Image& img, int64_t k, int64_t focused, int
     }
     const bool off = (v >> i & 1) != 0;
     Fill(img, {x + 10, top + (off ? 11 : 2), 6, 9}, knobCol);
-    DrawText(img, x + 12, y + h + 6, std::to_string(m), textCol, 1);
+    const char number[1] = {static_cast<char>('0' + m)};
+    DrawText(img, x + 12, y + h + 6, std::string_view(number, 1), textCol, 1);
     if (focused == index) Outline(img, {x + 7, top - 1, 12, 24}, focusCol);
     index++;
   }
@@ -224,24 +252,31 @@ void drawField(const Screen& s, rgba::Image& img, const Hit& h, bool focused, in
 
   Box(img, r, panelCol, focused ? focusCol : edgeCol);
   DrawText(img, r.X + 4, ty, f.Name, labelCol, 1);
-  DrawText(img, r.X + labelW, ty, s.switchRange(f), dimCol, 1);
-  const std::string t = f.Describe(v);
+  s.switchRangeInto(f, s.textStore);
+  DrawText(img, r.X + labelW, ty, s.textStore, dimCol, 1);
+  const std::string_view t = f.describe(v);
   const int64_t i = f.match(v);
   const bool warn = i >= 0 && f.Settings[static_cast<size_t>(i)].Warn;
   DrawText(img, r.X + r.W - TextWidth(t, 1) - 4, ty, t, warn ? warnCol : textCol, 1);
 }
 
-void drawNotes(const Screen& s, rgba::Image& img) {
-  std::vector<std::string_view> lines(s.Spec->Notes.begin(), s.Spec->Notes.end());
-  lines.push_back(keysNote);
-  int64_t y = static_cast<int64_t>(s.Spec->Fields.size()) * s.rowH() + 38;
-  for (std::string_view line : lines) {
-    for (const std::string& piece : wrap(line, notesWidth)) {
-      if (y > notesLastY) return;
-      DrawText(img, 136, y, piece, dimCol, 1);
-      y += lineGap;
-    }
+// Draws one note's lines from y on; false once y has passed the last line.
+bool drawNote(rgba::Image& img, std::string_view note, int64_t& y) {
+  lineWrap w{note, notesWidth};
+  for (std::string_view piece; w.next(piece);) {
+    if (y > notesLastY) return false;
+    DrawText(img, 136, y, piece, dimCol, 1);
+    y += lineGap;
   }
+  return true;
+}
+
+void drawNotes(const Screen& s, rgba::Image& img) {
+  int64_t y = static_cast<int64_t>(s.Spec->Fields.size()) * s.rowH() + 38;
+  for (const std::string& note : s.Spec->Notes) {
+    if (!drawNote(img, note, y)) return;
+  }
+  drawNote(img, keysNote, y);
 }
 
 void drawPanelButton(rgba::Image& img, const Hit& h, bool focused, std::string_view label) {
@@ -256,7 +291,7 @@ void Screen::Draw(rgba::Image& img) const {
   DrawText(img, 14, 8, Spec->Title, titleCol, 2);
   DrawText(img, 14, 22, subtitle, dimCol, 1);
 
-  const std::vector<Hit> hits = Hits();
+  const std::vector<Hit>& hits = hitList();
   const auto n = static_cast<int64_t>(hits.size());
   const int64_t f = Focus >= 0 && Focus < n ? Focus : -1;
 

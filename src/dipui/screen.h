@@ -71,6 +71,9 @@ struct Screen {
   // The items in navigation order: fitted switches bank by bank, the fields,
   // RESET, DEFAULTS, CLOSE. Depends only on the switch description.
   std::vector<Hit> Hits() const;
+  // The same list, rebuilt in the screen's own storage: after the first call
+  // it allocates nothing. Valid until the next call.
+  const std::vector<Hit>& hitList() const;
   // The first item containing (x, y), else -1.
   int64_t At(int64_t x, int64_t y) const;
   void Hover(int64_t x, int64_t y);
@@ -91,6 +94,8 @@ struct Screen {
 
   // The switches a field occupies, as "SW1-5", "SW1-1,2" or "SW2-2..4".
   std::string switchRange(const Field& f) const;
+  // The same into out, reusing its storage.
+  void switchRangeInto(const Field& f, std::string& out) const;
 
   // Layout. With more than two banks everything is packed tighter.
   bool compact() const;
@@ -99,6 +104,10 @@ struct Screen {
   int64_t slotTop(int64_t k) const;
   int64_t resetY() const;
   int64_t rowH() const;  // pitch of the field rows
+
+  // Storage reused from frame to frame, so drawing allocates nothing.
+  mutable std::vector<Hit> hitStore;
+  mutable std::string textStore;
 };
 
 // A closed screen with no focus and Boot holding the bytes at creation.

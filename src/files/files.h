@@ -32,8 +32,14 @@ bool MakeDirs(const std::string& dir);
 // old file is then untouched and the temporary file removed).
 bool WriteAtomic(const std::string& path, std::string_view data);
 
+// The largest file ReadAll takes by default: a guard against reading a huge
+// file (a mistaken path, a damaged disk) into memory, far beyond any file of
+// the program's own (preferences of a word, switches and statistics of a few
+// hundred bytes).
+inline constexpr uint64_t ReadLimit = uint64_t{16} << 20;
+
 // Reads a whole file of at most limit bytes; nothing when it cannot be read or is larger.
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = 1 << 20);
+std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLimit);
 
 // The per-user configuration directory joined with "kestrove": on Windows the
 // roaming application-data folder, on macOS ~/Library/Application Support, else

@@ -14,9 +14,12 @@ inline constexpr EventKind EventDrop = 4;    // a drop scored (Points set)
 inline constexpr EventKind EventPiece = 5;   // a piece fell one level
 inline constexpr EventKind EventBonus = 6;   // a bonus item was collected (Points set)
 
+// Enemy of EventHit and EventSquash: the kind of creature, 1 to EnemyKinds.
+inline constexpr int64_t EnemyKinds = 3;
+
 struct Event {
   EventKind Kind = 0;
-  int64_t Enemy = 0;   // 1..3 for EventHit and EventSquash, else 0
+  int64_t Enemy = 0;   // 1..EnemyKinds for EventHit and EventSquash, else 0
   int64_t Points = 0;  // for EventDrop and EventBonus, else 0
   int64_t Player = 0;  // bit 0 of RAM 0x1F when the event happened
 };

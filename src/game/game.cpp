@@ -9,51 +9,55 @@
 
 namespace game {
 
+namespace {
+bool in(uint16_t a, uint16_t base, uint16_t size) { return a >= base && a - base < size; }
+}  // namespace
+
 uint8_t Game::Rd(uint16_t a) const {
-  if (a <= 0x07FF) return RAM[a];
-  if (a >= 0x0C00 && a <= 0x0C0F) return Palette[a - 0x0C00];
-  if (a >= 0x1000 && a <= 0x13FF) return VRAM[a - 0x1000];
-  if (a >= 0x1400 && a <= 0x17FF) return CRAM[a - 0x1400];
-  if (a >= 0x1800 && a <= 0x1BFF) return VRAM[transposed(a)];
-  if (a >= 0x1C00 && a <= 0x1FFF) return CRAM[transposed(a)];
+  if (in(a, RamBase, RamSize)) return RAM[a - RamBase];
+  if (in(a, PaletteBase, PaletteSize)) return Palette[a - PaletteBase];
+  if (in(a, VramBase, WindowSize)) return VRAM[a - VramBase];
+  if (in(a, CramBase, WindowSize)) return CRAM[a - CramBase];
+  if (in(a, VramSwapped, WindowSize)) return VRAM[transposed(a)];
+  if (in(a, CramSwapped, WindowSize)) return CRAM[transposed(a)];
   switch (a) {
-    case 0x4000: return P1;
-    case 0x4001: return P2;
-    case 0x4002: return System;
-    case 0x4003: return DSW1 & 0x7F;  // switch 8 of bank 1 is not fitted
-    case 0x4004: return DSW2;
+    case PortP1: return P1;
+    case PortP2: return P2;
+    case PortSystem: return System;
+    case PortDSW1: return DSW1 & Dsw1Fitted;
+    case PortDSW2: return DSW2;
     default: break;
   }
-  if (a >= 0xB000) return rom[a - 0xB000];
-  return 0xFF;  // open bus
+  if (a >= ImageBase) return rom[a - ImageBase];
+  return OpenBus;
 }
 
 void Game::Wr(uint16_t a, uint8_t v) {
-  if (a <= 0x07FF) {
-    RAM[a] = v;
-  } else if (a >= 0x0C00 && a <= 0x0C0F) {
-    Palette[a - 0x0C00] = v;
-  } else if (a >= 0x1000 && a <= 0x13FF) {
-    VRAM[a - 0x1000] = v;
-  } else if (a >= 0x1400 && a <= 0x17FF) {
-    CRAM[a - 0x1400] = v;
-  } else if (a >= 0x1800 && a <= 0x1BFF) {
+  if (in(a, RamBase, RamSize)) {
+    RAM[a - RamBase] = v;
+  } else if (in(a, PaletteBase, PaletteSize)) {
+    Palette[a - PaletteBase] = v;
+  } else if (in(a, VramBase, WindowSize)) {
+    VRAM[a - VramBase] = v;
+  } else if (in(a, CramBase, WindowSize)) {
+    CRAM[a - CramBase] = v;
+  } else if (in(a, VramSwapped, WindowSize)) {
     VRAM[transposed(a)] = v;
-  } else if (a >= 0x1C00 && a <= 0x1FFF) {
+  } else if (in(a, CramSwapped, WindowSize)) {
     CRAM[transposed(a)] = v;
-  } else if (a == 0x4002) {
+  } else if (a == PortVidCtl) {
     VidCtl = v;
-  } else if (a == 0x4003) {
+  } else if (a == PortSound) {
     SndCmds.push_back(v);
-  } else if (a == 0x4004) {
+  } else if (a == PortScroll) {
     Scroll = v;
   }
   // Everything else (input ports, program image, gaps) ignores writes.
 }
 
 uint8_t Game::Rom(uint16_t a) const {
-  if (a < 0xB000) fault("rom read below 0xB000");
-  return rom[a - 0xB000];
+  if (a < ImageBase) fault("rom read below 0xB000");
+  return rom[a - ImageBase];
 }
 
 std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& prog) {
@@ -67,7 +71,7 @@ std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& pro
 
 void emit(Game& g, EventKind kind, int64_t enemy, int64_t points) {
   if (!g.OnEvent) return;
-  g.OnEvent(Event{kind, enemy, points, g.RAM[0x1F] & 1});
+  g.OnEvent(Event{kind, enemy, points, g.RAM[CellPlayer] & 1});
 }
 
 void fault(const std::string& msg) {

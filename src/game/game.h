@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/contract.h"
 #include "game/events.h"
 #include "game/legacy.h"
 #include "game/task.h"
 
 namespace game {
 
-inline constexpr size_t MainSize = 20480;  // program image, board 0xB000..0xFFFF
+inline constexpr size_t MainSize = ImageSize;  // program image, board 0xB000..0xFFFF
 
 
 // Holds the task of a Game. Copies (the relaxed filter's probes) hold none.
@@ -31,17 +32,17 @@ class taskRef {
 struct Program;  // the game program's routines (program.h)
 
 struct Game {
-  std::array<uint8_t, 2048> RAM{};
-  std::array<uint8_t, 1024> VRAM{};
-  std::array<uint8_t, 1024> CRAM{};
-  std::array<uint8_t, 16> Palette{};
+  std::array<uint8_t, RamSize> RAM{};
+  std::array<uint8_t, WindowSize> VRAM{};
+  std::array<uint8_t, WindowSize> CRAM{};
+  std::array<uint8_t, PaletteSize> Palette{};
   uint8_t Scroll = 0;
   uint8_t VidCtl = 0;
-  uint8_t P1 = 0xFF;
-  uint8_t P2 = 0xFF;
-  uint8_t System = 0x07;
-  uint8_t DSW1 = 0x3F;
-  uint8_t DSW2 = 0xEB;
+  uint8_t P1 = PadIdle;
+  uint8_t P2 = PadIdle;
+  uint8_t System = SysIdle;
+  uint8_t DSW1 = Dsw1Default;
+  uint8_t DSW2 = Dsw2Default;
   std::vector<uint8_t> SndCmds;
   std::array<uint8_t, MainSize> rom{};
   bool carry = false;
@@ -79,7 +80,7 @@ std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& pro
 
 // Index into VRAM/CRAM of a transposed-window offset: the two 5-bit halves swap.
 constexpr uint16_t transposed(uint16_t a) {
-  uint16_t d = a & 0x3FF;
+  uint16_t d = a & (WindowSize - 1);
   return static_cast<uint16_t>(((d & 0x1F) << 5) | (d >> 5));
 }
 

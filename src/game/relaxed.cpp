@@ -10,23 +10,23 @@ namespace {
 
 constexpr uint8_t bitOf(uint8_t d) {
   switch (d) {
-    case 2: return 0x01;
-    case 4: return 0x02;
-    case 6: return 0x04;
-    case 8: return 0x08;
+    case DirRight: return InRight;
+    case DirLeft: return InLeft;
+    case DirUp: return InUp;
+    case DirDown: return InDown;
     default: return 0;
   }
 }
 
-constexpr bool horizontal(uint8_t d) { return d == 2 || d == 4; }
+constexpr bool horizontal(uint8_t d) { return d == DirRight || d == DirLeft; }
 
 }  // namespace
 
 bool canMove(Game& g, uint8_t d, int64_t dA, int64_t dB) {
   Game probe = g;  // the copy carries no task, so nothing here can yield
-  probe.RAM[0xB0] = static_cast<uint8_t>((d << 4) | (probe.RAM[0xB0] & 0x0F));
-  if (dA != 0) probe.Wr(0x181E, static_cast<uint8_t>((probe.Rd(0x181E) + dA) & 0xFF));
-  if (dB != 0) probe.Wr(0x181F, static_cast<uint8_t>((probe.Rd(0x181F) + dB) & 0xFF));
+  probe.RAM[CellDirection] = static_cast<uint8_t>((d << 4) | (probe.RAM[CellDirection] & 0x0F));
+  if (dA != 0) probe.Wr(PlayerPosA, static_cast<uint8_t>((probe.Rd(PlayerPosA) + dA) & 0xFF));
+  if (dB != 0) probe.Wr(PlayerPosB, static_cast<uint8_t>((probe.Rd(PlayerPosB) + dB) & 0xFF));
   return probe.prog != nullptr && probe.prog->stepPlayer != nullptr && probe.prog->stepPlayer(probe);
 }
 
@@ -38,10 +38,10 @@ uint8_t usable(Game& g, uint8_t d) {
       uint8_t steer = 0;
       if (horizontal(d)) {
         probe = canMove(g, d, 0, sign * i);
-        steer = sign > 0 ? 8 : 6;
+        steer = sign > 0 ? DirDown : DirUp;
       } else {
         probe = canMove(g, d, sign * i, 0);
-        steer = sign > 0 ? 4 : 2;
+        steer = sign > 0 ? DirLeft : DirRight;
       }
       if (probe && canMove(g, steer, 0, 0)) return steer;
     }
@@ -50,9 +50,10 @@ uint8_t usable(Game& g, uint8_t d) {
 }
 
 uint8_t relaxInput(Game& g, uint8_t in) {
-  const uint8_t h = (in & 3) == 1 ? 2 : (in & 3) == 2 ? 4 : 0;
-  const uint8_t v = (in & 0x0C) == 4 ? 6 : (in & 0x0C) == 8 ? 8 : 0;
-  const uint8_t fire = in & 0x10;
+  const uint8_t across = in & (InRight | InLeft), upDown = in & (InUp | InDown);
+  const uint8_t h = across == InRight ? DirRight : across == InLeft ? DirLeft : 0;
+  const uint8_t v = upDown == InUp ? DirUp : upDown == InDown ? DirDown : 0;
+  const uint8_t fire = in & InFire;
   for (uint8_t request : {v, h}) {
     if (request == 0) continue;
     const uint8_t r = usable(g, request);

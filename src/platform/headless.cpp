@@ -10,18 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr std::array<const char*, KeyCount> keyNames = {
-    "Right", "Left", "Up", "Down", "Z", "Space", "Digit1", "Digit2", "Digit5",
-    "Escape", "L", "R", "P", "Tab", "F4", "F11", "Enter"};
-
 constexpr int64_t framesPerUpdate = 800;  // 48000 / 60
-
-int keyIndex(const std::string& name) {
-  for (size_t i = 0; i < keyNames.size(); i++) {
-    if (name == keyNames[i]) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 bool toInt(const std::string& s, int64_t& out) {
   try {
@@ -47,10 +36,14 @@ bool toDouble(const std::string& s, double& out) {
 bool parseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   if (w.size() < 2 || !toInt(w[0], e.at) || e.at < 1) return false;
   const std::string& what = w[1];
-  if (what == "key" && w.size() == 4) {
-    e.a = keyIndex(w[2]);
-    if (e.a < 0 || (w[3] != "down" && w[3] != "up")) return false;
-    e.kind = w[3] == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
+  if (what == "key" && w.size() >= 4) {
+    // SDL's key names may hold spaces ("Left Ctrl"): the name is every word between.
+    std::string name = w[2];
+    for (size_t i = 3; i + 1 < w.size(); i++) name += " " + w[i];
+    const std::string& dir = w.back();
+    e.a = KeyByName(name);
+    if (e.a == KeyCount || (dir != "down" && dir != "up")) return false;
+    e.kind = dir == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
     return true;
   }
   if (what == "pad" && w.size() >= 4 && toInt(w[2], e.a) && e.a >= 0) {
@@ -101,6 +94,15 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+const std::vector<std::string> HeadlessHelp = {
+    "  --updates N           run N updates (60 a second), then end; required",
+    "  --script FILE         input events: \"U key NAME down|up\", \"U pad I connect|disconnect\",",
+    "                        \"U pad I button B down|up\", \"U pad I axis A VALUE\", \"U mouse X Y\",",
+    "                        \"U mouse down|up\", \"U touch X Y\" (U: the update it comes before)",
+    "  --shot U:FILE.png     a PNG of the logical screen after update U (again for more)",
+    "  --wav FILE.wav        the sound as a 48 kHz 16-bit stereo WAV",
+};
 
 std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
   out = HeadlessOptions{};

@@ -31,6 +31,9 @@ struct ScriptEvent {
   double value = 0;      // axis value, or 1/0 for a button down/up
 };
 
+// The runner's own options, one line each, for --help.
+extern const std::vector<std::string> HeadlessHelp;
+
 // Parses the command line; an error message when it is malformed.
 std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out);
 // Parses a script; an error message naming the line when one is malformed.

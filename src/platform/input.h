@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,8 +27,27 @@ enum Key : int {
   KeyF4,
   KeyF11,
   KeyEnter,
+  // The rest of the keyboard, for keys a player moves in keys.txt.
+  KeyPause,
+  KeyF12,
+  KeyA, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyM, KeyN, KeyO,
+  KeyQ, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY,
+  KeyDigit0, KeyDigit3, KeyDigit4, KeyDigit6, KeyDigit7, KeyDigit8, KeyDigit9,
+  KeyF1, KeyF2, KeyF3, KeyF5, KeyF6, KeyF7, KeyF8, KeyF9, KeyF10,
+  KeyLeftCtrl, KeyRightCtrl, KeyLeftShift, KeyRightShift, KeyLeftAlt, KeyRightAlt,
+  KeyBackspace, KeyInsert, KeyDelete, KeyHome, KeyEnd, KeyPageUp, KeyPageDown,
+  KeyMinus, KeyEquals, KeyLeftBracket, KeyRightBracket, KeyBackslash, KeySemicolon,
+  KeyApostrophe, KeyGrave, KeyComma, KeyPeriod, KeySlash, KeyCapsLock,
+  KeyPad0, KeyPad1, KeyPad2, KeyPad3, KeyPad4, KeyPad5, KeyPad6, KeyPad7, KeyPad8, KeyPad9,
+  KeyPadPlus, KeyPadMinus, KeyPadMultiply, KeyPadDivide, KeyPadPeriod,
   KeyCount
 };
+
+// SDL's name of a key (its scancode's name on a US layout: "Left Ctrl", "W",
+// "Return", "Keypad 8"); KeyCount has the empty name.
+const char* KeyName(Key k);
+// The key of an SDL key name, ignoring case; KeyCount when there is none.
+Key KeyByName(std::string_view name);
 
 // One gamepad in the standard layout: buttons 0 A, 1 B, 2 X, 3 Y, 4/5 bumpers,
 // 6/7 triggers, 8 Back, 9 Start, 10/11 stick presses, 12-15 D-pad up, down,

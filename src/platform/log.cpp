@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
+#include "files/files.h"
 #include "platform/runner.h"
 
 namespace platform {
 
-void LogLine(const std::string& msg) {
+std::string LogEntry(const std::string& msg) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -15,8 +17,21 @@ void LogLine(const std::string& msg) {
 #endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-  std::fprintf(stderr, "%s %s\n", stamp, msg.c_str());
+  return std::string(stamp) + " " + msg + "\n";
+}
+
+void LogLine(const std::string& msg) {
+  std::string entry = LogEntry(msg);
+  std::fputs(entry.c_str(), stderr);
   std::fflush(stderr);
+}
+
+bool AppendLog(const std::string& dir, const std::string& msg) {
+  if (dir.empty() || !files::MakeDirs(dir)) return false;
+  std::ofstream f(files::PathOf(dir) / LogFileName, std::ios::binary | std::ios::app);
+  f << LogEntry(msg);
+  f.flush();
+  return static_cast<bool>(f);
 }
 
 }  // namespace platform

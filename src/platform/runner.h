@@ -15,11 +15,26 @@ namespace platform {
 
 enum class Step { Continue, Quit };
 
+// What a runner knows of its display.
+struct Display {
+  double hz = 0;       // refresh rate; 0 when unknown
+  bool vsync = false;  // a present waits for the display's next refresh
+};
+
+// One pass of a run loop, as the program's pacing decides it from the clock.
+struct Pass {
+  int64_t updates = 0;  // updates to run now, each with its input read just before it
+  bool draw = false;    // then draw and present
+  int64_t wakeAt = 0;   // the clock reading at which the next pass is due
+};
+
 struct Callbacks {
   std::function<Step(const Input&)> Update;            // one tick, 60 a second
   std::function<void(rgba::Image&)> Draw;              // paint the logical screen (cleared first)
   std::function<std::pair<int64_t, int64_t>(int64_t, int64_t)> Layout;  // outside size -> logical size
   std::function<void(std::span<uint8_t>)> Audio;       // fill 16-bit stereo frames (may be empty)
+  // Given a monotonic clock reading in nanoseconds: what this pass does.
+  std::function<Pass(int64_t now, const Display&)> Pace;
 };
 
 // What the program may ask of its window.
@@ -29,5 +44,16 @@ struct Window {
 
 // The date and time, then the message, as one line on the standard error stream.
 void LogLine(const std::string& msg);
+
+// The same entry as text, ending in a line feed.
+std::string LogEntry(const std::string& msg);
+
+// The log file in the configuration directory, kept where no one would see the
+// standard error stream (a windowed program on Windows).
+inline constexpr const char* LogFileName = "kestrove.log";
+
+// Appends the entry to LogFileName in dir, creating dir (0755) when missing.
+// False when dir is empty or the file cannot be written.
+bool AppendLog(const std::string& dir, const std::string& msg);
 
 }  // namespace platform

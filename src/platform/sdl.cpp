@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -28,29 +29,50 @@ void audioCallback(void*, Uint8* stream, int len) {
   }
 }
 
-Key keyFor(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_RIGHT: return KeyRight;
-    case SDL_SCANCODE_LEFT: return KeyLeft;
-    case SDL_SCANCODE_UP: return KeyUp;
-    case SDL_SCANCODE_DOWN: return KeyDown;
-    case SDL_SCANCODE_Z: return KeyZ;
-    case SDL_SCANCODE_SPACE: return KeySpace;
-    case SDL_SCANCODE_1: return KeyDigit1;
-    case SDL_SCANCODE_2: return KeyDigit2;
-    case SDL_SCANCODE_5: return KeyDigit5;
-    case SDL_SCANCODE_ESCAPE: return KeyEscape;
-    case SDL_SCANCODE_L: return KeyL;
-    case SDL_SCANCODE_R: return KeyR;
-    case SDL_SCANCODE_P: return KeyP;
-    case SDL_SCANCODE_TAB: return KeyTab;
-    case SDL_SCANCODE_F4: return KeyF4;
-    case SDL_SCANCODE_F11: return KeyF11;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return KeyEnter;
-    default: return KeyCount;
+// The scancode of every key, in the order of Key.
+constexpr std::array<SDL_Scancode, KeyCount> scancodes = {
+    SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_Z, SDL_SCANCODE_SPACE,
+    SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_5, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_L, SDL_SCANCODE_R,
+    SDL_SCANCODE_P, SDL_SCANCODE_TAB, SDL_SCANCODE_F4, SDL_SCANCODE_F11, SDL_SCANCODE_RETURN,
+    SDL_SCANCODE_PAUSE, SDL_SCANCODE_F12,
+    SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D, SDL_SCANCODE_E, SDL_SCANCODE_F,
+    SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_M,
+    SDL_SCANCODE_N, SDL_SCANCODE_O, SDL_SCANCODE_Q, SDL_SCANCODE_S, SDL_SCANCODE_T, SDL_SCANCODE_U,
+    SDL_SCANCODE_V, SDL_SCANCODE_W, SDL_SCANCODE_X, SDL_SCANCODE_Y,
+    SDL_SCANCODE_0, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9,
+    SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F5, SDL_SCANCODE_F6, SDL_SCANCODE_F7,
+    SDL_SCANCODE_F8, SDL_SCANCODE_F9, SDL_SCANCODE_F10,
+    SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LALT,
+    SDL_SCANCODE_RALT,
+    SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME, SDL_SCANCODE_END,
+    SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN,
+    SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS, SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET,
+    SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE, SDL_SCANCODE_GRAVE,
+    SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH, SDL_SCANCODE_CAPSLOCK,
+    SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4,
+    SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9,
+    SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_MULTIPLY, SDL_SCANCODE_KP_DIVIDE,
+    SDL_SCANCODE_KP_PERIOD,
+};
+
+// Scancode -> key, KeyCount for a key the program does not read.
+struct keyTable {
+  std::array<Key, SDL_NUM_SCANCODES> of{};
+  constexpr keyTable() {
+    of.fill(KeyCount);
+    for (int k = 0; k < KeyCount; k++) of[scancodes[k]] = static_cast<Key>(k);
+    of[SDL_SCANCODE_KP_ENTER] = KeyEnter;  // both Enter keys are one
   }
-}
+};
+constexpr keyTable keys;
+
+Key keyFor(SDL_Scancode sc) { return sc >= 0 && sc < SDL_NUM_SCANCODES ? keys.of[sc] : KeyCount; }
+
+}  // namespace
+
+int ScancodeOf(Key k) { return k >= 0 && k < KeyCount ? scancodes[k] : SDL_SCANCODE_UNKNOWN; }
+
+namespace {
 
 struct loop {
   explicit loop(Callbacks& c) : cb(c) {}
@@ -197,7 +219,23 @@ void CloseAudio() {
   audioDev = 0;
 }
 
+namespace {
+
+void setIcon(SDL_Window* window, const rgba::Image& im) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(im.Pix.data()), static_cast<int>(im.W()),
+                                                      static_cast<int>(im.H()), 32, static_cast<int>(im.Stride),
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace
+
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
+  // On Windows the window is sized in points, so it keeps its size on a scaled
+  // display, while the picture is drawn in the display's own pixels.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     return std::string("video: ") + SDL_GetError();
   }
@@ -207,6 +245,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!lp.window) return std::string("window: ") + SDL_GetError();
+  if (opt.icon) setIcon(lp.window, *opt.icon);
   lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {

@@ -16,6 +16,7 @@ struct WindowOptions {
   int64_t width = 0, height = 0;
   std::string exeDir;     // where a gamecontrollerdb.txt may sit beside the program
   std::string configDir;  // the user's kestrove configuration directory, or empty
+  const rgba::Image* icon = nullptr;  // the window's icon, when given
 };
 
 // Opens the audio device at 48 000 Hz, 16-bit signed stereo, with a buffer of
@@ -27,6 +28,10 @@ void CloseAudio();
 // given, receives the program's window controls. Returns an error message
 // (empty after a regular end).
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
+
+// The SDL scancode the runner reads as k (KeyEnter: Return; the keypad's
+// Enter is read as it too).
+int ScancodeOf(Key k);
 
 // The executable's path, or empty when it cannot be found.
 std::string ExecutablePath();

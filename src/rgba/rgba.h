@@ -55,6 +55,9 @@ struct Image {
   }
 };
 
+// Sets every pixel of the rectangle (x, y, w, h) that lies inside the image.
+void Fill(Image& im, int64_t x, int64_t y, int64_t w, int64_t h, Color c);
+
 // A w × h image at the origin, every byte 0.
 inline Image New(int64_t w, int64_t h) {
   Image im;

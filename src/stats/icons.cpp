@@ -12,18 +12,15 @@ constexpr int scratchFrames = 500;
 constexpr int coinFrame = 60;
 constexpr int coinFrames = 3;                    // the coin pulse
 constexpr int startFirst = 100, startLast = 103;  // the one-player start held
-constexpr uint8_t systemIdle = 0x07;
-constexpr uint8_t systemCoin = 0x40;
-constexpr uint8_t systemStart1 = 0x01;  // active low
 
 // Where the renderer puts a sprite with both position bytes at 140.
 constexpr uint8_t iconPos = 140;
 constexpr int64_t squareX = 91, squareY = 132;
 
 uint8_t systemAt(int i) {
-  uint8_t s = systemIdle;
-  if (i >= coinFrame && i < coinFrame + coinFrames) s |= systemCoin;
-  if (i >= startFirst && i <= startLast) s &= ~systemStart1;
+  uint8_t s = game::SysIdle;
+  if (i >= coinFrame && i < coinFrame + coinFrames) s |= game::SysCoin;
+  if (i >= startFirst && i <= startLast) s &= ~game::SysStart1;  // active low
   return s;
 }
 
@@ -33,7 +30,7 @@ std::array<uint8_t, 16> scratchPalette(game::Game& board) {
   for (int i = 0; i < scratchFrames; i++) {
     if (i == coinFrame) board.coinIRQ = true;
     board.System = systemAt(i);
-    board.P1 = board.P2 = 0xFF;
+    board.P1 = board.P2 = game::PadIdle;
     board.Frame();
     board.SndCmds.clear();
   }

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdlib>
 
 #include "stats/stats.h"
@@ -6,13 +7,7 @@ namespace stats {
 
 namespace {
 
-// Board cells the game keeps up to date at its yield points.
-constexpr uint16_t cellInGame = 0x1B;
-constexpr uint16_t cellPlayer = 0x1F;
-constexpr uint16_t cellTwoPlayer = 0x21;
-constexpr uint16_t cellLevel = 0x61;   // player 2 at 0x62
-constexpr uint16_t addrPosA = 0x181E;  // sprite record 7, first position byte
-constexpr uint16_t addrPosB = 0x181F;  // sprite record 7, second position byte
+constexpr std::array<uint16_t, 2> cellLevel{game::CellLevel1, game::CellLevel2};
 
 // Larger moves in one frame are jumps (a change of player, a new life), not walking.
 constexpr int64_t maxStride = 12;
@@ -22,10 +17,10 @@ void count(Counts& c, const game::Event& e) {
   switch (e.Kind) {
     case game::EventShot: c.Shots++; break;
     case game::EventHit:
-      if (e.Enemy >= 1 && e.Enemy <= 3) c.Hit[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) c.Hit[e.Enemy - 1]++;
       break;
     case game::EventSquash:
-      if (e.Enemy >= 1 && e.Enemy <= 3) c.Squash[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) c.Squash[e.Enemy - 1]++;
       break;
     case game::EventDrop:
       if (e.Points > c.BestDrop) c.BestDrop = e.Points;
@@ -54,14 +49,14 @@ void Tracker::Event(const game::Event& e) {
 
 void Tracker::Frame() {
   const auto& ram = g->RAM;
-  bool inGame = ram[cellInGame] != 0;
+  bool inGame = ram[game::CellInGame] != 0;
   if (inGame && !Playing) {
     GameP = {};
     Players = 1;
     Cur = 0;
     LifeP[0].Games++;
     GameP[0].Games = 1;
-    if (ram[cellTwoPlayer] != 0) {
+    if (ram[game::CellTwoPlayer] != 0) {
       Players = 2;
       LifeP[1].Games++;
       GameP[1].Games = 1;
@@ -72,9 +67,9 @@ void Tracker::Frame() {
   Playing = inGame;
   if (!inGame) return;
 
-  Cur = ram[cellPlayer] & 1;
+  Cur = ram[game::CellPlayer] & 1;
   for (size_t i = 0; i < 2; i++) {
-    Level[i] = ram[cellLevel + i];
+    Level[i] = ram[cellLevel[i]];
     if (Level[i] > GameP[i].BestLevel) GameP[i].BestLevel = Level[i];
     if (Level[i] > LifeP[i].BestLevel) {
       LifeP[i].BestLevel = Level[i];
@@ -82,7 +77,7 @@ void Tracker::Frame() {
     }
   }
 
-  int64_t x = g->Rd(addrPosB), y = g->Rd(addrPosA);
+  int64_t x = g->Rd(game::PlayerPosB), y = g->Rd(game::PlayerPosA);
   if (havePos) {
     int64_t d = std::llabs(x - px) + std::llabs(y - py);
     if (d >= 1 && d <= maxStride) {

@@ -27,7 +27,9 @@ void copy(rgba::Image& canvas, const rgba::Image& board, area a, int64_t dx, int
 }
 
 void centre(rgba::Image& canvas, const rgba::Image& board) {
-  fill(canvas, 0, 0, 384, 216, black);
+  // The board's rows cover the centre column whole: only the panels are cleared.
+  fill(canvas, 0, 0, 71, 216, black);
+  fill(canvas, 313, 0, 71, 216, black);
   blit(canvas, board, 0, 16, 240, 216, 72, 0);
   // The bottom status areas are shown in the panels, not in the column.
   fill(canvas, bottomLeft.x + 72, bottomLeft.y - 16, bottomLeft.w, bottomLeft.h, black);
@@ -38,19 +40,7 @@ void centre(rgba::Image& canvas, const rgba::Image& board) {
 
 }  // namespace
 
-void fill(rgba::Image& im, int64_t x, int64_t y, int64_t w, int64_t h, rgba::Color c) {
-  int64_t x0 = std::max(x, im.Rect.Min.X), x1 = std::min(x + w, im.Rect.Max.X);
-  int64_t y0 = std::max(y, im.Rect.Min.Y), y1 = std::min(y + h, im.Rect.Max.Y);
-  for (int64_t row = y0; row < y1; row++) {
-    uint8_t* p = &im.Pix[static_cast<size_t>(im.offset(x0, row))];
-    for (int64_t col = x0; col < x1; col++, p += 4) {
-      p[0] = c.R;
-      p[1] = c.G;
-      p[2] = c.B;
-      p[3] = c.A;
-    }
-  }
-}
+void fill(rgba::Image& im, int64_t x, int64_t y, int64_t w, int64_t h, rgba::Color c) { rgba::Fill(im, x, y, w, h, c); }
 
 void blit(rgba::Image& dst, const rgba::Image& src, int64_t sx, int64_t sy, int64_t w, int64_t h,
           int64_t dx, int64_t dy) {

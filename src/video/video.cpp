@@ -45,6 +45,28 @@ void derive(Renderer& r) {
       }
 }
 
+// Turns an 8 x 8 byte matrix over its diagonal: byte k of m[i] (bits 8k up)
+// moves to byte i of m[k]. Three rounds swap blocks of 4, 2 and 1 bytes.
+void transpose8(uint64_t (&m)[8]) {
+  for (int i = 0; i < 4; i++) {
+    uint64_t a = m[i], b = m[i + 4];
+    m[i] = (a & 0x00000000FFFFFFFFull) | (b << 32);
+    m[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
+  }
+  for (int i : {0, 1, 4, 5}) {
+    uint64_t a = m[i], b = m[i + 2];
+    constexpr uint64_t lo = 0x0000FFFF0000FFFFull;
+    m[i] = (a & lo) | ((b << 16) & ~lo);
+    m[i + 2] = ((a >> 16) & lo) | (b & ~lo);
+  }
+  for (int i : {0, 2, 4, 6}) {
+    uint64_t a = m[i], b = m[i + 1];
+    constexpr uint64_t lo = 0x00FF00FF00FF00FFull;
+    m[i] = (a & lo) | ((b << 8) & ~lo);
+    m[i + 1] = ((a >> 8) & lo) | (b & ~lo);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> New(const assets::Gfx& g) {
@@ -108,8 +130,13 @@ void drawPage(Renderer& r, int page, int o, bool flip) {
       int row = flip ? 240 - 16 * u + i : 16 * u + i;
       if (row < 0 || row > 255) continue;
       // The background is opaque: value 0 shows register 8.
-      std::memcpy(&r.buf[static_cast<size_t>(256 * row + col0 + j0)], &tile[static_cast<size_t>(i)][static_cast<size_t>(j0)],
-                  static_cast<size_t>(j1 - j0));
+      uint8_t* dst = &r.buf[static_cast<size_t>(256 * row + col0 + j0)];
+      const uint8_t* from = &tile[static_cast<size_t>(i)][static_cast<size_t>(j0)];
+      if (j1 - j0 == 16) {
+        std::memcpy(dst, from, 16);  // the whole tile row: one fixed-size copy
+      } else {
+        std::memcpy(dst, from, static_cast<size_t>(j1 - j0));
+      }
     }
   }
 }
@@ -163,16 +190,30 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
     auto rgb = assets::Palette(s.Palette[c]);
     pal[c] = {rgb.r, rgb.g, rgb.b, 255};
   }
-  uint32_t pal32[16];
-  for (size_t c = 0; c < 16; c++) std::memcpy(&pal32[c], &pal[c], 4);
-  // Output (x, y) is frame (row x + 8, column 247 - y); walk it in 8 x 8
-  // blocks so the transposed reads stay in the cache.
+  // Every pair of colours as the eight bytes two neighbouring pixels take in
+  // memory, indexed by (right << 4) | left, so two pixels are one load and one store.
+  uint64_t one[16];
+  for (size_t c = 0; c < 16; c++) {
+    const uint8_t px[8] = {pal[c].R, pal[c].G, pal[c].B, pal[c].A, 0, 0, 0, 0};
+    std::memcpy(&one[c], px, 8);
+  }
+  uint64_t two[256];
+  for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
+  // Output (x, y) is frame (row x + 8, column 247 - y). Walk it in 8 x 8
+  // blocks: eight frame rows of eight bytes each, turned over as a byte
+  // matrix, give eight output rows of eight pixels.
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 8) {
-      for (int y = by; y < by + 8; y++) {
-        uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + y);
-        const uint8_t* src = buf.data() + 256 * (bx + 8) + (247 - y);
-        for (int x = 0; x < 8; x++, src += 256) std::memcpy(row + 4 * x, &pal32[*src], 4);
+      uint64_t m[8];
+      const uint8_t* src = buf.data() + 256 * (bx + 8) + (240 - by);
+      for (int x = 0; x < 8; x++) std::memcpy(&m[x], src + 256 * x, 8);
+      transpose8(m);
+      // Row k of the turned matrix holds column 240 - by + k: output row by + 7 - k.
+      for (int k = 0; k < 8; k++) {
+        uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + by + 7 - k);
+        // Indexes are below 16: fold each odd byte into the even one below it.
+        const uint64_t pairs = m[k] | m[k] >> 4;
+        for (int x = 0; x < 8; x += 2) std::memcpy(row + 4 * x, &two[pairs >> (8 * x) & 0xFF], 8);
       }
     }
   }

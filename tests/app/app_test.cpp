@@ -143,6 +143,40 @@ TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
   for (int k = 0; k < 5; k++) EXPECT_EQ((f.systemAt(n + k) & 0x40) != 0, k < 3) << k;
 }
 
+TEST(CoinPulse, ACarriedCoinDoesNotOutliveTheEditor) {
+  // A coin in an update that runs no board frame, in which the editor also
+  // opens: no coin interrupt while the editor is open, and none after it closes.
+  struct testCase {
+    const char* name;
+    bool tab, click;
+  };
+  const testCase cases[] = {
+      {"opened with Tab", true, false},
+      {"opened with a click on the button", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture f;
+    for (int i = 0; i < 23; i++) f.update();  // update 24 runs no board frame
+    Input in;
+    in.pressed[platform::KeyDigit5] = in.held[platform::KeyDigit5] = true;
+    in.pressed[platform::KeyTab] = in.held[platform::KeyTab] = c.tab;
+    in.mouseX = app::dipButton.X + 1;
+    in.mouseY = app::dipButton.Y + 1;
+    in.mousePressed = c.click;
+    int n = f.frames();
+    f.a->Update(in);
+    ASSERT_EQ(f.frames(), n) << "the coin's update ran no board frame";
+    ASSERT_TRUE(f.a->dip->Open);
+    for (int i = 0; i < 10; i++) f.update();
+    EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "no coin interrupt while the editor is open";
+    f.update({}, {platform::KeyEscape});
+    ASSERT_FALSE(f.a->dip->Open);
+    for (int i = 0; i < 5; i++) f.update();
+    EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "the carried interrupt was cancelled";
+  }
+}
+
 TEST(Keys, PlayerAndSystemBytes) {
   struct keyCase {
     std::initializer_list<Key> held;
@@ -196,7 +230,7 @@ TEST(Views, LayoutFollowsViewAndEditor) {
   EXPECT_EQ(f.a->Layout(1, 1), (std::pair<int64_t, int64_t>{384, 216}));
   f.a->dip->Open = false;
   f.update({}, {platform::KeyL});
-  EXPECT_EQ(f.a->view, 0);
+  EXPECT_EQ(f.a->view, app::View::Landscape);
 }
 
 // The notice alone, drawn where it should be, for comparison.
@@ -218,17 +252,17 @@ TEST(Views, BoardViewTallViewAndNoticePositions) {
   fixture f;
   f.a->g->Palette[0] = 0x3F;  // register 0 blue: the picture is all blue
   f.a->say("MACHINE RESET");
-  f.a->view = 1;
+  f.a->view = app::View::Board;
   rgba::Image board = rgba::New(240, 240);
   f.a->Draw(board);
   EXPECT_EQ(board.At(200, 200), (rgba::Color{0, 0, 255, 255}));
   expectNotice(board, noticeAt(240, 240, "MACHINE RESET", 2, 2));
-  f.a->view = 2;
+  f.a->view = app::View::Tall;
   rgba::Image tall = rgba::New(240, 320);
   f.a->Draw(tall);
   EXPECT_EQ(tall.At(239, 319), (rgba::Color{0, 0, 255, 255}));
   expectNotice(tall, noticeAt(240, 320, "MACHINE RESET", 2, 2));
-  f.a->view = 0;
+  f.a->view = app::View::Landscape;
   rgba::Image land = rgba::New(384, 216);
   f.a->Draw(land);
   expectNotice(land, noticeAt(384, 216, "MACHINE RESET", 4, 182));
@@ -265,7 +299,7 @@ TEST(MachineReset, FreshBoardKeepsSwitchesAndCancelsTheCoin) {
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
   ASSERT_TRUE(s.a) << s.problem;
   app::app& a = *s.a;
-  EXPECT_EQ(a.view, 1);
+  EXPECT_EQ(a.view, app::View::Board);
   EXPECT_FALSE(a.plus);
   Input none;
   for (int i = 0; i < 120; i++) a.Update(none);

@@ -176,14 +176,14 @@ TEST(PadActions, ViewAdvancesTwiceWithLAndTheRightBumperTogether) {
   configHome home;
   auto a = startProgram();
   ASSERT_TRUE(a);
-  ASSERT_EQ(a->view, 0);
+  ASSERT_EQ(a->view, app::View::Landscape);
   a->Update(inputWith({padWith({RB})}, {platform::KeyL}));
-  EXPECT_EQ(a->view, 2);
+  EXPECT_EQ(a->view, app::View::Tall);
   a->Update(inputWith({padWith({RB})}));  // still held: no second step
-  EXPECT_EQ(a->view, 2);
+  EXPECT_EQ(a->view, app::View::Tall);
   a->Update(inputWith({padWith({})}));
   a->Update(inputWith({padWith({RB})}));
-  EXPECT_EQ(a->view, 0);
+  EXPECT_EQ(a->view, app::View::Landscape);
 }
 
 TEST(PadActions, TogglesOnceWhenKeyAndPadComeTogether) {

@@ -48,6 +48,22 @@ TEST(FindROMs, CandidateDirectoriesInOrder) {
   EXPECT_EQ(got, want);
 }
 
+TEST(FindROMs, AnInstalledSetInShareComesAfterEveryOtherPlace) {
+  sandbox s;
+  fs::create_directories(s.root / "usr" / "bin");
+  fs::create_directories(s.root / "usr" / "share" / "kestrove");
+  s.touch(s.root / "usr" / "share" / "kestrove" / "kestrove.zip");
+  std::string exe = (s.root / "usr" / "bin" / "kestrove").string();
+  EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
+            (std::vector<std::string>{(s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
+  s.touch(s.root / "home" / "kestrove.zip");
+  EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
+            (std::vector<std::string>{(s.root / "home" / "kestrove.zip").string(),
+                                      (s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
+  // Without the executable's path there is no installed place to look in.
+  EXPECT_EQ(app::findROMs({"kestrove"}, "", (s.root / "nohome").string()), std::vector<std::string>{});
+}
+
 TEST(FindROMs, OneArchiveReachedTwiceIsListedOnce) {
   sandbox s;
   s.touch(s.root / "cwd" / "kestrove.zip");
@@ -91,6 +107,42 @@ TEST(RomProblem, MissingFilesInLinesOfThree) {
   EXPECT_EQ(para.size(), 6u);
   for (const auto& l : para) EXPECT_LE(l.size(), 33u) << l;
   EXPECT_NE(with.find("orv-p1.bin"), std::string::npos);
+}
+
+TEST(RomProblem, FoundListsTheLastElementOfEachPath) {
+  struct testCase {
+    const char* path;
+    const char* shown;
+  };
+  const testCase cases[] = {
+      {"kestrove.zip", "kestrove.zip"},
+      {"/some/where/kestrove.zip", "kestrove.zip"},
+      {"roms/", "roms"},  // a folder as shell completion writes it
+      {"roms//", "roms"},
+      {"/home/me/roms/", "roms"},
+      {"./", "."},
+      {"/", "/"},
+      {"", "."},  // an empty argument counts as a path
+  };
+  auto m = std::make_shared<assets::MissingError>();
+  m->Missing = {"a1"};
+  auto e = std::make_shared<assets::Error>();
+  e->msg = m->Error();
+  e->missing = m;
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::romProblem(*e, {c.path}),
+              std::string("Found:\n  ") + c.shown + "\n\nbut these files are missing:\n a1")
+        << '"' << c.path << '"';
+  }
+}
+
+TEST(RomProblem, AFolderGivenWithATrailingSlashIsListedByName) {
+  sandbox s;
+  fs::create_directories(s.root / "cwd" / "roms");
+  s.touch(s.root / "cwd" / "roms" / "notes.txt");
+  auto got = assets::LoadMulti({"roms/"});
+  ASSERT_FALSE(got);
+  EXPECT_EQ(app::romProblem(*got.err, {"roms/"}).rfind("Found:\n  roms\n\nbut these files are missing:\n", 0), 0u);
 }
 
 TEST(RomProblem, AnyOtherErrorIsShownAsItIs) {

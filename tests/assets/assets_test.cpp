@@ -244,6 +244,37 @@ TEST(LoadMulti, CorruptMemberDataIsAnError) {
   EXPECT_EQ(got.err->AsMissing(), nullptr);
 }
 
+TEST(LoadZip, CorruptMemberDataIsAnErrorAsInLoadMulti) {
+  tempDir d;
+  std::string good = makeZip(d, "good.zip", fullSet('c'), true);
+  std::ifstream f(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  struct testCase {
+    const char* name;
+    size_t at;  // a byte of stored data to flip
+    const char* member;
+  };
+  // Stored members: a 30-byte header and the 10-byte name before each one's data.
+  const testCase cases[] = {
+      {"the first member", 30 + 10 + 100, "kes-p1.bin"},
+      {"the second member, after the first", 2 * (30 + 10) + 4096 + 7, "kes-p2.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = bytes;
+    damaged[c.at] ^= 0x55;
+    auto got = assets::loadZip(std::make_unique<assets::ROMs>(), damaged, "embedded ROM");
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.err->Message().rfind(std::string("embedded ROM: ") + c.member + ": ", 0), 0u) << got.err->Message();
+    ASSERT_NE(got.err->cause, nullptr);
+    EXPECT_EQ(got.err->Message(), "embedded ROM: " + got.err->cause->Message());
+    std::string p = d.file("corrupt.zip", damaged);
+    auto multi = assets::LoadMulti({p});
+    ASSERT_FALSE(multi);
+    EXPECT_EQ(multi.err->Message(), p + ": " + got.err->cause->Message()) << "the same error from both loaders";
+  }
+}
+
 TEST(LoadEmbedded, ThisBuildCarriesNone) {
   auto got = assets::LoadEmbedded();
   EXPECT_FALSE(got);

@@ -49,4 +49,32 @@ TEST(FilesEnv, UnsetIsEmptyAndValuesComeBackWhole) {
   ::unsetenv("KESTROVE_FILES_TEST");
 }
 
+// Files are read whole up to a bound far beyond any file of the program's own
+// (preferences of a word, switches and statistics of a few hundred bytes);
+// past it the file counts as unreadable rather than filling memory.
+TEST_F(Files, ReadAllTakesLargeFilesUpToItsBound) {
+  struct testCase {
+    const char* name;
+    uint64_t size;
+    bool read;
+  };
+  const testCase cases[] = {
+      {"empty", 0, true},
+      {"two mebibytes", 2 << 20, true},
+      {"exactly the bound", files::ReadLimit, true},
+      {"one byte past it", files::ReadLimit + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/big";
+    ASSERT_TRUE(files::WriteAtomic(path, ""));
+    fs::resize_file(path, c.size);  // sparse: no real disk space
+    auto got = files::ReadAll(path);
+    ASSERT_EQ(got.has_value(), c.read);
+    if (got) {
+      EXPECT_EQ(got->size(), c.size);
+    }
+  }
+}
+
 }  // namespace

@@ -71,7 +71,8 @@ TEST(Script, EveryKindOfLine) {
 TEST(Script, MalformedLineIsNamed) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1 key Digit5 down\nx key Z down\n", "line 2"},
-      {"1 key Q down\n", "line 1"},
+      {"1 key Hyper down\n", "line 1"},
+      {"1 key Left Ctrl\n", "line 1"},
       {"0 key Z down\n", "line 1"},
       {"1 key Z sideways\n", "line 1"},
       {"1 pad 0 button 17 down\n", "line 1"},
@@ -86,6 +87,38 @@ TEST(Script, MalformedLineIsNamed) {
     std::string err = platform::ParseScript(text, ev);
     EXPECT_NE(err.find(where), std::string::npos) << text << " -> " << err;
   }
+}
+
+TEST(Script, KeysBySDLNameWithSpacesAndTheOlderNames) {
+  const std::vector<std::pair<std::string, platform::Key>> cases = {
+      {"1 key Left Ctrl down\n", platform::KeyLeftCtrl},
+      {"1 key left ctrl down\n", platform::KeyLeftCtrl},
+      {"1 key W down\n", platform::KeyW},
+      {"1 key Keypad 8 down\n", platform::KeyPad8},
+      {"1 key Return down\n", platform::KeyEnter},
+      {"1 key Enter down\n", platform::KeyEnter},
+      {"1 key 5 down\n", platform::KeyDigit5},
+      {"1 key Digit1 down\n", platform::KeyDigit1},
+      {"1 key Pause down\n", platform::KeyPause},
+  };
+  for (const auto& [text, key] : cases) {
+    std::vector<ScriptEvent> ev;
+    ASSERT_EQ(platform::ParseScript(text, ev), "") << text;
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].a, key) << text;
+  }
+}
+
+TEST(KeyNames, EveryKeyHasOneNameThatLeadsBackToIt) {
+  for (int k = 0; k < platform::KeyCount; k++) {
+    auto key = static_cast<platform::Key>(k);
+    std::string name = platform::KeyName(key);
+    ASSERT_FALSE(name.empty()) << k;
+    EXPECT_EQ(platform::KeyByName(name), key) << name;
+  }
+  EXPECT_EQ(platform::KeyByName(""), platform::KeyCount);
+  EXPECT_EQ(platform::KeyByName("Left  Ctrl"), platform::KeyCount);
+  EXPECT_EQ(platform::KeyByName("Ctrl"), platform::KeyCount);
 }
 
 TEST(ScriptState, PressedOnlyInTheUpdateAKeyGoesDown) {

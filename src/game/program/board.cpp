@@ -52,7 +52,7 @@ void stir(Game& g, uint8_t v) {
 void sound(Game& g, uint8_t cmd) {
   const uint8_t mode = g.RAM[RamMode];
   if ((mode == ModeAttract || mode == ModeDemo) && !demoSounds(g)) return;
-  g.Wr(0x4003, cmd);
+  g.Wr(PortSound, cmd);
 }
 
 void music(Game& g, uint8_t cmd) {
@@ -61,37 +61,37 @@ void music(Game& g, uint8_t cmd) {
 }
 
 int difficulty(const Game& g) {
-  switch (g.RAM[RamDsw1] & 0x03) {
-    case 0x03: return 1;
-    case 0x02: return 2;
-    case 0x01: return 3;
+  switch (g.RAM[RamDsw1] & DipDifficulty) {
+    case DifficultyNormal: return 1;
+    case DifficultyHard: return 2;
+    case DifficultyHarder: return 3;
     default: return 0;
   }
 }
 
 int startLives(const Game& g) {
-  switch (g.RAM[RamDsw1] & 0x0C) {
-    case 0x0C: return 3;
-    case 0x08: return 4;
-    case 0x04: return 5;
+  switch (g.RAM[RamDsw1] & DipLives) {
+    case Lives3: return 3;
+    case Lives4: return 4;
+    case Lives5: return 5;
     default: return 2;
   }
 }
 
 int bonusLife(const Game& g) {
-  switch (g.RAM[RamDsw1] & 0x30) {
-    case 0x30: return 10000;
-    case 0x20: return 20000;
-    case 0x10: return 30000;
+  switch (g.RAM[RamDsw1] & DipBonusLife) {
+    case Bonus10000: return 10000;
+    case Bonus20000: return 20000;
+    case Bonus30000: return 30000;
     default: return 0;
   }
 }
 
-bool cocktail(const Game& g) { return (g.RAM[RamDsw1] & 0x40) != 0; }
-int coinage(const Game& g) { return g.RAM[RamDsw2] & 0x03; }
-bool freePlay(const Game& g) { return coinage(g) == 0; }
-bool demoSounds(const Game& g) { return (g.RAM[RamDsw2] & 0x04) == 0; }
-bool fastCreatures(const Game& g) { return (g.RAM[RamDsw2] & 0x08) == 0; }
+bool cocktail(const Game& g) { return (g.RAM[RamDsw1] & DipCabinet) == CabinetCocktail; }
+int coinage(const Game& g) { return g.RAM[RamDsw2] & DipCoinage; }
+bool freePlay(const Game& g) { return coinage(g) == FreePlay; }
+bool demoSounds(const Game& g) { return (g.RAM[RamDsw2] & DipDemoSounds) == DemoSoundsOn; }
+bool fastCreatures(const Game& g) { return (g.RAM[RamDsw2] & DipCreatureSpeed) == CreaturesFast; }
 
 // ---------------------------------------------------------------- screen
 
@@ -165,22 +165,22 @@ void hideShadow(Game& g, int rec) { g.RAM[RamShadows + 4 * rec] = 0; }
 void clearSprites(Game& g) {
   for (int rec = 0; rec < 8; ++rec) {
     hideShadow(g, rec);
-    g.Wr(static_cast<uint16_t>(0x1800 + 4 * rec), 0);
+    g.Wr(spriteAddr(rec, SpriteAttr), 0);
   }
 }
 
 void setPalette(Game& g, PaletteId id) {
   const uint16_t p = static_cast<uint16_t>(table(g, TocPalettes) + 16 * id);
-  for (int r = 0; r < 16; ++r) g.Wr(static_cast<uint16_t>(0x0C00 + r), g.Rom(static_cast<uint16_t>(p + r)));
+  for (int r = 0; r < PaletteSize; ++r) g.Wr(static_cast<uint16_t>(PaletteBase + r), g.Rom(static_cast<uint16_t>(p + r)));
 }
 
 void setEarth(Game& g, int layout) {
   const uint16_t lv = levelRecord(g, layout);
-  for (int r = 0; r < 8; ++r) g.Wr(static_cast<uint16_t>(0x0C08 + r), g.Rom(static_cast<uint16_t>(lv + LvEarth + r)));
+  for (int r = 0; r < 8; ++r) g.Wr(static_cast<uint16_t>(PaletteBase + 8 + r), g.Rom(static_cast<uint16_t>(lv + LvEarth + r)));
 }
 
-void showPage(Game& g, int page) { g.Wr(0x4004, art::scrollFor(page, (g.VidCtl & 1) != 0)); }
-void backgroundOff(Game& g) { g.Wr(0x4004, 0); }
+void showPage(Game& g, int page) { g.Wr(PortScroll, art::scrollFor(page, (g.VidCtl & VidCtlFlip) != 0)); }
+void backgroundOff(Game& g) { g.Wr(PortScroll, 0); }
 
 // ---------------------------------------------------------------- players
 

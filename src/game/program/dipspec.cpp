@@ -1,5 +1,7 @@
 #include "game/program/dipspec.h"
 
+#include "game/contract.h"
+
 namespace game {
 
 namespace {
@@ -9,47 +11,50 @@ const dipui::Spec kestroveDIPs{
     .Title = "KESTROVE DIP SWITCHES",
     .Banks =
         {
-            {.Name = "SW1", .Port = "DSW1", .Default = 0x3F, .Switch = {1, 2, 3, 4, 5, 6, 7, 0}},
-            {.Name = "SW2", .Port = "DSW2", .Default = 0xEB, .Switch = {1, 2, 3, 4, 5, 6, 7, 8}},
+            {.Name = "SW1", .Port = "DSW1", .Default = Dsw1Default, .Switch = {1, 2, 3, 4, 5, 6, 7, 0}},
+            {.Name = "SW2", .Port = "DSW2", .Default = Dsw2Default, .Switch = {1, 2, 3, 4, 5, 6, 7, 8}},
         },
     .Fields =
         {
             {.Bank = 0,
-             .Mask = 0x03,
+             .Mask = DipDifficulty,
              .Name = "DIFFICULTY",
-             .Settings = {{0x03, "NORMAL"}, {0x02, "HARD"}, {0x01, "HARDER"}, {0x00, "EASY"}}},
+             .Settings = {{DifficultyNormal, "NORMAL"},
+                          {DifficultyHard, "HARD"},
+                          {DifficultyHarder, "HARDER"},
+                          {DifficultyEasy, "EASY"}}},
             {.Bank = 0,
-             .Mask = 0x0C,
+             .Mask = DipLives,
              .Name = "LIVES",
-             .Settings = {{0x0C, "3"}, {0x08, "4"}, {0x04, "5"}, {0x00, "2"}}},
+             .Settings = {{Lives3, "3"}, {Lives4, "4"}, {Lives5, "5"}, {Lives2, "2"}}},
             {.Bank = 0,
-             .Mask = 0x30,
+             .Mask = DipBonusLife,
              .Name = "BONUS LIFE",
-             .Settings = {{0x30, "10000"}, {0x20, "20000"}, {0x10, "30000"}, {0x00, "NONE"}}},
+             .Settings = {{Bonus10000, "10000"}, {Bonus20000, "20000"}, {Bonus30000, "30000"}, {BonusNone, "NONE"}}},
             {.Bank = 0,
-             .Mask = 0x40,
+             .Mask = DipCabinet,
              .Name = "CABINET",
-             .Settings = {{0x00, "UPRIGHT"}, {0x40, "COCKTAIL"}}},
+             .Settings = {{CabinetUpright, "UPRIGHT"}, {CabinetCocktail, "COCKTAIL"}}},
             {.Bank = 1,
-             .Mask = 0x03,
+             .Mask = DipCoinage,
              .Name = "COINAGE",
-             .Settings = {{0x03, "1 COIN 1 PLAY"},
-                          {0x02, "1 COIN 2 PLAYS"},
-                          {0x01, "2 COINS 1 PLAY"},
-                          {0x00, "FREE PLAY"}}},
+             .Settings = {{Coin1Play1, "1 COIN 1 PLAY"},
+                          {Coin1Play2, "1 COIN 2 PLAYS"},
+                          {Coin2Play1, "2 COINS 1 PLAY"},
+                          {FreePlay, "FREE PLAY"}}},
             {.Bank = 1,
-             .Mask = 0x04,
+             .Mask = DipDemoSounds,
              .Name = "DEMO SOUNDS",
-             .Settings = {{0x00, "ON"}, {0x04, "OFF"}}},
+             .Settings = {{DemoSoundsOn, "ON"}, {DemoSoundsOff, "OFF"}}},
             {.Bank = 1,
-             .Mask = 0x08,
+             .Mask = DipCreatureSpeed,
              .Name = "CREATURE SPEED",
-             .Settings = {{0x08, "NORMAL"}, {0x00, "FAST"}}},
+             .Settings = {{CreaturesNormal, "NORMAL"}, {CreaturesFast, "FAST"}}},
             // Service mode takes over the board at power-on instead of the game.
             {.Bank = 1,
-             .Mask = 0x80,
+             .Mask = DipService,
              .Name = "SERVICE MODE",
-             .Settings = {{0x80, "OFF"}, {0x00, "ON", true}}},
+             .Settings = {{ServiceOff, "OFF"}, {ServiceOn, "ON", true}}},
         },
     .Notes =
         {

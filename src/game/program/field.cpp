@@ -92,12 +92,12 @@ void loadLevel(Game& g) {
   g.RAM[b + PbReady] = 1;
 }
 
-int wrenX(const Game& g) { return 223 - g.Rd(0x181E); }
-int wrenY(const Game& g) { return g.Rd(0x181F) - 24; }
+int wrenX(const Game& g) { return 223 - g.Rd(PlayerPosA); }
+int wrenY(const Game& g) { return g.Rd(PlayerPosB) - 24; }
 
 void placeWren(Game& g, int x, int y) {
-  g.Wr(0x181E, static_cast<uint8_t>(223 - x));
-  g.Wr(0x181F, static_cast<uint8_t>(24 + y));
+  g.Wr(PlayerPosA, static_cast<uint8_t>(223 - x));
+  g.Wr(PlayerPosB, static_cast<uint8_t>(24 + y));
 }
 
 void dirDelta(int d, int& dx, int& dy) {

@@ -21,25 +21,25 @@ bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.
 // ---------------------------------------------------------------- per-frame routines
 
 void powerOn(Game& g) {
-  g.RAM[RamDsw1] = g.Rd(0x4003);
-  g.RAM[RamDsw2] = g.Rd(0x4004);
+  g.RAM[RamDsw1] = g.Rd(PortDSW1);
+  g.RAM[RamDsw2] = g.Rd(PortDSW2);
   const uint16_t hi = table(g, TocHiscores);
   for (int k = 0; k < HiEntries * HiRecord; ++k) g.RAM[RamHiscores + k] = g.Rom(static_cast<uint16_t>(hi + k));
   g.RAM[RamRng] = 0x4B;
   g.RAM[RamRng + 1] = 0x45;
   g.RAM[RamRng + 2] = 0x53;
   g.RAM[RamRng + 3] = 0x54;
-  g.Wr(0x4002, 0);
-  g.Wr(0x4004, 0);
-  g.Wr(0x4003, snd::StopAll);
+  g.Wr(PortVidCtl, 0);
+  g.Wr(PortScroll, 0);
+  g.Wr(PortSound, snd::StopAll);
 }
 
 void coin(Game& g) {
-  g.Wr(0x4003, snd::Coin);  // the coin is always heard, DEMO SOUNDS or not
+  g.Wr(PortSound, snd::Coin);  // the coin is always heard, DEMO SOUNDS or not
   switch (coinage(g)) {
-    case 3: g.RAM[RamCredits]++; break;
-    case 2: g.RAM[RamCredits] += 2; break;
-    case 1:
+    case Coin1Play1: g.RAM[RamCredits]++; break;
+    case Coin1Play2: g.RAM[RamCredits] += 2; break;
+    case Coin2Play1:
       if (g.RAM[RamCoinHalf]) g.RAM[RamCredits]++;
       g.RAM[RamCoinHalf] ^= 1;
       break;
@@ -52,14 +52,13 @@ void coin(Game& g) {
 }
 
 void video(Game& g) {
-  for (int rec = 0; rec < 8; ++rec) {
-    const uint16_t s = static_cast<uint16_t>(RamShadows + 4 * rec);
-    const uint16_t a = static_cast<uint16_t>(0x1800 + 4 * rec);
-    g.Wr(a, g.RAM[s]);
-    g.Wr(static_cast<uint16_t>(a + 1), g.RAM[s + 1]);
-    if (rec == 7) continue;  // Wren's position lives in her record
-    g.Wr(static_cast<uint16_t>(a + 2), g.RAM[s + 2]);
-    g.Wr(static_cast<uint16_t>(a + 3), g.RAM[s + 3]);
+  for (int rec = 0; rec < SpriteCount; ++rec) {
+    const uint16_t s = static_cast<uint16_t>(RamShadows + SpriteRecordSize * rec);
+    g.Wr(spriteAddr(rec, SpriteAttr), g.RAM[s + SpriteAttr]);
+    g.Wr(spriteAddr(rec, SpriteCode), g.RAM[s + SpriteCode]);
+    if (rec == PlayerSprite) continue;  // Wren's position lives in her record
+    g.Wr(spriteAddr(rec, SpritePosA), g.RAM[s + SpritePosA]);
+    g.Wr(spriteAddr(rec, SpritePosB), g.RAM[s + SpritePosB]);
   }
 }
 
@@ -79,14 +78,14 @@ void inputs(Game& g) {
   setRamWord(g, RamFrame, static_cast<uint16_t>(ramWord(g, RamFrame) + 1));
   g.RAM[RamBlink]++;
   g.RAM[RamStartPrev] = g.RAM[RamStart];
-  g.RAM[RamStart] = static_cast<uint8_t>(~g.Rd(0x4002) & 3);
+  g.RAM[RamStart] = static_cast<uint8_t>(~g.Rd(PortSystem) & SysStarts);
   const bool demo = g.RAM[RamMode] == ModeDemo;
   uint8_t ctl = 0;
   if (demo && g.RAM[RamPlayState] == PlayOn) {
     ctl = scriptStep(g);
   } else if (!demo) {
     const bool second = cocktail(g) && (g.RAM[RamPlayer] & 1) != 0;
-    ctl = static_cast<uint8_t>(~g.Rd(second ? 0x4001 : 0x4000) & 0x1F);
+    ctl = static_cast<uint8_t>(~g.Rd(second ? PortP2 : PortP1) & InControls);
   }
   g.RAM[RamCtl] = ctl;
   stir(g, demo ? ctl : static_cast<uint8_t>(ctl ^ g.RAM[RamFrame]));
@@ -98,7 +97,7 @@ bool stepPlayer(Game& g) { return stepWren(g); }
 
 void blankScreen(Game& g, PaletteId pal) {
   backgroundOff(g);
-  g.Wr(0x4002, 0);
+  g.Wr(PortVidCtl, 0);
   clearScreen(g);
   clearSprites(g);
   setPalette(g, pal);
@@ -225,7 +224,7 @@ uint16_t demo(Game& g) {
   setRamWord(g, RamDemoPtr, table(g, TocDemo));
   g.RAM[RamDemoLeft] = 0;
   const uint16_t next = runPlay(g, true);
-  g.Wr(0x4003, snd::StopAll);
+  g.Wr(PortSound, snd::StopAll);
   return next;
 }
 
@@ -233,7 +232,7 @@ uint16_t credit(Game& g) {
   g.RAM[RamMode] = ModeCredit;
   g.RAM[RamInGame] = 0;
   blankScreen(g, PalAttract);
-  g.Wr(0x4003, snd::StopMusic);
+  g.Wr(PortSound, snd::StopMusic);
   drawHud(g);
   drawTree(g, 5);
   for (;;) {
@@ -273,7 +272,7 @@ uint16_t play(Game& g) {
 void initials(Game& g, int p, int rank) {
   blankScreen(g, PalAttract);
   g.RAM[RamPlayer] = static_cast<uint8_t>(p);
-  g.Wr(0x4002, cocktail(g) && p == 1 ? 1 : 0);
+  g.Wr(PortVidCtl, cocktail(g) && p == 1 ? VidCtlFlip : 0);
   drawText(g, TxInitHead);
   drawTextAt(g, p ? TxPlayer2 : TxPlayer1, 11, 12);
   drawText(g, TxInitEnter);
@@ -333,10 +332,10 @@ uint16_t gameOver(Game& g) {
     }
   }
   g.RAM[RamPlayer] = 0;
-  g.Wr(0x4002, 0);
+  g.Wr(PortVidCtl, 0);
   if (entered) {
     blankScreen(g, PalAttract);
-    g.Wr(0x4003, snd::StopMusic);
+    g.Wr(PortSound, snd::StopMusic);
     drawHud(g);
     drawText(g, TxHiHead);
     drawTable(g, 9);
@@ -347,12 +346,12 @@ uint16_t gameOver(Game& g) {
 
 uint16_t selfTest(Game& g) {
   g.RAM[RamMode] = ModeTest;
-  if ((g.RAM[RamDsw2] & 0x80) == 0) return service(g);
+  if ((g.RAM[RamDsw2] & DipService) == ServiceOn) return service(g);
   blankScreen(g, PalAttract);
   drawText(g, TxTestHead);
   for (int t = 0; t < 15; ++t) frame(g);
   // Work RAM past the machine cells must hold both bit patterns.
-  for (uint16_t a = 0x100; a < 0x800; ++a) {
+  for (uint16_t a = 0x100; a < RamSize; ++a) {
     const uint8_t keep = g.Rd(a);
     for (uint8_t pattern : {uint8_t{0x55}, uint8_t{0xAA}}) {
       g.Wr(a, pattern);
@@ -433,9 +432,9 @@ uint16_t service(Game& g) {
     }
     switch (g.RAM[s]) {
       case 0:
-        bits(g, 10, 6, g.Rd(0x4000));
-        bits(g, 10, 8, g.Rd(0x4001));
-        bits(g, 10, 10, g.Rd(0x4002));
+        bits(g, 10, 6, g.Rd(PortP1));
+        bits(g, 10, 8, g.Rd(PortP2));
+        bits(g, 10, 10, g.Rd(PortSystem));
         bits(g, 10, 15, g.RAM[RamDsw1]);
         hex(g, 20, 15, g.RAM[RamDsw1]);
         bits(g, 10, 17, g.RAM[RamDsw2]);
@@ -444,7 +443,7 @@ uint16_t service(Game& g) {
       case 3: {
         if (edge(g, InUp)) g.RAM[s + 1]++;
         if (edge(g, InDown)) g.RAM[s + 1]--;
-        if (edge(g, InFire)) g.Wr(0x4003, g.RAM[s + 1]);
+        if (edge(g, InFire)) g.Wr(PortSound, g.RAM[s + 1]);
         hex(g, 12, 10, g.RAM[s + 1]);
         break;
       }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/contract.h"
 #include "game/game.h"
 #include "game/program/romlayout.h"
 
@@ -27,12 +28,12 @@ inline constexpr uint16_t RamBlink = 0x0F;     // counts frames, for blinking
 inline constexpr uint16_t RamDemoPtr = 0x12;   // 2 bytes: script address
 inline constexpr uint16_t RamDemoLeft = 0x14;  // frames left of the current script step
 inline constexpr uint16_t RamDemoCtl = 0x15;   // control byte of the current script step
-inline constexpr uint16_t RamInGame = 0x1B;    // contract: a game is in progress
-inline constexpr uint16_t RamPlayer = 0x1F;    // contract: current player, bit 0
-inline constexpr uint16_t RamTwoPlayer = 0x21; // contract: a two-player game
+inline constexpr uint16_t RamInGame = CellInGame;      // contract: a game is in progress
+inline constexpr uint16_t RamPlayer = CellPlayer;      // contract: current player, bit 0
+inline constexpr uint16_t RamTwoPlayer = CellTwoPlayer;  // contract: a two-player game
 inline constexpr uint16_t RamPlayers = 0x22;   // 1 or 2
-inline constexpr uint16_t RamLevel1 = 0x61;    // contract: level of player 1
-inline constexpr uint16_t RamLevel2 = 0x62;    // contract: level of player 2
+inline constexpr uint16_t RamLevel1 = CellLevel1;      // contract: level of player 1
+inline constexpr uint16_t RamLevel2 = CellLevel2;      // contract: level of player 2
 
 enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService };
 
@@ -55,8 +56,8 @@ inline constexpr uint16_t RamGlint = 0x8F;      // gem glint phase shown
 inline constexpr uint16_t RamMusic = 0x90;      // music command playing
 enum PlayState : uint8_t { PlayIntro, PlayOn, PlayDying, PlayClear };
 
-// Wren. Her position is sprite record 7 itself (board 0x181E, 0x181F).
-inline constexpr uint16_t RamDir = 0xB0;        // contract: high nibble tried direction; low nibble facing
+// Wren. Her position is sprite record 7 itself (PlayerPosA, PlayerPosB).
+inline constexpr uint16_t RamDir = CellDirection;  // contract: high nibble tried direction; low nibble facing
 inline constexpr uint16_t RamWrenSub = 0xB1;    // sub-pixel carry of her movement
 inline constexpr uint16_t RamWrenAnim = 0xB2;   // animation count, steps while moving
 inline constexpr uint16_t RamWrenDig = 0xB3;    // the way into the next cell: its direction,
@@ -143,7 +144,7 @@ int difficulty(const Game& g);  // 0 EASY, 1 NORMAL, 2 HARD, 3 HARDER
 int startLives(const Game& g);
 int bonusLife(const Game& g);   // points, 0 for none
 bool cocktail(const Game& g);
-int coinage(const Game& g);     // 3 1C1P, 2 1C2P, 1 2C1P, 0 free play
+int coinage(const Game& g);     // the COINAGE bits: Coin1Play1, Coin1Play2, Coin2Play1, FreePlay
 bool freePlay(const Game& g);
 bool demoSounds(const Game& g);
 bool fastCreatures(const Game& g);

@@ -809,7 +809,7 @@ void drawLevelName(Game& g) {
 
 void setFlip(Game& g) {
   const bool flip = cocktail(g) && (g.RAM[RamPlayer] & 1) != 0 && g.RAM[RamInGame] != 0;
-  g.Wr(0x4002, flip ? 1 : 0);
+  g.Wr(PortVidCtl, flip ? VidCtlFlip : 0);
 }
 
 // One life: the level's intro, play until Wren is lost or the level is cleared.

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/contract.h"
+
 namespace game::kes {
 
-inline constexpr uint16_t RomBase = 0xB000;
-inline constexpr uint16_t RomSize = 20480;
+inline constexpr uint16_t RomBase = ImageBase;
+inline constexpr uint16_t RomSize = ImageSize;
 
 // 0xB000: "KESTROVE" and a format byte, so a dump is easy to recognise.
 inline constexpr uint16_t RomMagic = 0xB000;
@@ -142,10 +144,10 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
 inline constexpr int TextMax = 30;  // one screen line
 
 // Control byte bits (active high), as the relaxed filter and the script use them.
-inline constexpr uint8_t InRight = 0x01;
-inline constexpr uint8_t InLeft = 0x02;
-inline constexpr uint8_t InUp = 0x04;
-inline constexpr uint8_t InDown = 0x08;
-inline constexpr uint8_t InFire = 0x10;
+using game::InRight;
+using game::InLeft;
+using game::InUp;
+using game::InDown;
+using game::InFire;
 
 }  // namespace game::kes

@@ -1,0 +1,145 @@
+// Drives the whole program as the window's run loop does, one step at a time:
+// clear the logical screen, run one update with its input, draw. Each step is
+// timed and its allocations counted, so a benchmark can report a state's mean,
+// p99 and longest step and the allocations a frame makes.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "alloc/count.h"
+#include "app/app.h"
+
+namespace benchapp {
+
+// A configuration folder of the run's own, so saves really write files.
+inline std::string scratchConfig() {
+  namespace fs = std::filesystem;
+  static int n = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("kestrove-bench-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(n++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  return dir.string();
+}
+
+struct figures {
+  double meanUs = 0, p99Us = 0, maxUs = 0;
+  double allocsPerFrame = 0;
+  int64_t frames = 0, over2ms = 0;
+};
+
+struct driver {
+  std::string config;
+  std::unique_ptr<app::app> a;
+  rgba::Image target;
+  int64_t n = 0;  // updates run so far
+  std::vector<double> us;
+  // KESTROVE_TRACE_ALLOCS set: every allocation in a measured step prints its stack.
+  bool traceAllocs = std::getenv("KESTROVE_TRACE_ALLOCS") != nullptr;
+
+  bool start() {
+    config = scratchConfig();
+    auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+    a = std::move(s.a);
+    return a != nullptr;
+  }
+  ~driver() { std::filesystem::remove_all(config); }
+
+  // One pass of the run loop: the screen cleared, one update, one draw.
+  void step(const platform::Input& in) {
+    auto [w, h] = a->Layout(0, 0);
+    if (target.W() != w || target.H() != h) target = rgba::New(w, h);
+    std::fill(target.Pix.begin(), target.Pix.end(), 0);
+    a->Update(in);
+    auto [w2, h2] = a->Layout(0, 0);
+    if (target.W() != w2 || target.H() != h2) target = rgba::New(w2, h2);
+    a->Draw(target);
+    n++;
+  }
+
+  // Runs frames steps, the i-th of them with input(i), and measures them.
+  // before(i), when given, runs ahead of step i, outside the figures.
+  figures measure(int64_t frames, const std::function<platform::Input(int64_t)>& input,
+                  const std::function<void(int64_t)>& before = nullptr) {
+    us.assign(static_cast<size_t>(frames), 0);
+    uint64_t allocs = 0;
+    for (int64_t i = 0; i < frames; i++) {
+      if (before) before(i);
+      platform::Input in = input(i);
+      uint64_t a0 = benchalloc::Now().allocs;
+      if (traceAllocs) benchalloc::Trace(true);
+      auto t0 = std::chrono::steady_clock::now();
+      step(in);
+      auto t1 = std::chrono::steady_clock::now();
+      benchalloc::Trace(false);
+      allocs += benchalloc::Now().allocs - a0;
+      us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    }
+    figures f;
+    f.frames = frames;
+    f.allocsPerFrame = static_cast<double>(allocs) / static_cast<double>(frames);
+    double sum = 0;
+    for (double u : us) {
+      sum += u;
+      f.maxUs = std::max(f.maxUs, u);
+      if (u > 2000) f.over2ms++;
+    }
+    f.meanUs = sum / static_cast<double>(frames);
+    std::vector<double> sorted = us;
+    std::sort(sorted.begin(), sorted.end());
+    f.p99Us = sorted[static_cast<size_t>(static_cast<double>(sorted.size() - 1) * 0.99)];
+    return f;
+  }
+
+  void run(int64_t frames, const std::function<platform::Input(int64_t)>& input) {
+    for (int64_t i = 0; i < frames; i++) step(input(i));
+  }
+};
+
+// Input scripts, by update number.
+inline platform::Input idle(int64_t) { return {}; }
+
+// A player: a coin and a start every 3000 updates (a new game whenever the
+// last one is over), then round the compass with the spark thrown now and then.
+inline platform::Input playing(int64_t i) {
+  platform::Input in;
+  int64_t t = i % 3000;
+  if (t == 10) in.pressed[platform::KeyDigit5] = in.held[platform::KeyDigit5] = true;
+  if (t >= 60 && t < 64) in.held[platform::KeyDigit1] = true;
+  if (t == 60) in.pressed[platform::KeyDigit1] = true;
+  constexpr platform::Key dirs[] = {platform::KeyRight, platform::KeyDown, platform::KeyLeft, platform::KeyUp};
+  platform::Key d = dirs[(i / 45) % 4];
+  in.held[d] = true;
+  if (i % 45 == 0) in.pressed[d] = true;
+  if (i % 25 < 3) in.held[platform::KeyZ] = true;
+  if (i % 25 == 0) in.pressed[platform::KeyZ] = true;
+  return in;
+}
+
+// In the open editor: the focus stepped down the list, the pointer moved.
+inline platform::Input editing(int64_t i) {
+  platform::Input in;
+  if (i % 15 == 0) in.pressed[platform::KeyDown] = in.held[platform::KeyDown] = true;
+  in.mouseX = 150 + (i / 7) % 200;
+  in.mouseY = 40 + (i / 11) % 150;
+  return in;
+}
+
+inline platform::Input pressing(platform::Key k) {
+  platform::Input in;
+  in.pressed[k] = in.held[k] = true;
+  return in;
+}
+
+}  // namespace benchapp

@@ -1,0 +1,98 @@
+// The host's work per frame, as the window's run loop does it (screen cleared,
+// one update, one draw), in each state the player sees: a game in play, the
+// attract loop, the DIP editor open, a notice showing; and ten minutes of play
+// with the saves that come with it. Each reports its mean, p99 and longest
+// step in microseconds and its allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include "bench/app/drive.h"
+
+namespace {
+
+using benchapp::driver;
+using benchapp::figures;
+
+constexpr int64_t warmUp = 600;  // past the self-test, into the attract loop
+constexpr int64_t minute = 3600;
+constexpr double frameUs = 1e6 / 60;
+
+void report(benchmark::State& st, const figures& f) {
+  st.counters["mean_us"] = f.meanUs;
+  st.counters["p99_us"] = f.p99Us;
+  st.counters["max_us"] = f.maxUs;
+  st.counters["mean_pct"] = 100 * f.meanUs / frameUs;
+  st.counters["p99_pct"] = 100 * f.p99Us / frameUs;
+  st.counters["allocs_per_frame"] = f.allocsPerFrame;
+  st.counters["over_2ms"] = static_cast<double>(f.over2ms);
+  st.counters["frames"] = static_cast<double>(f.frames);
+}
+
+bool begin(benchmark::State& st, driver& d) {
+  if (!d.start()) {
+    st.SkipWithError("no ROM set");
+    return false;
+  }
+  d.run(warmUp, benchapp::idle);
+  return true;
+}
+
+void BM_FramePlay(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  for (auto _ : st) report(st, d.measure(minute, benchapp::playing));
+}
+BENCHMARK(BM_FramePlay)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAttract(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  for (auto _ : st) report(st, d.measure(minute, benchapp::idle));
+}
+BENCHMARK(BM_FrameAttract)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEditor(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  d.step(benchapp::pressing(platform::KeyTab));
+  if (!d.a->dip->Open) {
+    st.SkipWithError("the editor did not open");
+    return;
+  }
+  for (auto _ : st) report(st, d.measure(minute, benchapp::editing));
+}
+BENCHMARK(BM_FrameEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameNotice(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  auto raise = [&d](int64_t i) {
+    if (i % 100 == 0) d.a->say(i % 200 ? "CONTROLS: RELAXED" : "KESTROVE+: OFF (ORIGINAL)");
+  };
+  for (auto _ : st) report(st, d.measure(minute, benchapp::playing, raise));
+}
+BENCHMARK(BM_FrameNotice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of play with every kind of save: the periodic statistics save,
+// the plus and relaxed toggles, a DIP switch changed in the editor.
+platform::Input withSaves(int64_t i) {
+  int64_t t = i % 6000;
+  if (t == 1000) return benchapp::pressing(platform::KeyP);
+  if (t == 1001) return benchapp::pressing(platform::KeyP);
+  if (t == 2000) return benchapp::pressing(platform::KeyR);
+  if (t == 2001) return benchapp::pressing(platform::KeyR);
+  if (t == 4000) return benchapp::pressing(platform::KeyTab);
+  if (t == 4010) return benchapp::pressing(platform::KeyEnter);  // the first switch flips
+  if (t == 4020) return benchapp::pressing(platform::KeyEnter);  // and back
+  if (t == 4030) return benchapp::pressing(platform::KeyTab);
+  if (t > 4000 && t < 4030) return {};
+  return benchapp::playing(i);
+}
+
+void BM_TenMinutesWithSaves(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  for (auto _ : st) report(st, d.measure(10 * minute, withSaves));
+}
+BENCHMARK(BM_TenMinutesWithSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

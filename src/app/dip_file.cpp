@@ -1,0 +1,98 @@
+// dips.json: the two DIP switch bytes kept between runs.
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "files/files.h"
+
+namespace app {
+namespace {
+
+// The record kept in dips.json: one byte per bank, held wider so that a value
+// out of range in the file can be cut to its low 8 bits on the way in.
+struct dipSettings {
+  int64_t DSW1 = 0;
+  int64_t DSW2 = 0;
+};
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (std::tolower(ca) != std::tolower(cb)) return false;
+  }
+  return true;
+}
+
+// An integer member; null leaves the field as it is. Fractions, numbers beyond
+// 64 bits and every other type are wrong.
+bool intInto(const nlohmann::ordered_json& v, int64_t& out) {
+  if (v.is_null()) return true;
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT64_MAX)) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  out = v.get<int64_t>();
+  return true;
+}
+
+// The settings in a file's bytes; nothing when the file is not a JSON object
+// or one of the two members has the wrong type. Names match in any case, the
+// last of several spellings wins, other members are ignored and an absent one
+// stays 0.
+std::optional<dipSettings> decodeDips(const std::string& text) {
+  auto j = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  dipSettings s;
+  for (const auto& [name, v] : j.items()) {
+    int64_t* field = sameName(name, "DSW1") ? &s.DSW1 : sameName(name, "DSW2") ? &s.DSW2 : nullptr;
+    if (field && !intInto(v, *field)) return std::nullopt;
+  }
+  return s;
+}
+
+std::string encodeDips(const dipSettings& s) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["DSW1"] = s.DSW1;
+  j["DSW2"] = s.DSW2;
+  return j.dump();  // compact: {"DSW1":63,"DSW2":235}
+}
+
+}  // namespace
+
+std::string dipsFile() {
+  std::string dir = files::ConfigDir();
+  if (dir.empty()) return "";
+  return dir + "/dips.json";
+}
+
+void loadDips(game::Game& g) {
+  std::string path = dipsFile();
+  if (path.empty()) return;
+  auto text = files::ReadAll(path);
+  if (!text) return;
+  auto s = decodeDips(*text);
+  if (!s) return;
+  g.DSW1 = static_cast<uint8_t>(s->DSW1 & 0xFF);
+  g.DSW2 = static_cast<uint8_t>(s->DSW2 & 0xFF);
+}
+
+void app::saveDips() {
+  std::string path = dipsFile();
+  if (path.empty()) return;
+  std::string bytes = encodeDips({g->DSW1, g->DSW2});
+  // Best effort: a failure leaves the old file whole and the next change tries again.
+  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path()));
+  files::WriteAtomic(path, bytes);
+}
+
+}  // namespace app

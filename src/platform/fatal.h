@@ -1,0 +1,28 @@
+// Errors the program cannot go on after. The design's report is one log line
+// on the standard error stream; a windowed program on Windows has no such
+// stream anyone sees, so there the message also goes into kestrove.log in the
+// configuration directory and into a message box.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Where a fatal error is reported besides the standard error stream.
+struct FatalSinks {
+  bool logFile = false;     // AppendLog into the configuration directory
+  bool messageBox = false;  // an SDL message box, waiting for the user
+};
+
+#ifdef _WIN32
+inline constexpr FatalSinks PlatformSinks{true, true};
+#else
+inline constexpr FatalSinks PlatformSinks{false, false};
+#endif
+
+// Reports msg on the standard error stream and in sinks; the box's text is
+// msg too, so what the user saw is what the log holds. configDir may be empty
+// (no log file then). Call it before the process ends with status 1.
+void ReportFatal(const std::string& msg, const std::string& configDir, FatalSinks sinks = PlatformSinks);
+
+}  // namespace platform

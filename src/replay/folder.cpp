@@ -1,0 +1,77 @@
+#include "replay/folder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "files/files.h"
+
+namespace replay {
+namespace fs = std::filesystem;
+
+std::string ReplaysDir(const std::string& configDir) {
+  if (configDir.empty()) return "";
+  return files::UTF8Of(files::PathOf(configDir) / "replays");
+}
+
+std::string NameFor(const std::string& dir, const std::string& stamp) {
+  std::error_code ec;
+  for (int n = 1;; n++) {
+    std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(Extension);
+    if (!fs::exists(files::PathOf(dir) / files::PathOf(name), ec)) return name;
+  }
+}
+
+std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp) {
+  if (!files::MakeDirs(dir)) return "";
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(NameFor(dir, stamp)));
+  if (!WriteFile(path, r)) return "";
+  Prune(dir);
+  return path;
+}
+
+void Prune(const std::string& dir) {
+  struct kept {
+    std::string name;
+    int64_t best = -1;  // best score of the two players; -1 when unreadable
+  };
+  std::vector<kept> all;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(files::PathOf(dir), ec)) {
+    std::string name = files::UTF8Of(e.path().filename());
+    if (!e.is_regular_file(ec) || !name.ends_with(Extension) || name.starts_with(".")) continue;
+    kept k{name};
+    if (Decoded d = ReadFile(files::UTF8Of(e.path()))) k.best = std::max(d.rec->Scores[0], d.rec->Scores[1]);
+    all.push_back(k);
+  }
+  std::set<std::string> keep;
+  std::sort(all.begin(), all.end(), [](const kept& a, const kept& b) { return a.name > b.name; });
+  for (size_t i = 0; i < all.size() && i < KeepLast; i++) keep.insert(all[i].name);
+  // Equal scores: the earlier game keeps its place.
+  std::stable_sort(all.begin(), all.end(), [](const kept& a, const kept& b) {
+    return a.best != b.best ? a.best > b.best : a.name < b.name;
+  });
+  for (size_t i = 0; i < all.size() && i < KeepBest; i++) {
+    if (all[i].best >= 0) keep.insert(all[i].name);
+  }
+  for (const kept& k : all) {
+    if (!keep.count(k.name)) fs::remove(files::PathOf(dir) / files::PathOf(k.name), ec);
+  }
+}
+
+std::string StampNow() {
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &t);
+#else
+  gmtime_r(&t, &tm);
+#endif
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+}  // namespace replay

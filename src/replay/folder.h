@@ -1,0 +1,35 @@
+// The replays folder: every finished game as a recording, the best ten and
+// the last ten kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "replay/format.h"
+
+namespace replay {
+
+inline constexpr size_t KeepBest = 10;
+inline constexpr size_t KeepLast = 10;
+inline constexpr std::string_view Extension = ".krec";
+
+// The replays folder of a configuration directory; empty when it is.
+std::string ReplaysDir(const std::string& configDir);
+
+// A file name for a game that ended at stamp (a sortable date and time, such
+// as "20261230-081500"), not yet taken in dir.
+std::string NameFor(const std::string& dir, const std::string& stamp);
+
+// Writes r into dir under a new name and prunes the folder; the file's path,
+// empty when it could not be written.
+std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp);
+
+// Removes the recordings that are neither among the KeepLast newest (by name)
+// nor among the KeepBest by their best score. Files that are not ours stay.
+void Prune(const std::string& dir);
+
+// The present UTC date and time as "YYYYMMDD-HHMMSS".
+std::string StampNow();
+
+}  // namespace replay

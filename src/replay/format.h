@@ -1,0 +1,86 @@
+// A recording: what the board saw in every board frame of a run, from power-on
+// or a machine reset, with the switches, the ROM set it ran on and the scores
+// at its end. Stored compactly (changes and run lengths), checked by CRC-32.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/contract.h"
+
+namespace replay {
+
+inline constexpr uint16_t FormatVersion = 1;
+inline constexpr std::string_view Magic = "KESREC\r\n";  // 8 bytes; the line ends catch text-mode copies
+inline constexpr uint64_t MaxFileSize = 64 << 20;           // far beyond any run a player sits through
+
+// The SHA-256 of the sixteen ROM files, in the order of the ROM table.
+using Identity = std::array<uint8_t, 32>;
+
+// What the board saw in one board frame: its ports as the host set them
+// (after the key and pad mapping, the editor's idle values), whether the coin
+// interrupt was raised before the frame, the relaxed controls and the switches.
+struct Input {
+  uint8_t P1 = game::PadIdle;
+  uint8_t P2 = game::PadIdle;
+  uint8_t System = game::SysIdle;
+  bool Coin = false;
+  bool Relaxed = false;
+  uint8_t DSW1 = game::Dsw1Default;
+  uint8_t DSW2 = game::Dsw2Default;
+  bool operator==(const Input&) const = default;
+};
+
+// Where a recording starts.
+enum class Origin : uint8_t { PowerOn = 0, Reset = 1 };
+
+struct Recording {
+  uint16_t Version = FormatVersion;
+  Origin From = Origin::PowerOn;
+  uint8_t DSW1 = game::Dsw1Default;  // the switches at the first board frame
+  uint8_t DSW2 = game::Dsw2Default;
+  Identity ROMs{};
+  std::array<int64_t, 2> Scores{};  // players 1 and 2 at the end
+  std::vector<Input> Frames;
+  // Sound: the sound-program cycle (counted from the start of the recording)
+  // at which the commands of each board frame that queued any reached the
+  // sound program, in frame order; and the cycle the recording ends at.
+  std::vector<uint64_t> SoundAt;
+  uint64_t SoundEnd = 0;
+};
+
+// The file's bytes.
+std::string Encode(const Recording& r);
+
+// Why a recording cannot be used.
+enum class Problem { None, Unreadable, NotOurs, Version, Damaged, OtherROMs };
+
+// A decoded file, or the reason it cannot be used.
+struct Decoded {
+  std::optional<Recording> rec;
+  std::string err;
+  Problem kind = Problem::None;
+  explicit operator bool() const { return rec.has_value(); }
+};
+Decoded Decode(std::string_view bytes);
+
+// Reads and decodes a file; messages begin with the file's name.
+Decoded ReadFile(const std::string& path);
+// Writes a recording crash-safe; false when the file could not be written.
+bool WriteFile(const std::string& path, const Recording& r);
+
+// Checks that a decoded recording fits the ROM set it is to run on; the
+// reason when it does not.
+std::string CheckROMs(const Recording& r, const Identity& roms);
+
+// The problem in a few words for the window's notice line.
+std::string NoticeOf(Problem p);
+
+// Lower-case hex of an identity, for messages.
+std::string HexOf(const Identity& id);
+
+}  // namespace replay

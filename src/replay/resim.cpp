@@ -1,0 +1,81 @@
+#include "replay/resim.h"
+
+#include "game/contract.h"
+#include "game/program/kestrove.h"
+#include "replay/sound.h"
+
+namespace replay {
+
+void Apply(game::Game& g, const Input& in) {
+  g.P1 = in.P1;
+  g.P2 = in.P2;
+  g.System = in.System;
+  g.coinIRQ = in.Coin;
+  g.Relaxed = in.Relaxed;
+  g.DSW1 = in.DSW1;
+  g.DSW2 = in.DSW2;
+}
+
+Input Seen(const game::Game& g) { return {g.P1, g.P2, g.System, g.coinIRQ, g.Relaxed, g.DSW1, g.DSW2}; }
+
+std::array<int64_t, 2> ScoresOf(const game::Game& g) { return {game::kes::score(g, 0), game::kes::score(g, 1)}; }
+
+bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
+
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound) {
+  Resumed out;
+  out.g = game::New(roms.Main);
+  game::Game& g = *out.g;
+  g.DSW1 = r.DSW1;
+  g.DSW2 = r.DSW2;
+  out.tr = stats::New(g);
+  g.OnEvent = [t = out.tr.get()](const game::Event& e) { t->Event(e); };
+  if (sound) out.seq = sound::New(roms.Sound);
+  size_t next = 0;  // the next sound entry
+  for (const Input& in : r.Frames) {
+    Apply(g, in);
+    g.Frame();
+    out.tr->Frame();
+    if (!g.SndCmds.empty() && out.seq) {
+      if (next == r.SoundAt.size()) {
+        out.err = "the recording's sound does not fit its frames";
+        out.seq.reset();
+      } else {
+        RunTo(*out.seq, r.SoundAt[next++], g.SndCmds);
+      }
+    }
+    g.SndCmds.clear();
+  }
+  if (out.seq) {
+    if (next != r.SoundAt.size()) {
+      out.err = "the recording's sound does not fit its frames";
+      out.seq.reset();
+    } else {
+      RunTo(*out.seq, r.SoundEnd, {});
+    }
+  }
+  return out;
+}
+
+void Adopt(stats::Tracker& live, const stats::Tracker& scratch, game::Game& g) {
+  auto life = live.LifeP;
+  auto icons = live.Icons;
+  bool dirty = live.Dirty;
+  live = scratch;
+  live.LifeP = life;
+  live.Icons = icons;
+  live.Dirty = dirty;
+  live.g = &g;
+  g.OnEvent = [t = &live](const game::Event& e) { t->Event(e); };
+}
+
+Verdict Verify(const assets::ROMs& roms, const Recording& r) {
+  Resumed res = Resimulate(roms, r, false);
+  Verdict v;
+  v.frames = int64_t(r.Frames.size());
+  v.scores = ScoresOf(*res.g);
+  v.match = v.scores == r.Scores;
+  return v;
+}
+
+}  // namespace replay

@@ -1,0 +1,54 @@
+// Re-simulation: a fresh board run through a recording's frames at full speed
+// with no picture, with a tracker of its own and, when asked, the sound
+// program run through the commands at the cycles they reached it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "assets/assets.h"
+#include "game/game.h"
+#include "replay/format.h"
+#include "sound/seq.h"
+#include "stats/stats.h"
+
+namespace replay {
+
+// Sets the board's inputs for its next frame as recorded.
+void Apply(game::Game& g, const Input& in);
+// What the board is about to see in its next frame.
+Input Seen(const game::Game& g);
+
+// The scores of players 1 and 2 as the game program keeps them.
+std::array<int64_t, 2> ScoresOf(const game::Game& g);
+// A game is in progress on the board.
+bool InGame(const game::Game& g);
+
+struct Resumed {
+  std::unique_ptr<game::Game> g;       // after the last frame
+  std::unique_ptr<stats::Tracker> tr;  // followed the board from its first frame
+  std::unique_ptr<sound::Seq> seq;     // at the recording's end cycle; null without sound
+  std::string err;                     // the recording does not fit its own sound entries
+  explicit operator bool() const { return err.empty(); }
+};
+
+// Runs the recording on a new board from roms (whose identity the caller has
+// checked), and the sound program with it when sound is set.
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound);
+
+// The board's new tracker takes over a live one: the all-time counters stay
+// the live tracker's, the game in progress is the re-simulated one's, and no
+// new game is counted for it.
+void Adopt(stats::Tracker& live, const stats::Tracker& scratch, game::Game& g);
+
+// What a check of a recording found.
+struct Verdict {
+  int64_t frames = 0;
+  std::array<int64_t, 2> scores{};
+  bool match = false;  // both equal the header's
+};
+Verdict Verify(const assets::ROMs& roms, const Recording& r);
+
+}  // namespace replay

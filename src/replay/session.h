@@ -1,0 +1,50 @@
+// The replay side of a running machine: the recorder that keeps what the board
+// sees, a playback that feeds a recording in place of the player, the kept
+// games of the replays folder, and save states as recordings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/game.h"
+#include "replay/format.h"
+#include "sound/synth.h"
+
+namespace replay {
+
+struct Session {
+  Recording rec;           // the run so far, from power-on or the last reset
+  uint64_t soundBase = 0;  // the synthesiser's cycle that is cycle 0 of rec
+  std::optional<Recording> play;  // the recording being played back
+  size_t playAt = 0;              // its next frame
+  bool Paused = false;            // the playback stands still
+  std::string replaysDir;         // where finished games are kept; empty: not kept
+  bool wasInGame = false;         // a game was in progress after the last frame
+  bool lastPlayed = false;        // the last frame came from the playback
+  std::function<std::string()> Clock;  // names kept games; the UTC time when empty
+
+  // A new recording for a board that is about to run its first frame.
+  void Start(const Identity& roms, Origin from, uint64_t soundNow);
+  // Plays r from its first frame (the board must be new); it goes on live at its end.
+  void Play(Recording r);
+  bool Playing() const { return play.has_value(); }
+
+  // Before a board frame: while a recording plays, its inputs replace the
+  // host's on the board; what the board is to see is recorded either way.
+  void Before(game::Game& g);
+  // After a board frame: its sound commands go to the synthesiser (the
+  // board's queue is emptied); at a game over the run is kept in the replays
+  // folder. True when the playback has just ended.
+  bool After(game::Game& g, sound::Synth& s);
+
+  // The run so far as a finished recording: scores of the board, the sound
+  // cycle now.
+  Recording Snapshot(const game::Game& g, sound::Synth& s) const;
+  // Goes on recording from a loaded recording whose sound program was moved
+  // on by shift cycles when it took over.
+  void Resume(Recording r, uint64_t shift, const game::Game& g);
+};
+
+}  // namespace replay

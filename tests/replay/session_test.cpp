@@ -1,0 +1,262 @@
+// Recording a scripted game on the real ROM set, checking it, playing it back,
+// and saving and loading mid-game with the music carrying on.
+#include "replay/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "replay/folder.h"
+#include "replay/identity.h"
+#include "replay/resim.h"
+#include "replay/sound.h"
+#include "scripted.h"
+#include "sound/synth.h"
+#include "stats/stats.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A machine the way the program runs one: board, tracker, synthesiser and a
+// recording session, 0.9574 board frames an update and a block of sound after
+// every update.
+struct machine {
+  std::unique_ptr<game::Game> g = game::New(scripted::roms().Main);
+  std::unique_ptr<stats::Tracker> tr = stats::New(*g);
+  std::unique_ptr<sound::Synth> synth = sound::NewSynth(scripted::roms().Sound, 48000);
+  replay::Session session;
+  std::vector<float> block;
+  double acc = 0;
+  int64_t frame = 0;  // board frames run
+  std::array<int64_t, 2> overScores{-1, -1};  // at the last game over
+  int64_t overFrame = -1;
+
+  explicit machine(size_t blockSize = 800) : block(blockSize) {
+    g->OnEvent = [t = tr.get()](const game::Event& e) { t->Event(e); };
+    session.Start(replay::IdentityOf(scripted::roms()), replay::Origin::PowerOn, 0);
+    session.Clock = [] { return std::string("20261230-120000"); };
+  }
+
+  // One update; the scripted inputs unless a playback supplies them.
+  void update() {
+    acc += 0.9574;
+    while (acc >= 1.0) {
+      acc -= 1.0;
+      replay::Apply(*g, scripted::inputAt(frame));
+      session.Before(*g);
+      bool was = replay::InGame(*g);
+      g->Frame();
+      tr->Frame();
+      if (was && !replay::InGame(*g)) {
+        overScores = replay::ScoresOf(*g);
+        overFrame = frame;
+      }
+      session.After(*g, *synth);
+      frame++;
+    }
+    synth->Render(block);
+  }
+  void runTo(int64_t frames) {
+    while (frame < frames) update();
+  }
+};
+
+struct boardState {
+  std::array<uint8_t, 2048> RAM;
+  std::array<uint8_t, 1024> VRAM, CRAM;
+  std::array<uint8_t, 16> Palette;
+  uint8_t Scroll, VidCtl;
+  bool operator==(const boardState&) const = default;
+};
+boardState stateOf(const game::Game& g) { return {g.RAM, g.VRAM, g.CRAM, g.Palette, g.Scroll, g.VidCtl}; }
+
+// What decides how the sound program goes on.
+struct soundState {
+  std::array<sound::Regs, 2> AY;
+  uint64_t nextNMIPhase;
+  int64_t busy;
+  std::array<std::array<uint8_t, 16>, 2> shadow;
+  int64_t bgOwed, bgSpent;
+  std::vector<std::pair<uint16_t, uint16_t>> voices;  // track and pattern positions
+  bool operator==(const soundState&) const = default;
+};
+soundState soundOf(const sound::Seq& q) {
+  soundState s{q.AY, q.nextNMI - q.Now, q.busy, q.work.shadow, q.work.bgOwed, q.work.bgSpent, {}};
+  for (const auto& v : q.work.voice) s.voices.push_back({v.track, v.pat});
+  return s;
+}
+
+std::string tempDir(const std::string& name) {
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+TEST(Session, AFinishedGameIsKeptAndVerifies) {
+  machine m;
+  m.session.replaysDir = tempDir("kept");
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  EXPECT_GT(m.overScores[0], 0) << "the scripted game scored nothing";
+
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].filename(), "20261230-120000.krec");
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  EXPECT_EQ(int64_t(d.rec->Frames.size()), m.overFrame + 1);
+  EXPECT_EQ(d.rec->Scores, m.overScores);
+  EXPECT_EQ(d.rec->ROMs, replay::IdentityOf(scripted::roms()));
+  EXPECT_LT(fs::file_size(kept[0]), 4096u) << "more than a few kilobytes for a game of a minute";
+
+  replay::Verdict v = replay::Verify(scripted::roms(), *d.rec);
+  EXPECT_TRUE(v.match);
+  EXPECT_EQ(v.scores, m.overScores);
+  EXPECT_EQ(v.frames, m.overFrame + 1);
+
+  // Without its coin the same recording plays no game at all (what stands
+  // in the score cells then is the demonstration's).
+  replay::Recording noCoin = *d.rec;
+  for (auto& in : noCoin.Frames) in.Coin = false;
+  replay::Verdict bad = replay::Verify(scripted::roms(), noCoin);
+  EXPECT_FALSE(bad.match);
+  EXPECT_NE(bad.scores, m.overScores);
+}
+
+TEST(Session, PlaybackGivesTheSameRun) {
+  machine live;
+  live.runTo(3000);
+  replay::Recording r = live.session.Snapshot(*live.g, *live.synth);
+
+  machine watch;
+  watch.session.Play(r);
+  bool ended = false;
+  for (int64_t f = 0; f < int64_t(r.Frames.size()); f++) {
+    // The player's inputs are something else entirely: the playback wins.
+    replay::Apply(*watch.g, replay::Input{0x00, 0x00, 0x44, true, true, 0, 0});
+    watch.session.Before(*watch.g);
+    EXPECT_TRUE(watch.session.lastPlayed);
+    watch.g->Frame();
+    watch.tr->Frame();
+    ended = watch.session.After(*watch.g, *watch.synth);
+    EXPECT_EQ(ended, f + 1 == int64_t(r.Frames.size())) << "frame " << f;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(watch.session.Playing());
+  EXPECT_EQ(stateOf(*watch.g), stateOf(*live.g));
+  EXPECT_EQ(watch.tr->GameP, live.tr->GameP);
+  EXPECT_EQ(watch.tr->LifeP, live.tr->LifeP);
+  // What the playback fed is recorded again, so the run goes on as one.
+  EXPECT_EQ(watch.session.rec.Frames, r.Frames);
+  // Live from here: the host's inputs reach the board.
+  replay::Apply(*watch.g, replay::Input{0xFE, 0xFE, 0x07, false, false, 0x3F, 0xEB});
+  watch.session.Before(*watch.g);
+  EXPECT_FALSE(watch.session.lastPlayed);
+  EXPECT_EQ(watch.g->P1, 0xFE);
+}
+
+// Saving at one frame, playing on and loading again gives the board and the
+// sound program back as they were at the save, whatever the audio block size.
+class SaveLoad : public testing::TestWithParam<size_t> {};
+
+TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
+  const int64_t saveAt = 2500;  // mid-game
+  machine m(GetParam());
+  m.runTo(saveAt);
+  ASSERT_TRUE(replay::InGame(*m.g));
+  const boardState atSave = stateOf(*m.g);
+  const soundState soundAtSave = soundOf(*m.synth->seq);
+  const auto gameAtSave = m.tr->GameP;
+  const uint64_t nowAtSave = m.synth->seq->Now;
+  replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, *m.synth)));
+  ASSERT_TRUE(saved) << saved.err;
+
+  m.runTo(saveAt + 600);
+  ASSERT_NE(stateOf(*m.g), atSave);
+  const int64_t gamesBefore = m.tr->LifeP[0].Games;
+
+  replay::Resumed res = replay::Resimulate(scripted::roms(), *saved.rec, true);
+  ASSERT_TRUE(res) << res.err;
+  EXPECT_EQ(stateOf(*res.g), atSave);
+  EXPECT_EQ(soundOf(*res.seq), soundAtSave);
+  EXPECT_EQ(res.tr->GameP, gameAtSave);
+
+  m.g = std::move(res.g);
+  replay::Adopt(*m.tr, *res.tr, *m.g);
+  const uint64_t shift = replay::TakeOver(*m.synth, std::move(res.seq));
+  m.session.Resume(*saved.rec, shift, *m.g);
+  EXPECT_EQ(stateOf(*m.g), atSave);
+  EXPECT_EQ(soundOf(*m.synth->seq), soundAtSave);
+  EXPECT_GT(m.synth->seq->Now, nowAtSave) << "sound time went back";
+  EXPECT_TRUE(m.synth->pend.empty());
+  EXPECT_TRUE(m.synth->seq->OnAY) << "envelope restarts no longer reach the chips";
+  EXPECT_EQ(m.tr->GameP, gameAtSave);
+
+  // A second machine that ran to the save and no further: from here the two
+  // sound programs go the same way, and so do the boards.
+  machine control(GetParam());
+  control.runTo(saveAt);
+  const int64_t frameAtSave = m.frame = control.frame;
+  m.acc = control.acc;
+  // The fraction of a cycle the synthesiser carries differs after its extra
+  // updates; it decides whether a block has one cycle more, not the music.
+  m.synth->cycAcc = control.synth->cycAcc;
+  for (int i = 0; i < 120; i++) {
+    m.update();
+    control.update();
+    ASSERT_EQ(m.synth->seq->AY, control.synth->seq->AY) << "update " << i << " after the load";
+  }
+  EXPECT_EQ(stateOf(*m.g), stateOf(*control.g));
+  EXPECT_EQ(m.tr->LifeP[0].Games, gamesBefore) << "the loaded game was counted as a new one";
+
+  // The run after the load records on from the loaded one: saving it now
+  // and loading that gives the same again.
+  replay::Recording again = m.session.Snapshot(*m.g, *m.synth);
+  EXPECT_EQ(int64_t(again.Frames.size()), m.frame);
+  EXPECT_EQ(m.frame - frameAtSave, control.frame - frameAtSave);
+  replay::Resumed res2 = replay::Resimulate(scripted::roms(), again, true);
+  ASSERT_TRUE(res2) << res2.err;
+  EXPECT_EQ(stateOf(*res2.g), stateOf(*m.g));
+  EXPECT_EQ(soundOf(*res2.seq), soundOf(*m.synth->seq));
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, SaveLoad, testing::Values(size_t(800), size_t(2880), size_t(37)));
+
+TEST(Session, SoundEntriesThatDoNotFitAreRefused) {
+  machine m;
+  m.runTo(1500);
+  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  ASSERT_FALSE(r.SoundAt.empty());
+  replay::Recording fewer = r;
+  fewer.SoundAt.pop_back();
+  replay::Recording more = r;
+  more.SoundAt.push_back(r.SoundEnd);
+  for (const replay::Recording& bad : {fewer, more}) {
+    replay::Resumed res = replay::Resimulate(scripted::roms(), bad, true);
+    EXPECT_FALSE(res);
+    EXPECT_EQ(res.err, "the recording's sound does not fit its frames");
+    EXPECT_FALSE(res.seq);
+  }
+}
+
+TEST(Session, AResetStartsTheSoundTimeWhereItStands) {
+  machine m;
+  m.runTo(300);
+  const uint64_t now = replay::NowOf(*m.synth);
+  m.session.Start(replay::IdentityOf(scripted::roms()), replay::Origin::Reset, now);
+  m.g = game::New(scripted::roms().Main);
+  m.frame = 0;
+  m.runTo(200);
+  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  EXPECT_EQ(r.From, replay::Origin::Reset);
+  EXPECT_EQ(r.Frames.size(), 200u);
+  ASSERT_FALSE(r.SoundAt.empty());
+  EXPECT_LT(r.SoundAt.front(), 200u * 8800);
+  EXPECT_EQ(r.SoundEnd, replay::NowOf(*m.synth) - now);
+}
+
+}  // namespace
