@@ -124,3 +124,24 @@ else
   have_deps || { echo "the dependencies did not install into $deps" >&2; exit 1; }
   echo "Web dependencies built in $((SECONDS - start)) s"
 fi
+
+# --- The native tools, then Kestrove itself ----------------------------------
+
+# The ROM builder and the icon tool run here: those of the native CI build
+# when it has them, else a small native tree of their own.
+host_bin=$root/build/ci/bin
+if [ ! -x "$host_bin/kestrove-rombuild" ] || [ ! -x "$host_bin/kestrove-icons" ]; then
+  host=$root/build/web-host
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTROVE_TESTS=OFF -DKESTROVE_BENCH=OFF >/dev/null
+  cmake --build "$host" --target kestrove-rombuild kestrove-icons -j"$jobs"
+  host_bin=$host/bin
+fi
+
+export KESTROVE_WEB_DEPS=$deps
+cmake --preset web -DKESTROVE_ROMBUILD="$host_bin/kestrove-rombuild" \
+  -DKESTROVE_ICONTOOL="$host_bin/kestrove-icons" >/dev/null
+cmake --build --preset web --target kestrove -j"$jobs"
+
+site=$root/build/web/site
+ls -l "$site"
