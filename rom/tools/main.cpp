@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assets/assets.h"
@@ -79,7 +80,8 @@ void writeZip(const fs::path& path, const std::vector<romFileData>& files) {
 int build(const fs::path& root, const fs::path& out) {
   rom::Art art = rom::readArt(root);
   std::vector<std::vector<uint8_t>> regions = {
-      sized(rom::buildProgram(root), 20480, "program image"), sized(rom::buildSound(root), 4096, "sound image"),
+      sized(rom::buildProgram(root), std::tuple_size_v<decltype(assets::ROMs::Main)>, "program image"),
+      sized(rom::buildSound(root), std::tuple_size_v<decltype(assets::ROMs::Sound)>, "sound image"),
       rom::encodeGfx(art), rom::encodeTiles(art), rom::readMap(root, art)};
   auto files = split(regions);
   fs::create_directories(out / "rom");

@@ -8,7 +8,7 @@
 
 namespace rom {
 
-// Exactly 20480 bytes. Throws std::runtime_error("FILE:LINE: what") on bad input.
+// Exactly game::ImageSize bytes. Throws std::runtime_error("FILE:LINE: what") on bad input.
 std::vector<uint8_t> buildProgram(const std::filesystem::path& romRoot);
 
 // The 16-bit sum the self-test compares with the stored word.

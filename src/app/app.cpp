@@ -49,12 +49,12 @@ Step app::updatePlay(const platform::Input& input) {
   if (p.relaxed || pressed[platform::KeyR]) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
-    saveRelaxed(relaxed);
+    saveRelaxed(relaxed, disk);
   }
   if (p.plus || pressed[platform::KeyP]) {
     plus = !plus;
     say(plus ? "KESTROVE+: ON" : "KESTROVE+: OFF (ORIGINAL)");
-    savePlus(plus);
+    savePlus(plus, disk);
   }
   g->Relaxed = relaxed;
 
@@ -106,8 +106,7 @@ void app::resetMachine() {
 void app::saveStats() {
   std::string path = statsFile();
   if (path.empty()) return;
-  files::MakeDirs(files::ConfigDir());
-  tr->Save(path);  // best effort: errors are ignored
+  tr->Save(path, disk);  // best effort: errors are ignored
 }
 
 platform::Callbacks callbacks(app& a) {

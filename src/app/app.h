@@ -14,6 +14,7 @@
 #include "app/pcm.h"
 #include "assets/assets.h"
 #include "dipui/screen.h"
+#include "files/files.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/runner.h"
@@ -68,6 +69,7 @@ struct app {
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
+  files::Writer disk;                   // writes the files off the update thread
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -75,6 +77,7 @@ struct app {
   // Runs this update's board frames; true when at least one ran.
   bool runBoard(bool coinEvent);
   void resetMachine();
+  // Hands the statistics to disk; at exit, follow with disk.Flush().
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
@@ -105,9 +108,13 @@ bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
+// The same, written by w on its thread.
+void savePlus(bool on, files::Writer& w);
+void saveRelaxed(bool on, files::Writer& w);
 
-// ROM discovery and the ROM problem message.
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+// ROM discovery and the ROM problem message. exeDir is the executable's
+// folder and home the user's home folder, each empty when unknown.
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home);
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found);
 
@@ -126,7 +133,7 @@ struct started {
   std::unique_ptr<app> a;
   std::string problem;
 };
-started startUp(const std::vector<std::string>& args, const std::string& exePath);
+started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "files/files.h"
+#include "jsonread/jsonread.h"
 
 namespace app {
 namespace {
@@ -30,21 +31,6 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// An integer member; null leaves the field as it is. Fractions, numbers beyond
-// 64 bits and every other type are wrong.
-bool intInto(const nlohmann::ordered_json& v, int64_t& out) {
-  if (v.is_null()) return true;
-  if (v.is_number_unsigned()) {
-    uint64_t u = v.get<uint64_t>();
-    if (u > static_cast<uint64_t>(INT64_MAX)) return false;
-    out = static_cast<int64_t>(u);
-    return true;
-  }
-  if (!v.is_number_integer()) return false;
-  out = v.get<int64_t>();
-  return true;
-}
-
 // The settings in a file's bytes; nothing when the file is not a JSON object
 // or one of the two members has the wrong type. Names match in any case, the
 // last of several spellings wins, other members are ignored and an absent one
@@ -55,7 +41,7 @@ std::optional<dipSettings> decodeDips(const std::string& text) {
   dipSettings s;
   for (const auto& [name, v] : j.items()) {
     int64_t* field = sameName(name, "DSW1") ? &s.DSW1 : sameName(name, "DSW2") ? &s.DSW2 : nullptr;
-    if (field && !intInto(v, *field)) return std::nullopt;
+    if (field && !jsonread::Int64(v, *field)) return std::nullopt;
   }
   return s;
 }
@@ -91,8 +77,7 @@ void app::saveDips() {
   if (path.empty()) return;
   std::string bytes = encodeDips({g->DSW1, g->DSW2});
   // Best effort: a failure leaves the old file whole and the next change tries again.
-  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path()));
-  files::WriteAtomic(path, bytes);
+  disk.Put(path, std::move(bytes));
 }
 
 }  // namespace app

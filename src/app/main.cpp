@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,22 +11,21 @@
 #include "app/usage.h"
 #include "files/files.h"
 #include "packaging/icon/window_icon.h"
+#include "platform/executable.h"
 #include "platform/fatal.h"
 #include "platform/sdl.h"
 
 namespace {
 
-std::string dirOf(const std::string& path) { return files::UTF8Of(files::PathOf(path).parent_path()); }
-
 // Shows the ROM problem in a window of its own, then ends the process. Where
 // no one reads the standard error stream, the message goes to the log file
 // too; and if even that window cannot open, into a message box.
-[[noreturn]] void showError(const std::string& msg, const std::string& exe, const rgba::Image& icon) {
+[[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
   if (platform::PlatformSinks.logFile) platform::AppendLog(files::ConfigDir(), msg);
   app::errApp e{msg};
   auto cb = app::callbacks(e);
-  std::string err = platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, dirOf(exe), "", &icon}, nullptr);
+  std::string err = platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, exeDir, "", &icon}, nullptr);
   if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
   SDL_Quit();
   std::exit(1);
@@ -44,27 +43,28 @@ int main(int argc, char** argv) {
     std::printf("kestrove %s\n", app::version().c_str());
     return 0;
   }
-  std::string exe = platform::ExecutablePath();
+  std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
   rgba::Image icon = icon::WindowImage();
-  app::started s = app::startUp(args, exe);
-  if (!s.a) showError(s.problem, exe, icon);
+  app::started s = app::startUp(args, exeDir);
+  if (!s.a) showError(s.problem, exeDir, icon);
   app::app& a = *s.a;
   auto cb = app::callbacks(a);
   // Sound starts before the window opens.
-  if (std::string err = platform::OpenAudio(cb.Audio); !err.empty()) {
+  platform::Audio audio;
+  if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
     platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
     SDL_Quit();
     return 1;
   }
-  std::string err =
-      platform::RunSDL(cb, {"Kestrove", 1152, 648, dirOf(exe), files::ConfigDir(), &icon}, &a.window);
-  platform::CloseAudio();
+  std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, exeDir, files::ConfigDir(), &icon}, &a.window);
+  platform::CloseAudio(audio);
   if (!err.empty()) {
     platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
     SDL_Quit();
     return 1;
   }
   a.saveStats();
+  a.disk.Flush();
   SDL_Quit();
   return 0;
 }

@@ -1,7 +1,6 @@
 // kestrove-headless: the program's start-up and app object on a fake platform,
 // for tests and pictures (see platform/headless.h for the command line).
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/app.h"
 #include "app/usage.h"
 #include "files/files.h"
+#include "platform/executable.h"
 #include "platform/headless.h"
 
 namespace {
@@ -30,29 +30,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
   ::LocalFree(wide);
   return args;
 }
-
-std::string executablePath(const char*) {
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return "";
-    if (n < buf.size()) {
-      buf.resize(n);
-      return files::UTF8OfWide(buf.c_str());
-    }
-    buf.resize(buf.size() * 2);  // truncated: try a longer buffer
-  }
-}
 #else
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-std::string executablePath(const char* argv0) {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return p.string();
-  auto abs = std::filesystem::absolute(argv0, ec);
-  return ec ? "" : abs.string();
-}
 #endif
 
 }  // namespace
@@ -72,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());
     return 2;
   }
-  app::started s = app::startUp(opt.programArgs, executablePath(argv[0]));
+  app::started s = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
   if (!s.a) {
     platform::LogLine(s.problem);
     app::errApp e{s.problem};
@@ -83,5 +62,6 @@ int main(int argc, char** argv) {
   auto cb = app::callbacks(*s.a);
   int status = platform::RunHeadless(cb, opt);
   s.a->saveStats();
+  s.a->disk.Flush();
   return status;
 }

@@ -88,8 +88,14 @@ std::string statsFile() { return inConfigDir("stats.json"); }
 // Plus is the default: only the exact word turns it off.
 bool loadPlus() { return readWord(plusFile()) != "classic"; }
 void savePlus(bool on) { writeWord(plusFile(), on ? "plus" : "classic"); }
+void savePlus(bool on, files::Writer& w) {
+  if (std::string path = plusFile(); !path.empty()) w.Put(path, on ? "plus\n" : "classic\n");
+}
 
 bool loadRelaxed() { return readWord(relaxedFile()) == "relaxed"; }
 void saveRelaxed(bool on) { writeWord(relaxedFile(), on ? "relaxed" : "original"); }
+void saveRelaxed(bool on, files::Writer& w) {
+  if (std::string path = relaxedFile(); !path.empty()) w.Put(path, on ? "relaxed\n" : "original\n");
+}
 
 }  // namespace app

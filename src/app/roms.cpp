@@ -33,16 +33,16 @@ constexpr const char* otherVariant =
     "kestrove.zip, or a merged set\n"
     "that holds both.";
 
-std::vector<fs::path> candidates(const std::string& exePath, const std::string& home) {
+std::vector<fs::path> candidates(const std::string& exeDir, const std::string& home) {
   std::vector<fs::path> dirs = {"."};
-  if (!exePath.empty()) {
-    fs::path d = files::PathOf(exePath).parent_path();
+  if (!exeDir.empty()) {
+    fs::path d = files::PathOf(exeDir);
     dirs.insert(dirs.end(), {d, d / "roms", d / ".." / "Resources", d / ".." / ".." / ".."});
   }
   if (!home.empty()) dirs.push_back(files::PathOf(home));
   // Where an installed package puts the set (/usr/games/kestrove reads
   // /usr/share/kestrove). Last, so that a set of the user's own comes first.
-  if (!exePath.empty()) dirs.push_back(files::PathOf(exePath).parent_path() / ".." / "share" / "kestrove");
+  if (!exeDir.empty()) dirs.push_back(files::PathOf(exeDir) / ".." / "share" / "kestrove");
   return dirs;
 }
 
@@ -62,14 +62,14 @@ std::string lastElement(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exePath,
+std::vector<std::string> findROMs(const std::vector<std::string>& args, const std::string& exeDir,
                                   const std::string& home) {
   std::vector<std::string> out;
   for (size_t i = 1; i < args.size(); i++) {
     if (!args[i].starts_with("-")) out.push_back(args[i]);
   }
   if (!out.empty()) return out;  // exactly as given
-  for (const auto& dir : candidates(exePath, home)) {
+  for (const auto& dir : candidates(exeDir, home)) {
     for (const char* name : {assets::PrimaryArchive, assets::SiblingArchive}) {
       std::error_code ec;
       fs::path p = dir / name;

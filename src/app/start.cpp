@@ -24,11 +24,18 @@ std::string homeDir() {
 #endif
 }
 
+// Removes what a write killed part way left beside each of the program's files.
+void removeStaleFiles() {
+  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile()}) {
+    if (!path.empty()) files::RemoveStale(path);
+  }
+}
+
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exePath) {
+started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
   // 1-3: the ROM set, or the message for the ROM problem window.
-  std::vector<std::string> found = findROMs(args, exePath, homeDir());
+  std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   assets::Loaded loaded;
   if (!found.empty()) {
     loaded = assets::LoadMulti(found);
@@ -42,6 +49,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exePath
 
   auto a = std::make_unique<app>();
   a->roms = std::move(loaded.roms);
+  removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
   bool classic = classicMode(args);
   a->relaxed = loadRelaxed();

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/contract.h"
+
 namespace assets {
 
 struct ROMs {
-  std::array<uint8_t, 20480> Main{};    // game program, board 0xB000..0xFFFF
+  std::array<uint8_t, game::ImageSize> Main{};  // game program, board 0xB000..0xFFFF
   std::array<uint8_t, 4096> Sound{};    // sound program
   std::array<uint8_t, 24576> Gfx{};     // characters and sprites, 3 planes of 8192
   std::array<uint8_t, 6144> BGTiles{};  // background tiles, 3 planes of 2048

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "utf8/utf8.h"
+
 namespace dipui {
 
 namespace {
@@ -70,8 +72,6 @@ constexpr std::array<int8_t, 128> asciiIndex = [] {
   return idx;
 }();
 
-constexpr bool continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
 }  // namespace
 
 const std::array<Glyph, 51> glyphs = glyphTable;
@@ -81,44 +81,8 @@ const Glyph* glyphFor(char32_t c) {
   return &glyphs[static_cast<size_t>(asciiIndex[c])];
 }
 
-rune decodeRune(std::string_view s) {
-  constexpr rune bad{0xFFFD, 1};
-  if (s.empty()) return {0, 0};
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len;
-  char32_t c;
-  char32_t least;  // below this the sequence is an overlong encoding
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, c = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, c = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, c = b0 & 0x07, least = 0x10000;
-  } else {
-    return bad;
-  }
-  if (s.size() < len) return bad;
-  for (size_t i = 1; i < len; i++) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (!continuation(b)) return bad;
-    c = c << 6 | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return bad;
-  return {c, len};
-}
-
-int64_t runeCount(std::string_view s) {
-  int64_t n = 0;
-  while (!s.empty()) {
-    s.remove_prefix(decodeRune(s).Len);
-    n++;
-  }
-  return n;
-}
-
 int64_t TextWidth(std::string_view text, int64_t scale) {
-  const int64_t n = runeCount(text);
+  const int64_t n = utf8::Count(text);
   return n == 0 ? 0 : scale * (4 * n - 1);
 }
 
@@ -165,7 +129,7 @@ void DrawText(rgba::Image& img, int64_t x, int64_t y, std::string_view text, rgb
               int64_t scale) {
   const Glyph* unknown = glyphFor(U'?');
   while (!text.empty()) {
-    const rune r = decodeRune(text);
+    const utf8::Rune r = utf8::Decode(text);
     text.remove_prefix(r.Len);
     const Glyph* g = glyphFor(r.C);
     drawGlyph(img, x, y, g ? *g : *unknown, c, scale);
@@ -207,7 +171,7 @@ int64_t lastFittingSpace(std::string_view text, int64_t max) {
       if (w > max) break;  // widths only grow from here
       best = static_cast<int64_t>(pos);
     }
-    pos += decodeRune(text.substr(pos)).Len;
+    pos += utf8::Decode(text.substr(pos)).Len;
     before++;
   }
   return best;

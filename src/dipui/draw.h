@@ -34,15 +34,6 @@ extern const std::array<Glyph, 51> glyphs;
 // The glyph of code point c, or nullptr when the font lacks it.
 const Glyph* glyphFor(char32_t c);
 
-// One decoded UTF-8 code point and the bytes it took. An invalid sequence
-// decodes as U+FFFD taking one byte, so every byte string walks to its end.
-struct rune {
-  char32_t C = 0;
-  size_t Len = 0;
-};
-rune decodeRune(std::string_view s);
-int64_t runeCount(std::string_view s);
-
 // scale · (4n − 1) pixels for n code points, 0 for the empty text.
 int64_t TextWidth(std::string_view text, int64_t scale);
 

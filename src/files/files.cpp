@@ -1,10 +1,12 @@
 #include "files/files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -66,9 +68,24 @@ bool MakeDirs(const std::string& dir) {
   return fs::is_directory(PathOf(dir), ec);
 }
 
-#ifndef _WIN32
 namespace {
 
+// The file a write to path replaces: path itself, or the file at the end of
+// its chain of symbolic links (a link that leads nowhere names the file to
+// create). Empty when the chain does not end.
+fs::path resolved(const fs::path& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; hops++) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) return {};
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return {};
+}
+
+#ifndef _WIN32
 bool writeFd(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -78,67 +95,167 @@ bool writeFd(int fd, std::string_view data) {
   return true;
 }
 
-}  // namespace
-#endif
+// Overwrites an existing file where it is, for a folder that takes no new file.
+bool writeInPlace(const fs::path& target, std::string_view data) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = writeFd(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+  return (::close(fd) == 0) && ok;
+}
 
-bool WriteAtomic(const std::string& path, std::string_view data) {
-  fs::path target = PathOf(path);
+bool replace(const fs::path& target, std::string_view data) {
   fs::path dir = target.parent_path();
-#ifdef _WIN32
-  fs::path tmp = dir / (u8"." + target.filename().u8string() + u8".tmp");
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return writeInPlace(target, data);
+  bool ok = ::fchmod(fd, 0644) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
   }
+  // Make the rename itself durable.
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+#else
+bool writeStream(const fs::path& p, std::string_view data) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+  f.flush();
+  return static_cast<bool>(f);
+}
+
+bool replace(const fs::path& target, std::string_view data) {
+  fs::path tmp = target.parent_path() / (u8"." + target.filename().u8string() + u8".tmp");
   std::error_code ec;
+  if (!writeStream(tmp, data)) {
+    fs::remove(tmp, ec);
+    // A folder that takes no new file: overwrite the existing one in place.
+    return fs::is_regular_file(target, ec) && writeStream(target, data);
+  }
   fs::rename(tmp, target, ec);  // replaces an existing file on Windows too
   if (ec) {
     fs::remove(tmp, ec);
     return false;
   }
   return true;
-#else
-  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+}
+#endif
+
+// A name WriteAtomic gives its temporary file for name: ".name.XXXXXX" with
+// mkstemp's six letters and digits, or ".name.tmp".
+bool temporaryOf(const std::string& candidate, const std::string& name) {
+  std::string prefix = "." + name + ".";
+  if (!candidate.starts_with(prefix)) return false;
+  std::string_view rest = std::string_view(candidate).substr(prefix.size());
+  if (rest == "tmp") return true;
+  if (rest.size() != 6) return false;
+  for (char c : rest) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;
-#endif
 }
 
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) {
+}  // namespace
+
+bool WriteAtomic(const std::string& path, std::string_view data) {
+  fs::path target = resolved(PathOf(path));
+  if (target.empty()) return false;
+  return replace(target, data);
+}
+
+void RemoveStale(const std::string& path) {
+  fs::path target = resolved(PathOf(path));
+  if (target.empty()) return;
+  std::string name = UTF8Of(target.filename());
+  fs::path dir = target.parent_path();
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (temporaryOf(UTF8Of(it->path().filename()), name) && it->is_regular_file(sec)) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+Contents Read(const std::string& path, uint64_t limit) {
   std::error_code ec;
   fs::path p = PathOf(path);
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
+  auto st = fs::status(p, ec);
+  if (st.type() == fs::file_type::not_found ||
+      (ec && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory))) {
+    return {std::nullopt, true};
+  }
+  // Only regular files are read: a folder, a FIFO or a device is no file of ours.
+  if (ec || !fs::is_regular_file(st)) return {};
   auto size = fs::file_size(p, ec);
-  if (ec || size > limit) return std::nullopt;
+  if (ec || size > limit) return {};
   std::ifstream f(p, std::ios::binary);
-  if (!f) return std::nullopt;
+  if (!f) return {};
   std::string s(static_cast<size_t>(size), '\0');
   f.read(s.data(), static_cast<std::streamsize>(size));
   s.resize(static_cast<size_t>(f.gcount()));
-  if (f.bad()) return std::nullopt;
-  return s;
+  if (f.bad()) return {};
+  return {std::move(s), false};
+}
+
+std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) { return Read(path, limit).bytes; }
+
+Writer::Writer() : th([this] { run(); }) {}
+
+Writer::~Writer() {
+  {
+    std::lock_guard<std::mutex> l(mu);
+    stopping = true;
+  }
+  wake.notify_one();
+  th.join();
+}
+
+void Writer::Put(const std::string& path, std::string bytes) {
+  {
+    std::lock_guard<std::mutex> l(mu);
+    pending[path] = std::move(bytes);
+  }
+  wake.notify_one();
+}
+
+void Writer::Flush() {
+  std::unique_lock<std::mutex> l(mu);
+  done.wait(l, [this] { return pending.empty() && !busy; });
+}
+
+int64_t Writer::Failures() {
+  std::lock_guard<std::mutex> l(mu);
+  return failures;
+}
+
+void Writer::run() {
+  std::unique_lock<std::mutex> l(mu);
+  for (;;) {
+    wake.wait(l, [this] { return stopping || !pending.empty(); });
+    if (pending.empty()) return;  // stopping, and nothing left to write
+    std::map<std::string, std::string> batch;
+    batch.swap(pending);
+    busy = true;
+    l.unlock();
+    int64_t failed = 0;
+    for (const auto& [path, bytes] : batch) {
+      MakeDirs(UTF8Of(PathOf(path).parent_path()));
+      if (!WriteAtomic(path, bytes)) failed++;
+    }
+    l.lock();
+    failures += failed;
+    busy = false;
+    if (pending.empty()) done.notify_all();
+  }
 }
 
 std::string ConfigDir() {

@@ -1,11 +1,15 @@
 // Small, safe file operations shared by the preference, DIP and statistics files.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace files {
 
@@ -30,6 +34,11 @@ bool MakeDirs(const std::string& dir);
 // never a part: a temporary file in the same directory, flushed to disk, then
 // renamed over path. The file gets permission 0644. False on any failure (the
 // old file is then untouched and the temporary file removed).
+//
+// A symbolic link at path is followed and the file it leads to is replaced, so
+// the link stays. Where no temporary file can be made beside the file (a
+// read-only folder holding a writable file), the existing file is overwritten
+// in place instead: not crash-safe, but the only way the choice is kept.
 bool WriteAtomic(const std::string& path, std::string_view data);
 
 // The largest file ReadAll takes by default: a guard against reading a huge
@@ -38,8 +47,53 @@ bool WriteAtomic(const std::string& path, std::string_view data);
 // hundred bytes).
 inline constexpr uint64_t ReadLimit = uint64_t{16} << 20;
 
+// Removes the temporary files that WriteAtomic leaves beside path when the
+// program is killed between making one and renaming it.
+void RemoveStale(const std::string& path);
+
+// What a read found: the whole file, or why there is none.
+struct Contents {
+  std::optional<std::string> bytes;  // the file, when it could be read whole
+  bool absent = false;               // nothing at the path: there is no file to keep
+};
+
+// Reads a whole file of at most limit bytes. A file that exists but cannot be
+// read (permissions, not a regular file, larger than limit) has no bytes and
+// is not absent.
+Contents Read(const std::string& path, uint64_t limit = ReadLimit);
+
 // Reads a whole file of at most limit bytes; nothing when it cannot be read or is larger.
 std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLimit);
+
+// Writes files on a thread of its own, so that the caller never waits for the
+// disk. The caller makes the bytes; the thread creates the file's folder (0755)
+// and replaces the file with WriteAtomic. Bytes put for a path that has not
+// been written yet replace the older ones: the last version wins.
+class Writer {
+ public:
+  Writer();
+  ~Writer();  // writes whatever is still waiting, then ends the thread
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Put(const std::string& path, std::string bytes);
+  // Waits until everything put so far has been written (or has failed).
+  void Flush();
+  // Writes that failed since the start.
+  int64_t Failures();
+
+ private:
+  void run();
+
+  std::mutex mu;
+  std::condition_variable wake;  // to the thread: work, or time to stop
+  std::condition_variable done;  // to Flush: the thread went idle
+  std::map<std::string, std::string> pending;
+  bool busy = false;
+  bool stopping = false;
+  int64_t failures = 0;
+  std::thread th;
+};
 
 // The per-user configuration directory joined with "kestrove": on Windows the
 // roaming application-data folder, on macOS ~/Library/Application Support, else

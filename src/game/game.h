@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,7 +12,7 @@
 
 #include "game/contract.h"
 #include "game/events.h"
-#include "game/legacy.h"
+#include "game/longjump.h"
 #include "game/task.h"
 
 namespace game {
@@ -30,6 +31,19 @@ class taskRef {
 };
 
 struct Program;  // the game program's routines (program.h)
+struct Game;
+
+// The board's hook for running a routine of an original program image, named
+// by its board address, with a register set. Part of the board's interface
+// for such images; our game program is written for the board model itself,
+// so nothing in this system sets it and it stays empty.
+struct Regs {
+  uint8_t A = 0, X = 0, Y = 0, P = 0;
+};
+struct Legacy {
+  std::function<Regs(Game&, uint16_t, Regs)> Call;
+  explicit operator bool() const { return static_cast<bool>(Call); }
+};
 
 struct Game {
   std::array<uint8_t, RamSize> RAM{};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "utf8/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -242,27 +244,14 @@ constexpr bool lit(const Glyph& g, int64_t col, int64_t row) {
   return (g[row] >> (glyphW - 1 - col) & 1) != 0;
 }
 
-// How many bytes the character starting at s[i] takes. A UTF-8 lead byte
-// swallows the continuation bytes that follow it, so one non-ASCII character
-// costs one cell; anything malformed costs one cell a byte.
-size_t charLen(std::string_view s, size_t i) {
-  const uint8_t b = uint8_t(s[i]);
-  size_t want = 1;
-  if (b >= 0xC2 && b <= 0xDF) want = 2;
-  if (b >= 0xE0 && b <= 0xEF) want = 3;
-  if (b >= 0xF0 && b <= 0xF4) want = 4;
-  size_t n = 1;
-  while (n < want && i + n < s.size() && (uint8_t(s[i + n]) & 0xC0) == 0x80) n++;
-  return n == want ? n : 1;
-}
-
 // Calls f(glyph, left, top) for every drawn cell of the text.
 template <class F>
 void eachCell(std::string_view text, int64_t x, int64_t y, F&& f) {
   int64_t left = x + 1, top = y;
   for (size_t i = 0; i < text.size();) {
     const uint8_t b = uint8_t(text[i]);
-    i += charLen(text, i);
+    // A whole UTF-8 character costs one cell; anything malformed, one a byte.
+    i += utf8::Decode(text.substr(i)).Len;
     if (b == '\n') {
       left = x + 1;
       top += DebugCellH;

@@ -1,10 +1,12 @@
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "files/files.h"
 #include "rgba/png.h"
 
 namespace platform {
@@ -75,22 +77,28 @@ bool parseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   return false;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
+void put32(uint8_t* out, uint32_t v) {
+  for (int i = 0; i < 4; i++) out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
+void put16(uint8_t* out, uint16_t v) {
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Paths are UTF-8; through char8_t std::filesystem reads them as such on Windows too.
-std::filesystem::path pathOf(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+// Flags of the program itself, passed on with the sources.
+constexpr std::array<std::string_view, 2> programFlags = {"-classic", "--classic"};
 
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(pathOf(path), std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
+bool programFlag(const std::string& a) {
+  return std::find(programFlags.begin(), programFlags.end(), a) != programFlags.end();
+}
+
+constexpr uint64_t scriptLimit = uint64_t{64} << 20;
+
+// The logical screen of this update, cleared, in the storage of the last one.
+void reshape(rgba::Image& im, int64_t w, int64_t h) {
+  im.Pix.assign(static_cast<size_t>(w * h * 4), 0);
+  im.Stride = w * 4;
+  im.Rect = {{0, 0}, {w, h}};
 }
 
 }  // namespace
@@ -135,11 +143,18 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       const std::string* v = value("--wav");
       if (!v) return "--wav needs a file";
       out.wav = *v;
+    } else if (a.starts_with("-") && !programFlag(a)) {
+      return "unknown option " + a + " (see --help)";
     } else {
       out.programArgs.push_back(a);  // sources and -classic belong to the program
     }
   }
   if (!haveUpdates) return "--updates N is required";
+  if (!out.shots.empty() && out.shots.rbegin()->first > out.updates) {
+    const auto& [u, file] = *out.shots.rbegin();
+    return "--shot " + std::to_string(u) + ":" + file + " comes after the last update (" +
+           std::to_string(out.updates) + ")";
+  }
   return "";
 }
 
@@ -158,13 +173,24 @@ std::string ParseScript(const std::string& text, std::vector<ScriptEvent>& out) 
     if (!parseLine(words, e)) return "script line " + std::to_string(n) + ": cannot read \"" + line + "\"";
     out.push_back(e);
   }
+  std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& x, const ScriptEvent& y) { return x.at < y.at; });
   return "";
 }
 
 Input scriptState::apply(const std::vector<ScriptEvent>& events, int64_t update) {
   Input in;
-  for (const auto& e : events) {
-    if (e.at != update) continue;
+  applyInto(events, update, in);
+  return in;
+}
+
+void scriptState::applyInto(const std::vector<ScriptEvent>& events, int64_t update, Input& in) {
+  in.pressed = {};
+  in.mousePressed = false;
+  in.touchesBegan.clear();
+  in.pads.clear();
+  for (; next < events.size() && events[next].at <= update; next++) {
+    const ScriptEvent& e = events[next];
+    if (e.at != update) continue;  // an update that was never run
     switch (e.kind) {
       case ScriptEvent::KeyDown:
         if (!held[e.a]) in.pressed[e.a] = true;
@@ -196,50 +222,82 @@ Input scriptState::apply(const std::vector<ScriptEvent>& events, int64_t update)
   in.mouseY = mouseY;
   in.mouseHeld = mouseHeld;
   for (const auto& [id, pad] : pads) in.pads.push_back(pad);
-  return in;
 }
 
-std::vector<uint8_t> wavFile(const std::vector<uint8_t>& pcm) {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  put32(out, static_cast<uint32_t>(36 + pcm.size()));
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 2);  // stereo
-  put32(out, 48000);
-  put32(out, 48000 * 4);
-  put16(out, 4);
-  put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put32(out, static_cast<uint32_t>(pcm.size()));
-  out.insert(out.end(), pcm.begin(), pcm.end());
-  return out;
+std::array<uint8_t, 44> wavHeader(uint32_t data) {
+  std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  put32(&h[4], 36 + data);
+  put32(&h[16], 16);
+  put16(&h[20], 1);  // PCM
+  put16(&h[22], 2);  // stereo
+  put32(&h[24], 48000);
+  put32(&h[28], 48000 * 4);
+  put16(&h[32], 4);
+  put16(&h[34], 16);
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put32(&h[40], data);
+  return h;
+}
+
+bool wavStream::open(const std::string& path) {
+  f.open(files::PathOf(path), std::ios::binary | std::ios::trunc);
+  auto h = wavHeader(0);
+  f.write(reinterpret_cast<const char*>(h.data()), h.size());
+  return static_cast<bool>(f);
+}
+
+void wavStream::add(std::span<const uint8_t> frames) {
+  uint64_t room = limit - data;
+  if (frames.size() > room) {
+    full = true;
+    frames = frames.first(static_cast<size_t>(room / 4 * 4));
+  }
+  f.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+  data += frames.size();
+}
+
+bool wavStream::close() {
+  auto h = wavHeader(static_cast<uint32_t>(data));
+  f.seekp(0);
+  f.write(reinterpret_cast<const char*>(h.data()), h.size());
+  f.close();
+  return !f.fail();
 }
 
 int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
   std::vector<ScriptEvent> events;
   if (!opt.script.empty()) {
-    std::ifstream f(pathOf(opt.script), std::ios::binary);
-    if (!f) {
-      std::fprintf(stderr, "%s: cannot read the script\n", opt.script.c_str());
+    files::Contents text = files::Read(opt.script, scriptLimit);
+    if (!text.bytes) {
+      std::fprintf(stderr, "%s: cannot read the script (%s)\n", opt.script.c_str(),
+                   text.absent ? "no such file" : "not a readable file of at most 64 MB");
       return 2;
     }
-    std::stringstream text;
-    text << f.rdbuf();
-    if (std::string err = ParseScript(text.str(), events); !err.empty()) {
+    if (std::string err = ParseScript(*text.bytes, events); !err.empty()) {
       std::fprintf(stderr, "%s: %s\n", opt.script.c_str(), err.c_str());
       return 2;
     }
   }
+  wavStream wav;
+  wav.limit = opt.wavLimit;
+  if (!opt.wav.empty() && !wav.open(opt.wav)) {
+    std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
+    return 2;
+  }
   scriptState devices;
-  std::vector<uint8_t> pcm;
+  Input in;
+  rgba::Image screen;
   std::vector<uint8_t> block(framesPerUpdate * 4);
   int status = 0;
-  for (int64_t u = 1; u <= opt.updates; u++) {
-    Input in = devices.apply(events, u);
+  int64_t u = 1;
+  for (; u <= opt.updates; u++) {
+    devices.applyInto(events, u, in);
     if (cb.Update(in) == Step::Quit) break;
     auto [w, h] = cb.Layout(0, 0);
-    rgba::Image screen = rgba::New(w, h);  // cleared to transparent black
+    reshape(screen, w, h);  // cleared to transparent black
     cb.Draw(screen);
     auto [first, last] = opt.shots.equal_range(u);
     for (auto it = first; it != last; ++it) {
@@ -248,16 +306,29 @@ int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
         status = 2;
       }
     }
+    // The sound is made whether or not it is kept, as a device would take it.
     if (cb.Audio) {
       cb.Audio(block);
-      pcm.insert(pcm.end(), block.begin(), block.end());
-    } else if (!opt.wav.empty()) {
-      pcm.insert(pcm.end(), block.size(), 0);
+    } else {
+      std::fill(block.begin(), block.end(), uint8_t{0});
     }
+    if (!opt.wav.empty()) wav.add(block);
   }
-  if (!opt.wav.empty() && !writeBytes(opt.wav, wavFile(pcm))) {
-    std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
-    status = 2;
+  // The program's own end (Escape, say) is a normal one; the shots it
+  // left untaken are only named.
+  for (auto it = opt.shots.lower_bound(u); it != opt.shots.end(); ++it) {
+    std::fprintf(stderr, "%s: not written: the program ended at update %lld\n", it->second.c_str(),
+                 static_cast<long long>(u));
+  }
+  if (!opt.wav.empty()) {
+    if (!wav.close()) {
+      std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
+      status = 2;
+    } else if (wav.full) {
+      std::fprintf(stderr, "%s: the sound is longer than a WAV file holds; it has the first %llu bytes\n",
+                   opt.wav.c_str(), static_cast<unsigned long long>(wav.data));
+      status = 2;
+    }
   }
   return status;
 }

@@ -17,13 +17,11 @@ namespace {
 constexpr double updateSeconds = 1.0 / 60.0;
 constexpr int maxCatchUp = 4;  // updates per drawn frame after a stall
 
-std::function<void(std::span<uint8_t>)> audioPull;
-SDL_AudioDeviceID audioDev = 0;
-
-void audioCallback(void*, Uint8* stream, int len) {
+void audioCallback(void* userdata, Uint8* stream, int len) {
+  const Audio& a = *static_cast<const Audio*>(userdata);
   std::span<uint8_t> out(stream, static_cast<size_t>(len));
-  if (audioPull) {
-    audioPull(out);
+  if (a.pull) {
+    a.pull(out);
   } else {
     std::memset(stream, 0, out.size());
   }
@@ -199,24 +197,25 @@ struct loop {
 
 }  // namespace
 
-std::string OpenAudio(std::function<void(std::span<uint8_t>)> pull) {
+std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
-  audioPull = std::move(pull);
+  out.pull = std::move(pull);
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
   want.samples = 2880;  // 60 ms
   want.callback = audioCallback;
-  audioDev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audioDev == 0) return std::string("audio: ") + SDL_GetError();
-  SDL_PauseAudioDevice(audioDev, 0);
+  want.userdata = &out;
+  out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (out.device == 0) return std::string("audio: ") + SDL_GetError();
+  SDL_PauseAudioDevice(out.device, 0);
   return "";
 }
 
-void CloseAudio() {
-  if (audioDev) SDL_CloseAudioDevice(audioDev);
-  audioDev = 0;
+void CloseAudio(Audio& out) {
+  if (out.device) SDL_CloseAudioDevice(out.device);
+  out.device = 0;
 }
 
 namespace {
@@ -264,16 +263,6 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   SDL_DestroyRenderer(lp.renderer);
   SDL_DestroyWindow(lp.window);
   return err;
-}
-
-std::string ExecutablePath() {
-  char* base = SDL_GetBasePath();
-  if (!base) return "";
-  std::string dir = base;
-  SDL_free(base);
-  // SDL gives the directory in UTF-8 with its trailing separator; the name
-  // itself is not needed by anyone.
-  return dir + "kestrove";
 }
 
 }  // namespace platform

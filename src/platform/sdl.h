@@ -19,10 +19,17 @@ struct WindowOptions {
   const rgba::Image* icon = nullptr;  // the window's icon, when given
 };
 
+// The audio device and what feeds it, owned by whoever opens it; it must stay
+// where it is while open, since SDL's audio thread calls through it.
+struct Audio {
+  std::function<void(std::span<uint8_t>)> pull;  // fills 16-bit stereo frames, on SDL's audio thread
+  uint32_t device = 0;                           // SDL's device id; 0 while closed
+};
+
 // Opens the audio device at 48 000 Hz, 16-bit signed stereo, with a buffer of
 // about 60 ms, pulling from pull, and starts it. An error message, or empty.
-std::string OpenAudio(std::function<void(std::span<uint8_t>)> pull);
-void CloseAudio();
+std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull);
+void CloseAudio(Audio& out);
 
 // Runs the loop until the window is closed or Update returns Quit. win, when
 // given, receives the program's window controls. Returns an error message
@@ -32,8 +39,5 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
 // The SDL scancode the runner reads as k (KeyEnter: Return; the keypad's
 // Enter is read as it too).
 int ScancodeOf(Key k);
-
-// The executable's path, or empty when it cannot be found.
-std::string ExecutablePath();
 
 }  // namespace platform

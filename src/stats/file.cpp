@@ -1,7 +1,7 @@
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "files/files.h"
+#include "jsonread/jsonread.h"
 #include "stats/stats.h"
 
 namespace stats {
@@ -27,26 +27,13 @@ ojson countsJSON(const Counts& c) {
 // Decoding is strict about types and lenient about presence: a key that is
 // absent (or null) leaves its counter 0, unknown keys are skipped, and a value
 // of the wrong type, a fraction or a number out of range rejects the whole file.
-bool intInto(const nlohmann::json& v, int64_t& out) {
-  if (v.is_null()) return true;
-  if (v.is_number_unsigned()) {
-    uint64_t u = v.get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
-    out = static_cast<int64_t>(u);
-    return true;
-  }
-  if (!v.is_number_integer()) return false;
-  out = v.get<int64_t>();
-  return true;
-}
-
 // Arrays of another length fill what they hold: missing elements stay 0 and
 // extra ones are ignored.
 bool arrayInto(const nlohmann::json& v, std::array<int64_t, 3>& out) {
   if (v.is_null()) return true;
   if (!v.is_array()) return false;
   for (size_t i = 0; i < v.size() && i < out.size(); i++) {
-    if (!intInto(v[i], out[i])) return false;
+    if (!jsonread::Int64(v[i], out[i])) return false;
   }
   return true;
 }
@@ -67,7 +54,7 @@ bool countsInto(const nlohmann::json& v, Counts& c) {
                                               {"BestDrop", &Counts::BestDrop}}};
   for (const auto& f : ints) {
     auto it = v.find(f.key);
-    if (it != v.end() && !intInto(*it, c.*f.p)) return false;
+    if (it != v.end() && !jsonread::Int64(*it, c.*f.p)) return false;
   }
   auto hit = v.find("Hit");
   if (hit != v.end() && !arrayInto(*hit, c.Hit)) return false;
@@ -97,18 +84,34 @@ std::optional<saved> decode(const std::string& text) {
 }
 
 void Tracker::Load(const std::string& path) {
-  auto text = files::ReadAll(path);
-  if (!text) return;
-  auto s = decode(*text);
+  files::Contents text = files::Read(path);
+  keep = !text.bytes && !text.absent;
+  if (!text.bytes) return;
+  auto s = decode(*text.bytes);
   if (!s) return;
   LifeP[0] = s->Life;
   LifeP[1] = s->Life2;
 }
 
+namespace {
+
+std::string keptMessage(const std::string& path) {
+  return path + ": not replaced: the statistics file there could not be read";
+}
+
+}  // namespace
+
 std::optional<std::string> Tracker::Save(const std::string& path) {
-  std::string bytes = encode(*this);
   Dirty = false;
-  if (!files::WriteAtomic(path, bytes)) return path + ": cannot write the statistics file";
+  if (keep) return keptMessage(path);
+  if (!files::WriteAtomic(path, encode(*this))) return path + ": cannot write the statistics file";
+  return std::nullopt;
+}
+
+std::optional<std::string> Tracker::Save(const std::string& path, files::Writer& w) {
+  Dirty = false;
+  if (keep) return keptMessage(path);
+  w.Put(path, encode(*this));
   return std::nullopt;
 }
 

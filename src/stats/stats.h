@@ -10,6 +10,7 @@
 #include <string>
 
 #include "assets/assets.h"
+#include "files/files.h"
 #include "game/events.h"
 #include "game/game.h"
 #include "rgba/rgba.h"
@@ -50,6 +51,7 @@ struct Tracker {
   bool havePos = false;           // px, py hold a position from an earlier frame of this game
   int64_t px = 0, py = 0;         // position bytes B and A at the last frame
   int64_t dist = 0;               // distance walked not yet turned into a step
+  bool keep = false;              // the file is there but could not be read: never replace it
 
   // The board's OnEvent handler; runs on the game task inside a board frame.
   void Event(const game::Event& e);
@@ -62,11 +64,14 @@ struct Tracker {
   const Counts& Life() const { return LifeP[Cur]; }
 
   // All-time counters from the file; a missing, malformed or wrong-typed file
-  // changes nothing.
+  // changes nothing. A file that is there but cannot be read (permissions, past
+  // the size limit) is kept: no later save replaces it.
   void Load(const std::string& path);
   // All-time counters to the file (crash-safe replace). Empty on success,
   // otherwise a message beginning with the path.
   std::optional<std::string> Save(const std::string& path);
+  // The same bytes, made now and handed to w to write on its thread.
+  std::optional<std::string> Save(const std::string& path, files::Writer& w);
 };
 
 // A tracker watching board, one player, everything else zero. The board's

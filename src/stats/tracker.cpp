@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "stats/stats.h"
@@ -13,20 +14,26 @@ constexpr std::array<uint16_t, 2> cellLevel{game::CellLevel1, game::CellLevel2};
 constexpr int64_t maxStride = 12;
 constexpr int64_t unitsPerStep = 8;
 
+// Adds one, stopping at the largest value: a counter loaded from a file may
+// already be there, and a wrapped counter would be saved negative.
+void bump(int64_t& n) {
+  if (n < INT64_MAX) n++;
+}
+
 void count(Counts& c, const game::Event& e) {
   switch (e.Kind) {
-    case game::EventShot: c.Shots++; break;
+    case game::EventShot: bump(c.Shots); break;
     case game::EventHit:
-      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) c.Hit[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) bump(c.Hit[e.Enemy - 1]);
       break;
     case game::EventSquash:
-      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) c.Squash[e.Enemy - 1]++;
+      if (e.Enemy >= 1 && e.Enemy <= game::EnemyKinds) bump(c.Squash[e.Enemy - 1]);
       break;
     case game::EventDrop:
       if (e.Points > c.BestDrop) c.BestDrop = e.Points;
       break;
-    case game::EventPiece: c.Pieces++; break;
-    case game::EventBonus: c.Bonus++; break;
+    case game::EventPiece: bump(c.Pieces); break;
+    case game::EventBonus: bump(c.Bonus); break;
   }
 }
 
@@ -54,11 +61,11 @@ void Tracker::Frame() {
     GameP = {};
     Players = 1;
     Cur = 0;
-    LifeP[0].Games++;
+    bump(LifeP[0].Games);
     GameP[0].Games = 1;
     if (ram[game::CellTwoPlayer] != 0) {
       Players = 2;
-      LifeP[1].Games++;
+      bump(LifeP[1].Games);
       GameP[1].Games = 1;
     }
     havePos = false;
@@ -83,8 +90,8 @@ void Tracker::Frame() {
     if (d >= 1 && d <= maxStride) {
       dist += d;
       for (; dist >= unitsPerStep; dist -= unitsPerStep) {
-        GameP[Cur].Steps++;
-        LifeP[Cur].Steps++;
+        bump(GameP[Cur].Steps);
+        bump(LifeP[Cur].Steps);
       }
     }
   }

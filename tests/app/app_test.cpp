@@ -284,9 +284,11 @@ TEST(StatsSave, FirstChangeAfterQuietUpdatesIsSavedThatUpdate) {
   fixture f;
   for (int i = 0; i < 700; i++) f.update();
   std::string path = app::statsFile();
+  f.a->disk.Flush();
   EXPECT_FALSE(fs::exists(path));
   f.a->tr->Dirty = true;
   f.update();
+  f.a->disk.Flush();
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(f.a->tr->Dirty);
   EXPECT_EQ(f.a->trFrames, 0);

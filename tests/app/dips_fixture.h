@@ -73,7 +73,11 @@ class Dips : public testing::Test {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  std::optional<std::string> fileBytes() const { return files::ReadAll(path); }
+  // What the file holds once the app's writer thread has caught up.
+  std::optional<std::string> fileBytes() const {
+    if (a) a->disk.Flush();
+    return files::ReadAll(path);
+  }
 
   // A fresh update's input: nothing pressed, the cursor where it was.
   void next() {

@@ -214,6 +214,7 @@ TEST(PadActions, TogglesOnceWhenKeyAndPadComeTogether) {
     EXPECT_EQ((*a).*c.field, !c.startsOn) << c.name;
     EXPECT_EQ(a->notice, app::noticeFrames) << c.name;
     EXPECT_EQ(a->noticeMsg, c.startsOn ? c.offMsg : c.onMsg) << c.name;
+    a->disk.Flush();
     EXPECT_EQ(home.read(c.file), c.startsOn ? c.offBytes : c.onBytes) << c.name;
     // Held on: nothing more. Pressed again: back, with the other notice.
     a->Update(inputWith({padWith({c.button})}));
@@ -222,6 +223,7 @@ TEST(PadActions, TogglesOnceWhenKeyAndPadComeTogether) {
     a->Update(inputWith({padWith({c.button})}));
     EXPECT_EQ((*a).*c.field, c.startsOn) << c.name;
     EXPECT_EQ(a->noticeMsg, c.startsOn ? c.onMsg : c.offMsg) << c.name;
+    a->disk.Flush();
     EXPECT_EQ(home.read(c.file), c.startsOn ? c.onBytes : c.offBytes) << c.name;
   }
 }

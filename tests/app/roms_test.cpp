@@ -28,7 +28,7 @@ struct sandbox {
 };
 
 TEST(FindROMs, CommandLinePathsAsGiven) {
-  EXPECT_EQ(app::findROMs({"kestrove", "b.zip", "--classic", "", "./a/../a.zip", "b.zip"}, "/x/kestrove", "/h"),
+  EXPECT_EQ(app::findROMs({"kestrove", "b.zip", "--classic", "", "./a/../a.zip", "b.zip"}, "/x", "/h"),
             (std::vector<std::string>{"b.zip", "", "./a/../a.zip", "b.zip"}));
 }
 
@@ -38,7 +38,7 @@ TEST(FindROMs, CandidateDirectoriesInOrder) {
   s.touch(s.root / "cwd" / "orvell.zip");
   s.touch(s.root / "home" / "kestrove.zip");
   s.touch(s.root / "home" / "orvell.zip");
-  auto got = app::findROMs({"kestrove", "--classic"}, (s.root / "bin" / "kestrove").string(), (s.root / "home").string());
+  auto got = app::findROMs({"kestrove", "--classic"}, (s.root / "bin").string(), (s.root / "home").string());
   std::vector<std::string> want = {
       (s.root / "cwd" / "orvell.zip").string(),
       (s.root / "bin" / "roms" / "kestrove.zip").string(),
@@ -53,21 +53,21 @@ TEST(FindROMs, AnInstalledSetInShareComesAfterEveryOtherPlace) {
   fs::create_directories(s.root / "usr" / "bin");
   fs::create_directories(s.root / "usr" / "share" / "kestrove");
   s.touch(s.root / "usr" / "share" / "kestrove" / "kestrove.zip");
-  std::string exe = (s.root / "usr" / "bin" / "kestrove").string();
+  std::string exe = (s.root / "usr" / "bin").string();
   EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
             (std::vector<std::string>{(s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
   s.touch(s.root / "home" / "kestrove.zip");
   EXPECT_EQ(app::findROMs({"kestrove"}, exe, (s.root / "home").string()),
             (std::vector<std::string>{(s.root / "home" / "kestrove.zip").string(),
                                       (s.root / "usr" / "share" / "kestrove" / "kestrove.zip").string()}));
-  // Without the executable's path there is no installed place to look in.
+  // Without the executable's folder there is no installed place to look in.
   EXPECT_EQ(app::findROMs({"kestrove"}, "", (s.root / "nohome").string()), std::vector<std::string>{});
 }
 
 TEST(FindROMs, OneArchiveReachedTwiceIsListedOnce) {
   sandbox s;
   s.touch(s.root / "cwd" / "kestrove.zip");
-  auto got = app::findROMs({"kestrove"}, (s.root / "cwd" / "kestrove").string(), (s.root / "cwd").string());
+  auto got = app::findROMs({"kestrove"}, (s.root / "cwd").string(), (s.root / "cwd").string());
   EXPECT_EQ(got, (std::vector<std::string>{(s.root / "cwd" / "kestrove.zip").string()}));
 }
 

@@ -2,7 +2,11 @@
 // the panels it shows live beside the board, and the stats.json it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "app/headless_run.h"
 #include "assets/assets.h"
@@ -75,6 +79,65 @@ TEST(StatsProgram, PanelsShowTheGameAndTheFileKeepsIt) {
   EXPECT_EQ(kept->Life.Games, 1);
   EXPECT_EQ(kept->Life.Steps, life.Steps);
   fs::remove_all(config);
+}
+
+class StatsFileProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kes-stats-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    config = fs::path(tmpl) / "config";
+    dir = config / "kestrove";
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(config.parent_path()); }
+  fs::path config, dir;
+};
+
+// Counters a file holds at their largest stay there through a whole game.
+TEST_F(StatsFileProgram, CountersAtTheLimitStayThereThroughAGame) {
+  std::ofstream(dir / "stats.json") << R"({"Life":{"Games":9223372036854775807,"Shots":9223372036854775807}})";
+  auto r = headless::run(config, playScript(), 900, {});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto file = stats::decode(files::ReadAll((dir / "stats.json").string()).value_or(""));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Life.Games, INT64_MAX);
+  EXPECT_EQ(file->Life.Shots, INT64_MAX);
+  EXPECT_GT(file->Life.Steps, 0) << "the other counters count on";
+}
+
+// A statistics file the program could not read is left as it is, through a
+// game, the periodic saves and the exit save.
+TEST_F(StatsFileProgram, AFileItCouldNotReadIsLeftAlone) {
+  std::string big = R"({"Life":{"Games":41}})";
+  big.insert(1, files::ReadLimit, ' ');  // valid, but past what the program reads
+  std::ofstream(dir / "stats.json") << big;
+  auto r = headless::run(config, playScript(), 900, {});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files::ReadAll((dir / "stats.json").string(), files::ReadLimit * 2), big);
+}
+
+// Leftovers of a write killed part way are gone after a start; a link to the
+// statistics file stays a link and its target takes the figures.
+TEST_F(StatsFileProgram, StaleTemporaryFilesGoAndLinksStay) {
+  fs::create_directories(config.parent_path() / "elsewhere");
+  fs::path real = config.parent_path() / "elsewhere" / "s.json";
+  std::ofstream(real) << R"({"Life":{"Games":2}})";
+  fs::create_symlink(real, dir / "stats.json");
+  for (const char* n : {".plus.txt.a1B2c3", ".dips.json.ZZZZZZ", ".controls.txt.tmp"}) std::ofstream(dir / n) << "x";
+  std::ofstream(real.parent_path() / ".s.json.Qw3rty") << "{";
+  std::ofstream(dir / "notes.txt") << "mine";
+  auto r = headless::run(config, playScript(), 900, {});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "stats.json"}));
+  EXPECT_FALSE(fs::exists(real.parent_path() / ".s.json.Qw3rty"));
+  EXPECT_TRUE(fs::is_symlink(dir / "stats.json"));
+  auto file = stats::decode(files::ReadAll(real.string()).value_or(""));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Life.Games, 3);
 }
 
 }  // namespace

@@ -74,32 +74,6 @@ TEST(Glyphs, SharedBitmapsAndAbsentLowerCase) {
   }
 }
 
-TEST(Utf8, DecodesValidSequencesAndRejectsBadOnesByteByByte) {
-  struct Case {
-    std::string in;
-    char32_t c;
-    size_t len;
-  };
-  const Case cases[] = {
-      {"A", U'A', 1},
-      {"\xC3\xA9", U'é', 2},
-      {"\xE2\x82\xAC", U'€', 3},
-      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
-      {"\xFF", 0xFFFD, 1},
-      {"\x80", 0xFFFD, 1},                  // a lone continuation byte
-      {"\xC3", 0xFFFD, 1},                  // cut short at the end
-      {"\xC3" "A", 0xFFFD, 1},              // not followed by a continuation
-      {"\xC0\x80", 0xFFFD, 1},              // overlong
-      {"\xED\xA0\x80", 0xFFFD, 1},          // a surrogate
-      {"\xF4\x90\x80\x80", 0xFFFD, 1},      // beyond U+10FFFF
-  };
-  for (const Case& tc : cases) {
-    const rune r = decodeRune(tc.in);
-    EXPECT_EQ(r.C, tc.c) << tc.in;
-    EXPECT_EQ(r.Len, tc.len) << tc.in;
-  }
-}
-
 TEST(TextWidth, CountsCodePointsNotBytes) {
   struct Case {
     std::string text;

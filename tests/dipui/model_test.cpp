@@ -9,6 +9,7 @@
 
 #include "dipui/draw.h"
 #include "dipui/screen.h"
+#include "utf8/utf8.h"
 #include "game/program/dipspec.h"
 
 namespace dipui {
@@ -130,7 +131,7 @@ TEST(DIPSpec, UsesOnlyCharactersTheFontHas) {
   for (const Bank& b : s.Banks) texts.push_back(b.Name), texts.push_back(b.Port);
   for (const std::string& t : texts) {
     for (std::string_view rest = t; !rest.empty();) {
-      const rune r = decodeRune(rest);
+      const utf8::Rune r = utf8::Decode(rest);
       EXPECT_NE(glyphFor(r.C), nullptr) << t;
       rest.remove_prefix(r.Len);
     }

@@ -1,10 +1,19 @@
 #include "files/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "files/plainuser.h"  // tests/files
 
 namespace {
 
@@ -48,6 +57,223 @@ TEST(FilesEnv, UnsetIsEmptyAndValuesComeBackWhole) {
   EXPECT_EQ(files::Env("KESTROVE_FILES_TEST"), "/home/zoë/ロム");
   ::unsetenv("KESTROVE_FILES_TEST");
 }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+// Symbolic links at the path: the file at the end of the chain takes the new
+// bytes and every link stays a link.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> links;  // link name -> what it points at
+  const char* target;                                       // the plain file that must hold the bytes
+  bool targetExists = true;
+};
+
+class Links : public Files, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(Links, WriteReplacesTheTargetAndKeepsTheLink) {
+  const auto& c = GetParam();
+  fs::create_directory(fs::path(dir) / "real");
+  if (c.targetExists) put(fs::path(dir) / c.target, "old contents");
+  for (auto [link, to] : c.links) {
+    std::string where = to;
+    if (where.starts_with("ABS/")) where = dir + "/" + where.substr(4);
+    fs::create_symlink(where, fs::path(dir) / link);
+  }
+  std::string path = dir + "/" + c.links.front().first;
+  ASSERT_TRUE(files::WriteAtomic(path, "new"));
+  for (auto [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(fs::path(dir) / link)) << link;
+  EXPECT_EQ(slurp(fs::path(dir) / c.target), "new");
+  EXPECT_EQ(files::ReadAll(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Links,
+    testing::Values(LinkCase{"Relative", {{"stats.json", "real/stats.json"}}, "real/stats.json"},
+                    LinkCase{"Absolute", {{"stats.json", "ABS/real/stats.json"}}, "real/stats.json"},
+                    LinkCase{"Chain",
+                             {{"stats.json", "middle.json"}, {"middle.json", "real/stats.json"}},
+                             "real/stats.json"},
+                    LinkCase{"RelativeToTheLinksOwnFolder",
+                             {{"a.json", "real/b.json"}, {"real/b.json", "c.json"}},
+                             "real/c.json"},
+                    LinkCase{"DanglingLinkCreatesItsTarget", {{"stats.json", "real/new.json"}},
+                             "real/new.json", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Files, ALinkThatLeadsRoundInACircleIsNotWritten) {
+  fs::create_symlink("b", fs::path(dir) / "a");
+  fs::create_symlink("a", fs::path(dir) / "b");
+  EXPECT_FALSE(files::WriteAtomic(dir + "/a", "new"));
+  EXPECT_TRUE(fs::is_symlink(fs::path(dir) / "a"));
+}
+
+// A folder that takes no new file, holding a file that may be written: the
+// write falls back to overwriting the file where it is. As root, permissions
+// do not stop anything, so these run as an ordinary user.
+struct ReadOnlyCase {
+  const char* name;
+  mode_t fileMode;
+  const char* old;
+  bool written;
+};
+
+class ReadOnlyFolder : public Files, public testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFolder, WritesTheFileInPlaceWhenItMay) {
+  const auto& c = GetParam();
+  fs::path sub = fs::path(dir) / "kestrove";
+  fs::create_directory(sub);
+  fs::path file = sub / "plus.txt";
+  put(file, c.old);
+  ::chmod(file.c_str(), c.fileMode);
+  ::chmod(sub.c_str(), 0555);
+  testing::givePlainUser(dir);
+  bool ok = testing::asPlainUser([&] { return files::WriteAtomic(file.string(), "classic\n") == c.written; });
+  ::chmod(sub.c_str(), 0755);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(slurp(file), c.written ? "classic\n" : c.old);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(sub)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"plus.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadOnlyFolder,
+    testing::Values(ReadOnlyCase{"ShorterContentLeavesNoTail", 0644, "plus and then some\n", true},
+                    ReadOnlyCase{"LongerContent", 0644, "plus\n", true},
+                    ReadOnlyCase{"ReadOnlyFileStaysAsItWas", 0444, "plus\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Files, ReadOnlyFolderWithoutTheFileCreatesNothing) {
+  fs::path sub = fs::path(dir) / "kestrove";
+  fs::create_directory(sub);
+  ::chmod(sub.c_str(), 0555);
+  testing::givePlainUser(dir);
+  bool ok = testing::asPlainUser([&] { return !files::WriteAtomic((sub / "plus.txt").string(), "plus\n"); });
+  ::chmod(sub.c_str(), 0755);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(fs::is_empty(sub));
+}
+
+// Only our own leftovers go: the dot, the file's name, a dot and mkstemp's
+// six letters or digits (or ".tmp" on Windows).
+TEST_F(Files, RemoveStaleTakesOnlyOurTemporaryFiles) {
+  const std::vector<std::string> ours = {".stats.json.AbC123", ".stats.json.000000", ".stats.json.tmp"};
+  const std::vector<std::string> theirs = {"stats.json",          ".stats.json.AbC12",  ".stats.json.AbC1234",
+                                           ".stats.json.Ab-123",  "stats.json.AbC123",  ".dips.json.AbC123",
+                                           ".stats.json",         ".stats.jsonXAbC123", ".xstats.json.AbC123"};
+  for (const auto& n : ours) put(fs::path(dir) / n, "{");
+  for (const auto& n : theirs) put(fs::path(dir) / n, "{");
+  fs::create_directory(fs::path(dir) / ".stats.json.Dir123");  // not a file: left alone
+  files::RemoveStale(dir + "/stats.json");
+  for (const auto& n : ours) EXPECT_FALSE(fs::exists(fs::path(dir) / n)) << n;
+  for (const auto& n : theirs) EXPECT_TRUE(fs::exists(fs::path(dir) / n)) << n;
+  EXPECT_TRUE(fs::is_directory(fs::path(dir) / ".stats.json.Dir123"));
+}
+
+TEST_F(Files, RemoveStaleLooksBesideTheLinksTarget) {
+  fs::create_directory(fs::path(dir) / "real");
+  put(fs::path(dir) / "real" / "s.json", "{}");
+  put(fs::path(dir) / "real" / ".s.json.Qw3rty", "{");
+  fs::create_symlink("real/s.json", fs::path(dir) / "stats.json");
+  files::RemoveStale(dir + "/stats.json");
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "real" / ".s.json.Qw3rty"));
+  EXPECT_EQ(slurp(fs::path(dir) / "real" / "s.json"), "{}");
+}
+
+TEST_F(Files, RemoveStaleInAMissingFolderDoesNothing) {
+  files::RemoveStale(dir + "/none/stats.json");
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// What a read tells apart: a file to keep, or nothing there at all.
+TEST_F(Files, ReadTellsAnAbsentFileFromOneThatCannotBeRead) {
+  put(fs::path(dir) / "small", "abc");
+  put(fs::path(dir) / "big", std::string(2000, ' '));
+  fs::create_directory(fs::path(dir) / "folder");
+  ::mkfifo((fs::path(dir) / "fifo").c_str(), 0644);
+  fs::create_symlink("nowhere", fs::path(dir) / "dangling");
+  struct Case {
+    const char* name;
+    bool absent;
+    std::optional<std::string> bytes;
+  };
+  for (const Case& c : std::vector<Case>{{"small", false, "abc"},
+                                          {"missing", true, std::nullopt},
+                                          {"missing/below", true, std::nullopt},
+                                          {"small/below", true, std::nullopt},
+                                          {"dangling", true, std::nullopt},
+                                          {"big", false, std::nullopt},
+                                          {"folder", false, std::nullopt},
+                                          {"fifo", false, std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    files::Contents got = files::Read(dir + "/" + c.name, 1000);
+    EXPECT_EQ(got.absent, c.absent);
+    EXPECT_EQ(got.bytes, c.bytes);
+  }
+}
+
+TEST_F(Files, ReadOfAFileWithoutReadPermissionIsNotAbsent) {
+  fs::path file = fs::path(dir) / "stats.json";
+  put(file, "{}");
+  ::chmod(file.c_str(), 0200);
+  testing::givePlainUser(dir);
+  EXPECT_TRUE(testing::asPlainUser([&] {
+    files::Contents got = files::Read(file.string());
+    return !got.absent && !got.bytes;
+  }));
+}
+
+// The writer thread: the caller hands over bytes, the last version of a path wins.
+TEST_F(Files, WriterWritesTheLastVersionOfEachPath) {
+  files::Writer w;
+  std::string a = dir + "/sub/dir/a.json", b = dir + "/b.txt";
+  for (int i = 0; i < 200; i++) w.Put(a, "version " + std::to_string(i));
+  w.Put(b, "plus\n");
+  w.Flush();
+  EXPECT_EQ(files::ReadAll(a), "version 199");
+  EXPECT_EQ(files::ReadAll(b), "plus\n");
+  EXPECT_EQ(w.Failures(), 0);
+  w.Put(b, "classic\n");
+  w.Flush();
+  EXPECT_EQ(files::ReadAll(b), "classic\n");
+}
+
+TEST_F(Files, WriterFinishesItsWorkBeforeItEnds) {
+  std::string a = dir + "/a.json";
+  {
+    files::Writer w;
+    w.Put(a, "first");
+    w.Put(a, "second");
+  }
+  EXPECT_EQ(files::ReadAll(a), "second");
+}
+
+TEST_F(Files, WriterCountsFailuresAndGoesOn) {
+  files::Writer w;
+  put(fs::path(dir) / "file", "x");
+  w.Put(dir + "/file/below.json", "cannot be");  // a file where a folder should be
+  w.Flush();
+  EXPECT_EQ(w.Failures(), 1);
+  w.Put(dir + "/fine.json", "yes");
+  w.Flush();
+  EXPECT_EQ(files::ReadAll(dir + "/fine.json"), "yes");
+  EXPECT_EQ(w.Failures(), 1);
+}
+
+TEST_F(Files, WriterFlushWithNothingToDoReturns) {
+  files::Writer w;
+  w.Flush();
+  w.Flush();
+  EXPECT_EQ(w.Failures(), 0);
+}
+
 
 // Files are read whole up to a bound far beyond any file of the program's own
 // (preferences of a word, switches and statistics of a few hundred bytes);

@@ -164,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{
             "CutSequenceIsOneBoxAByte", "\xE2\x82z", {{"\x7F", 0, 0}, {"\x7F", 1, 0}, {"z", 2, 0}}},
         LayoutCase{"LeadByteAtTheEnd", "a\xC3", {{"a", 0, 0}, {"\x7F", 1, 0}}},
-        LayoutCase{"InvalidByte", "\xFFz", {{"\x7F", 0, 0}, {"z", 1, 0}}}),
+        LayoutCase{"InvalidByte", "\xFFz", {{"\x7F", 0, 0}, {"z", 1, 0}}},
+        LayoutCase{"OverlongSequenceIsOneBoxAByte", "\xE0\x80\xAFz",
+                   {{"\x7F", 0, 0}, {"\x7F", 1, 0}, {"\x7F", 2, 0}, {"z", 3, 0}}},
+        LayoutCase{"SurrogateIsOneBoxAByte", "\xED\xA0\x80z",
+                   {{"\x7F", 0, 0}, {"\x7F", 1, 0}, {"\x7F", 2, 0}, {"z", 3, 0}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(DebugPrint, EdgeIsExactlyTheRingAroundLitPixels) {

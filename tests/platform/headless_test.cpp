@@ -5,10 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 namespace fs = std::filesystem;
+
+// Every allocation of this test program is counted, so a test can tell
+// whether a run's allocations grow with its length.
+namespace {
+std::atomic<int64_t> allocations{0};
+}
+
+// Over malloc and free, a pair GCC cannot see is one.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+  allocations++;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -240,6 +259,173 @@ TEST(RunHeadless, BadScriptFileIsStatusTwo) {
   o.script = "/no/such/script.txt";
   EXPECT_EQ(platform::RunHeadless(cb, o), 2);
   EXPECT_EQ(r.updates, 0);
+}
+
+// Mistakes on the command line are errors, never silently taken as sources.
+TEST(HeadlessArgs, MistakesAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;  // what the message must mention
+  };
+  const std::vector<Case> cases = {
+      {{"kh", "--updates", "5", "--bogus"}, "--bogus"},
+      {{"kh", "--updates", "5", "-x"}, "-x"},
+      {{"kh", "--updates", "5", "--shots", "5:x.png"}, "--shots"},
+      {{"kh", "--UPDATES", "5"}, "--UPDATES"},
+      {{"kh", "--updates", "5", "-"}, "unknown option -"},
+      {{"kh", "--updates", "5", "--shot", "6:x.png"}, "6:x.png"},
+      {{"kh", "--shot", "301:late.png", "--shot", "2:a.png", "--updates", "300"}, "301:late.png"},
+  };
+  for (const auto& c : cases) {
+    platform::HeadlessOptions o;
+    std::string err = platform::ParseHeadless(c.args, o);
+    EXPECT_NE(err.find(c.named), std::string::npos) << c.args.back() << " -> \"" << err << "\"";
+  }
+  platform::HeadlessOptions o;
+  EXPECT_EQ(platform::ParseHeadless({"kh", "--updates", "5", "--shot", "5:x.png", "--classic", "", "a.zip"}, o), "")
+      << "the last update may be shot; the program's own flag and an empty source pass";
+  EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "--classic", "", "a.zip"}));
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+class HeadlessFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kes-headless-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(HeadlessFiles, AScriptThatIsAFolderIsStatusTwo) {
+  recording r;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 5;
+  o.script = dir.string();
+  EXPECT_EQ(platform::RunHeadless(cb, o), 2);
+  EXPECT_EQ(r.updates, 0);
+}
+
+// The WAV is written as the run goes; its header holds the sizes at the end.
+TEST_F(HeadlessFiles, TheWavHoldsEveryBlockWithItsSizes) {
+  recording r;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 7;
+  o.wav = (dir / "o.wav").string();
+  ASSERT_EQ(platform::RunHeadless(cb, o), 0);
+  std::string w = slurp(dir / "o.wav");
+  ASSERT_EQ(w.size(), 44u + 7 * 3200);
+  EXPECT_EQ(le32(w, 4), 36u + 7 * 3200);
+  EXPECT_EQ(w.substr(36, 4), "data");
+  EXPECT_EQ(le32(w, 40), 7u * 3200);
+  for (size_t i = 0; i < 7 * 3200; i += 997) EXPECT_EQ(static_cast<uint8_t>(w[44 + i]), static_cast<uint8_t>(i % 3200)) << i;
+}
+
+// Past what a WAV file can hold the sound is cut at a whole frame, the header
+// still matches the file, and the run says so.
+TEST_F(HeadlessFiles, SoundPastTheWavLimitIsCutAndReported) {
+  for (uint64_t limit : {uint64_t{6402}, uint64_t{3200}, uint64_t{0}}) {
+    SCOPED_TRACE(limit);
+    recording r;
+    auto cb = program(r);
+    platform::HeadlessOptions o;
+    o.updates = 3;
+    o.wav = (dir / "o.wav").string();
+    o.wavLimit = limit;
+    EXPECT_EQ(platform::RunHeadless(cb, o), 2);
+    EXPECT_EQ(r.updates, 3) << "the run itself goes on";
+    std::string w = slurp(dir / "o.wav");
+    uint64_t kept = limit / 4 * 4;
+    ASSERT_EQ(w.size(), 44 + kept);
+    EXPECT_EQ(le32(w, 40), kept);
+    EXPECT_EQ(le32(w, 4), 36 + kept);
+  }
+  recording r;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 3;
+  o.wav = (dir / "o.wav").string();
+  o.wavLimit = 3 * 3200;
+  EXPECT_EQ(platform::RunHeadless(cb, o), 0) << "exactly full is not past the limit";
+}
+
+TEST(HeadlessWav, TheLargestFileStaysWithinItsSizeFields) {
+  EXPECT_EQ(platform::maxWavData % 4, 0u);
+  EXPECT_LE(platform::maxWavData + 36, 0xFFFFFFFFull);
+  EXPECT_GT(platform::maxWavData + 40, 0xFFFFFFFFull);
+  auto h = platform::wavHeader(static_cast<uint32_t>(platform::maxWavData));
+  EXPECT_EQ(le32(std::string(h.begin(), h.end()), 4), platform::maxWavData + 36);
+}
+
+TEST_F(HeadlessFiles, AShotAfterTheProgramQuitIsNotTaken) {
+  recording r;
+  r.quitAt = 3;
+  auto cb = program(r);
+  platform::HeadlessOptions o;
+  o.updates = 10;
+  o.shots.emplace(2, (dir / "early.png").string());
+  o.shots.emplace(3, (dir / "late.png").string());
+  EXPECT_EQ(platform::RunHeadless(cb, o), 0) << "the program's own end is a normal end";
+  EXPECT_TRUE(fs::exists(dir / "early.png"));
+  EXPECT_FALSE(fs::exists(dir / "late.png"));
+}
+
+// A longer run allocates no more than a short one: one screen, one sound
+// block and one input serve every update, with or without a WAV.
+TEST_F(HeadlessFiles, AllocationsDoNotGrowWithTheRun) {
+  std::vector<ScriptEvent> ev;
+  ASSERT_EQ(platform::ParseScript("1 pad 0 connect\n2 pad 0 button 0 down\n3 touch 5 6\n", ev), "");
+  std::ofstream(dir / "s.txt") << "1 pad 0 connect\n2 pad 0 button 0 down\n3 touch 5 6\n4 key Z down\n";
+  for (bool withWav : {false, true}) {
+    SCOPED_TRACE(withWav);
+    std::vector<int64_t> counts;
+    for (int64_t updates : {100, 2000}) {
+      int64_t n = 0;
+      platform::Callbacks cb;
+      cb.Update = [&n](const platform::Input&) {
+        n++;
+        return platform::Step::Continue;
+      };
+      // The view changes every update: each size comes back in the same storage.
+      cb.Layout = [&n](int64_t, int64_t) {
+        return n % 3 == 0 ? std::pair<int64_t, int64_t>{240, 240}
+                          : n % 3 == 1 ? std::pair<int64_t, int64_t>{384, 216} : std::pair<int64_t, int64_t>{240, 320};
+      };
+      cb.Draw = [](rgba::Image& im) { im.Set(1, 1, {9, 9, 9, 255}); };
+      cb.Audio = [](std::span<uint8_t> p) { std::fill(p.begin(), p.end(), uint8_t{7}); };
+      platform::HeadlessOptions o;
+      o.updates = updates;
+      o.script = (dir / "s.txt").string();
+      if (withWav) o.wav = (dir / "o.wav").string();
+      int64_t before = allocations;
+      ASSERT_EQ(platform::RunHeadless(cb, o), 0);
+      counts.push_back(allocations - before);
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+  }
+}
+
+TEST(ScriptState, LinesOutOfOrderComeInUpdateOrder) {
+  std::vector<ScriptEvent> ev;
+  ASSERT_EQ(platform::ParseScript("5 key Z down\n2 key Z down\n2 key Z up\n9 key Z up\n", ev), "");
+  platform::scriptState st;
+  std::vector<bool> held;
+  for (int64_t u = 1; u <= 10; u++) held.push_back(st.apply(ev, u).held[platform::KeyZ]);
+  EXPECT_EQ(held, (std::vector<bool>{false, false, false, false, true, true, true, true, false, false}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "files/files.h"
+#include "files/plainuser.h"  // tests/files
 #include "game/game.h"
 #include "stats/stats.h"
 
@@ -179,5 +180,87 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"Life\": {\"Steps\": 9223372036854775807, \"Games\": -9223372036854775808}}",
                  true, {.Games = INT64_MIN, .Steps = INT64_MAX}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that is there but cannot be read is never replaced: its counters
+// were not loaded, and a save would put zeros over them.
+struct KeepCase {
+  const char* name;
+  void (*make)(const std::string& path);  // leaves something at path
+};
+
+std::string padded() {
+  std::string s = savedBytes;
+  return s.insert(1, files::ReadLimit, ' ');  // valid, but past the read limit
+}
+
+class KeepUnread : public StatsFile, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepUnread, SaveLeavesTheFileAlone) {
+  GetParam().make(path);
+  bool folder = fs::is_directory(path);
+  auto before = folder ? "" : *files::Read(path, files::ReadLimit * 2).bytes;
+  auto t = stats::New(g);
+  t->Load(path);
+  EXPECT_EQ(t->LifeP[0], Counts{});
+  t->LifeP[0].Games = 1;
+  t->Dirty = true;
+  auto err = t->Save(path);
+  ASSERT_TRUE(err.has_value());
+  EXPECT_EQ(err->rfind(path, 0), 0u) << *err;
+  files::Writer w;
+  EXPECT_TRUE(t->Save(path, w).has_value());
+  w.Flush();
+  EXPECT_EQ(fs::is_directory(path), folder);
+  if (!folder) {
+    EXPECT_EQ(*files::Read(path, files::ReadLimit * 2).bytes, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracker, KeepUnread,
+    testing::Values(KeepCase{"OverTheReadLimit", [](const std::string& p) { std::ofstream(p) << padded(); }},
+                    KeepCase{"AFolder", [](const std::string& p) { fs::create_directory(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatsFile, AFileWithoutReadPermissionIsNeverReplaced) {
+  write(savedBytes);
+  ::chmod(path.c_str(), 0200);  // writable, not readable
+  testing::givePlainUser(dir);
+  EXPECT_TRUE(testing::asPlainUser([&] {
+    game::Game board;
+    auto t = stats::New(board);
+    t->Load(path);
+    t->Dirty = true;
+    return t->Save(path).has_value();
+  }));
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(files::ReadAll(path), savedBytes);
+}
+
+// A missing file or a damaged one is written over: there is nothing to keep.
+TEST_F(StatsFile, MissingOrDamagedFilesAreReplaced) {
+  for (const char* before : {static_cast<const char*>(nullptr), "not json", "{\"Life\": 5}"}) {
+    SCOPED_TRACE(before ? before : "missing");
+    fs::remove(path);
+    if (before) write(before);
+    auto t = stats::New(g);
+    t->Load(path);
+    t->LifeP = {one, two};
+    ASSERT_EQ(t->Save(path), std::nullopt);
+    EXPECT_EQ(files::ReadAll(path), savedBytes);
+  }
+}
+
+TEST_F(StatsFile, SaveThroughTheWriterMakesTheBytesAtOnce) {
+  auto t = stats::New(g);
+  t->LifeP = {one, two};
+  t->Dirty = true;
+  files::Writer w;
+  ASSERT_EQ(t->Save((dir / "sub" / "stats.json").string(), w), std::nullopt);
+  EXPECT_FALSE(t->Dirty);
+  t->LifeP = {};  // later changes are not in the bytes already handed over
+  w.Flush();
+  EXPECT_EQ(files::ReadAll((dir / "sub" / "stats.json").string()), savedBytes);
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "game/game.h"
@@ -275,6 +276,41 @@ TEST(Tracker, RebindWatchesTheNewBoardAndStartsANewGame) {
   b.g.RAM[0x1B] = 0;  // the old board is no longer read
   b.t->Frame();
   EXPECT_TRUE(b.t->Playing);
+}
+
+// All-time counters loaded at their largest (a file of many years, or one
+// written by hand) stay there: every increment saturates instead of wrapping.
+TEST(Tracker, CountersAtTheirLimitStayThere) {
+  constexpr int64_t top = INT64_MAX;
+  Counts full{top, top, 7, top, top, top, {top, top, top}, {top, top, top}, top};
+  Board b;
+  b.t->LifeP = {full, full};
+  b.run({{{.inGame = 1, .two = 1, .a = 10}},
+         {{.inGame = 1, .two = 1, .a = 10},
+          {ev(game::EventShot), ev(game::EventHit, 0, 1), ev(game::EventHit, 1, 2),
+           ev(game::EventSquash, 0, 3), ev(game::EventSquash, 1, 1), ev(game::EventPiece),
+           ev(game::EventBonus, 1), ev(game::EventDrop, 0, 0, 500)}},
+         {{.inGame = 1, .two = 1, .a = 22}},
+         {{.inGame = 1, .two = 1, .a = 34}}});
+  for (size_t i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.t->LifeP[i], full);
+  }
+  EXPECT_EQ(b.t->GameP[0].Steps, 3) << "the game's own counters go on counting";
+  EXPECT_EQ(b.t->GameP[0].Shots, 1);
+  EXPECT_EQ(b.t->GameP[1].Hit[1], 1);
+  EXPECT_EQ(b.t->GameP[0].BestDrop, 500);
+}
+
+// One below the limit still counts, and then stops.
+TEST(Tracker, CountersCountUpToTheLimit) {
+  Board b;
+  b.t->LifeP[0].Games = INT64_MAX - 1;
+  b.t->LifeP[0].Shots = INT64_MAX - 1;
+  b.run({{play1}, {play1, {ev(game::EventShot), ev(game::EventShot)}}, {idle}, {play1}});
+  EXPECT_EQ(b.t->LifeP[0].Games, INT64_MAX);
+  EXPECT_EQ(b.t->LifeP[0].Shots, INT64_MAX);
+  EXPECT_EQ(b.t->GameP[0].Shots, 0) << "a new game began in the last frame";
 }
 
 }  // namespace

@@ -250,11 +250,6 @@ constexpr uint8_t popThousands(int n) {  // n = 1..9
   return static_cast<uint8_t>(Pop1000 + (n < 1 ? 0 : n > 9 ? 8 : n - 1));
 }
 
-// One typical frame of each creature kind, for the statistics icons.
-inline constexpr uint8_t EnemyIcon1 = BeetleWalk;
-inline constexpr uint8_t EnemyIcon2 = WispFloat;
-inline constexpr uint8_t EnemyIcon3 = GolemWalk;
-
 // Free for the game program: sprites 224-255 (characters 896-1023).
 inline constexpr uint8_t GameSpriteFirst = 224;
 inline constexpr uint8_t GameSpriteLast = 255;

@@ -346,7 +346,7 @@ uint16_t gameOver(Game& g) {
 
 uint16_t selfTest(Game& g) {
   g.RAM[RamMode] = ModeTest;
-  if ((g.RAM[RamDsw2] & DipService) == ServiceOn) return service(g);
+  if (serviceMode(g)) return service(g);
   blankScreen(g, PalAttract);
   drawText(g, TxTestHead);
   for (int t = 0; t < 15; ++t) frame(g);

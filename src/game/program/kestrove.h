@@ -1,8 +1,9 @@
 // The pieces of the Kestrove game program shared between its files: the RAM
-// map (all of the game's state lives in board RAM, video RAM and registers),
-// table access through Rom(), and the routines one file offers another.
+// map (all of the game's state lives in board RAM, video RAM and registers)
+// and the routines one file offers another, grouped by the file that has them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "game/contract.h"
@@ -99,11 +100,13 @@ inline constexpr int PbScore = 0xB2;     // 3 bytes, little endian
 inline constexpr int PbOut = 0xB5;       // creatures of the roster that came out
 inline constexpr int PbRemoved = 0xB6;   // ... and were removed
 inline constexpr int PbGems = 0xB7;      // gems left on the field
-inline constexpr int PbChest = 0xB8;     // 0 not yet, 1 waiting at the den, 2 taken
+inline constexpr int PbChest = 0xB8;     // ChestState below
 inline constexpr int PbExtra = 0xB9;     // the extra life was given
 inline constexpr int PbReady = 0xBA;     // the field holds the current level
 inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
-inline constexpr int PbGolem = 0xBD;     // 0 not out yet, 1 out, 2 removed
+inline constexpr int PbGolem = 0xBD;     // GolemState below
+enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
+enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 
 // High score table: HiEntries records of 3 initials and a 3-byte score.
 inline constexpr uint16_t RamHiscores = 0x500;
@@ -124,21 +127,48 @@ inline constexpr uint8_t Pop300 = 229;
 
 inline constexpr int FramesPerSecond = 57;  // board frames, near enough
 
-// ---------------------------------------------------------------- helpers
+// ---------------------------------------------------------------- slots, directions, positions
+
+inline uint16_t cr(int i) { return static_cast<uint16_t>(RamCreatures + 16 * i); }  // creature slot i
+inline uint16_t bd(int k) { return static_cast<uint16_t>(RamBoulders + 16 * k); }   // boulder slot k
+
+inline constexpr std::array<uint8_t, 4> Dirs = {DirRight, DirLeft, DirUp, DirDown};
+constexpr int opposite(int d) {
+  return d == DirRight ? DirLeft : d == DirLeft ? DirRight : d == DirUp ? DirDown : d == DirDown ? DirUp : 0;
+}
+constexpr bool vertical(int d) { return d == DirUp || d == DirDown; }
+constexpr int absi(int v) { return v < 0 ? -v : v; }
+constexpr void dirDelta(int d, int& dx, int& dy) {
+  dx = d == DirRight ? 1 : d == DirLeft ? -1 : 0;
+  dy = d == DirDown ? 1 : d == DirUp ? -1 : 0;
+}
+
+// Field pixels (0..16 * (FieldCols - 1) across, 0..16 * (FieldRows - 1) down)
+// and a sprite's position bytes.
+constexpr uint8_t spriteA(int x) { return static_cast<uint8_t>(223 - x); }
+constexpr uint8_t spriteB(int y) { return static_cast<uint8_t>(24 + y); }
+
+// ---------------------------------------------------------------- tables.cpp: the program image, words of RAM
 
 uint16_t word(const Game& g, uint16_t addr);  // little-endian word from the program image
 uint16_t table(const Game& g, Toc slot);      // table address from the table of contents
 uint16_t levelRecord(const Game& g, int layout);
 uint16_t speedRow(const Game& g, int difficulty, int layout);
 int scoreWord(const Game& g, int offset);
+uint16_t textRecord(const Game& g, TextId id);
 uint16_t ramWord(const Game& g, uint16_t a);
 void setRamWord(Game& g, uint16_t a, uint16_t v);
+int64_t ramScore(const Game& g, uint16_t a);  // a 3-byte little-endian score in RAM
+void setRamScore(Game& g, uint16_t a, int64_t v);
+
+// ---------------------------------------------------------------- random.cpp, sounds.cpp
 
 uint8_t random(Game& g);                      // next number of the board's generator
 void stir(Game& g, uint8_t v);
 void sound(Game& g, uint8_t cmd);             // a sound command, muted in attract by DEMO SOUNDS OFF
 void music(Game& g, uint8_t cmd);             // a music command, remembered in RamMusic
 
+// ---------------------------------------------------------------- switches.cpp
 // Settings from the switches as read at power-on.
 int difficulty(const Game& g);  // 0 EASY, 1 NORMAL, 2 HARD, 3 HARDER
 int startLives(const Game& g);
@@ -148,8 +178,10 @@ int coinage(const Game& g);     // the COINAGE bits: Coin1Play1, Coin1Play2, Coi
 bool freePlay(const Game& g);
 bool demoSounds(const Game& g);
 bool fastCreatures(const Game& g);
+bool serviceMode(const Game& g);
 
-// Screen.
+// ---------------------------------------------------------------- screen.cpp
+
 void putChar(Game& g, int col, int row, uint16_t code);
 uint16_t charAt(const Game& g, int col, int row);
 void putText(Game& g, int col, int row, int ink, const char* s);
@@ -167,7 +199,8 @@ void setEarth(Game& g, int layout);
 void showPage(Game& g, int page);                // background on, the page for the current flip
 void backgroundOff(Game& g);
 
-// Players and the status areas.
+// ---------------------------------------------------------------- status.cpp: players and the status areas
+
 uint16_t block(const Game& g);                   // player block of the current player
 uint16_t blockOf(int player);
 int64_t score(const Game& g, int player);
@@ -179,23 +212,63 @@ void drawLives(Game& g);
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);
 
-// Field.
+// ---------------------------------------------------------------- field.cpp
+
 void setCell(Game& g, int c, int r, uint8_t v);  // off the field: ignored
 uint8_t cellAt(const Game& g, int c, int r);     // off the field reads as earth
+bool dug(const Game& g, int c, int r);           // open tunnel (a boulder may rest in it)
 bool open(const Game& g, int c, int r);          // dug, on the field, no resting boulder
 void drawCell(Game& g, int c, int r);
 void drawCellAround(Game& g, int c, int r);
 void drawField(Game& g);
 void openCell(Game& g, int c, int r);            // dig it out and redraw round it
+
+// ---------------------------------------------------------------- level.cpp
+
 void loadLevel(Game& g);                         // the current player's level into its block
+void loadSpeeds(Game& g);                        // this level's speeds, and RamLayout
+void resetActors(Game& g);                       // a life's start: no creatures, spark, boulders on the move
+void drawLevelName(Game& g);
+uint16_t lvRec(const Game& g);                   // the level record of RamLayout
+int rosterLen(const Game& g);
+
+// ---------------------------------------------------------------- wren.cpp
+
 int wrenX(const Game& g);                        // field pixels from sprite record 7
 int wrenY(const Game& g);
 void placeWren(Game& g, int x, int y);
 bool stepWren(Game& g);                          // the movement step (stepPlayer)
-void dirDelta(int d, int& dx, int& dy);
+void wrenControl(Game& g, uint8_t ctl);
+void collect(Game& g);                           // gems and the chest under her
+void killWren(Game& g);
+void showWren(Game& g);
 
-// Flow pieces.
+// ---------------------------------------------------------------- creatures.cpp (and creatures.h)
+
+bool frozen(const Game& g);
+bool targetable(const Game& g, int i);           // active or coming out: a spark or a boulder can get it
+void removeCreature(Game& g, int i, CreatureState how);
+void creatures(Game& g);                         // a frame of them: coming out, moving, catching Wren
+void showCreature(Game& g, int i);
+
+// ---------------------------------------------------------------- spark.cpp
+
+void spark(Game& g, uint8_t ctl);
+void showSpark(Game& g);
+
+// ---------------------------------------------------------------- boulders.cpp
+
+void boulders(Game& g);
+void showBoulder(Game& g, int k);
+uint8_t popFor(int points);                      // the pop-up sprite showing these points
+void popup(Game& g, int x, int y, uint8_t code); // in a free boulder slot
+
+// ---------------------------------------------------------------- life.cpp
+
 uint16_t runPlay(Game& g, bool demo);            // a whole game (or the demonstration)
+
+// ---------------------------------------------------------------- flow.cpp
+
 bool startPressed(Game& g, int players);
 void frame(Game& g);                             // one full yield point
 

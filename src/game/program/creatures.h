@@ -1,0 +1,68 @@
+// The creatures of the deep, one row per kind: what each looks like, how fast
+// it goes, what a spark hit on it scores, and how it makes its way to Wren.
+// A new kind is a row here plus its two functions in creatures.cpp; its value
+// is what the level rosters, the creature slots and the events (Enemy) hold.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "game/events.h"
+#include "game/game.h"
+#include "game/program/codes.h"
+#include "game/program/kestrove.h"
+
+namespace game::kes {
+
+enum class Creature : uint8_t {
+  Beetle = 1,  // runs the tunnels and hunts Wren by the shortest tunnel path
+  Wisp = 2,    // slower; now and then drifts straight through the earth towards her
+  Golem = 3,   // comes out when a level drags on and digs its own tunnel straight at her
+};
+
+struct CreatureKind {
+  Creature kind;
+  // Sprites, facing right: the walk cycle (first code, frames, animation steps
+  // per frame) and the flattened look under a boulder.
+  uint8_t walk;
+  uint8_t walkFrames;
+  uint8_t walkPace;
+  uint8_t crushed;
+  // Play.
+  uint16_t speed;    // RAM cell holding this level's speed (1/16 pixel a frame)
+  int speedColumn;   // its column in the speed table's rows
+  int hitScore;      // offset of a spark hit's points in the score table
+  uint8_t wander;    // chance in 256 of any way but back at a crossing while hunting
+  bool digs;         // makes its own tunnel: goes anywhere but into a boulder
+  bool late;         // not in the rosters: comes out once a life when the level drags on
+  // Behaviour: the way it takes from a cell, and its sprite while on the move
+  // (code and attributes; false hides it this frame).
+  int (*way)(Game& g, int slot, int c, int r);
+  bool (*look)(const Game& g, int slot, uint8_t& code, uint8_t& attr);
+};
+
+int beetleWay(Game& g, int slot, int c, int r);
+int wispWay(Game& g, int slot, int c, int r);
+int golemWay(Game& g, int slot, int c, int r);
+bool beetleLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
+bool wispLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
+bool golemLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
+
+inline constexpr std::array<CreatureKind, 3> CreatureKinds = {{
+    {Creature::Beetle, art::BeetleWalk, 3, 6, art::BeetleCrushed, RamSpBeetle, SpBeetle, ScHit + 0, 24, false,
+     false, beetleWay, beetleLook},
+    {Creature::Wisp, art::WispFloat, 4, 8, art::WispCrushed, RamSpWisp, SpWisp, ScHit + 2, 64, false, false,
+     wispWay, wispLook},
+    {Creature::Golem, art::GolemWalk, 3, 8, art::GolemCrushed, RamSpGolem, SpGolem, ScHit + 4, 128, true, true,
+     golemWay, golemLook},
+}};
+static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and crushes per kind");
+
+// Whether a byte (a slot's CrKind, a roster entry) names a kind.
+constexpr bool isCreature(int v) { return v >= 1 && v <= static_cast<int>(CreatureKinds.size()); }
+// The row of a kind by its value; a value that names none is a fault of the game.
+const CreatureKind& kindOf(int v);
+// The row of the creature in slot i.
+const CreatureKind& kindAt(const Game& g, int slot);
+
+}  // namespace game::kes

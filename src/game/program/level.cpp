@@ -1,0 +1,90 @@
+// A level and a life's start: the layout into the player's block, the speeds of
+// the level, the actors cleared, and the level's name.
+#include "game/program.h"
+#include "game/program/codes.h"
+#include "game/program/creatures.h"
+#include "game/program/kestrove.h"
+
+namespace game::kes {
+
+uint16_t lvRec(const Game& g) { return levelRecord(g, g.RAM[RamLayout]); }
+
+int rosterLen(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvRosterLen)); }
+
+void loadLevel(Game& g) {
+  const uint16_t b = block(g);
+  const int level = g.RAM[b + PbLevel];
+  const int layout = (level - 1) % LevelCount;
+  const uint16_t lv = levelRecord(g, layout);
+  for (int k = 0; k < FieldCells; ++k) g.RAM[b + PbCells + k] = g.Rom(static_cast<uint16_t>(lv + LvCells + k));
+  g.RAM[b + PbGems] = g.Rom(static_cast<uint16_t>(lv + LvGems));
+  g.RAM[b + PbOut] = 0;
+  g.RAM[b + PbRemoved] = 0;
+  g.RAM[b + PbChest] = ChestNotYet;
+  g.RAM[b + PbGolem] = GolemNotOut;
+  setRamWord(g, static_cast<uint16_t>(b + PbTime), 0);
+  g.RAM[b + PbReady] = 1;
+}
+
+void loadSpeeds(Game& g) {
+  const int level = g.RAM[block(g) + PbLevel];
+  const int layout = (level - 1) % LevelCount;
+  g.RAM[RamLayout] = static_cast<uint8_t>(layout);
+  // The demonstration always runs as recorded: NORMAL, creatures at normal speed.
+  const bool demo = g.RAM[RamMode] == ModeDemo;
+  const uint16_t head = table(g, TocSpeeds);
+  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), layout);
+  int bonus = ((level - 1) / LevelCount) * g.Rom(static_cast<uint16_t>(head + SpRepeatBonus));
+  const int cap = g.Rom(static_cast<uint16_t>(head + SpRepeatMax));
+  if (bonus > cap) bonus = cap;
+  if (fastCreatures(g) && !demo) bonus += g.Rom(static_cast<uint16_t>(head + SpFastBonus));
+  for (const CreatureKind& k : CreatureKinds)
+    g.RAM[k.speed] = static_cast<uint8_t>(g.Rom(static_cast<uint16_t>(row + k.speedColumn)) + bonus);
+  g.RAM[RamSpGap] = g.Rom(static_cast<uint16_t>(row + SpGap));
+  g.RAM[RamSpWalk] = g.Rom(static_cast<uint16_t>(head + SpWrenWalk));
+  g.RAM[RamSpDig] = g.Rom(static_cast<uint16_t>(head + SpWrenDig));
+  g.RAM[RamSpSpark] = g.Rom(static_cast<uint16_t>(head + SpSpark));
+}
+
+void resetActors(Game& g) {
+  for (int i = 0; i < CreatureSlots; ++i)
+    for (int k = 0; k < 16; ++k) g.RAM[cr(i) + k] = 0;
+  for (int k = 0; k < BoulderSlots; ++k) {
+    const uint16_t b = bd(k);
+    if (g.RAM[b + BdState] == BdFall) {
+      // Caught mid-fall by the end of a life: it rests where it is and the
+      // next scan lets it fall on.
+      const int c = g.RAM[b + BdX] / 16, r = g.RAM[b + BdY] / 16;
+      if ((cellAt(g, c, r) & (CellGem | CellDen)) == 0)
+        setCell(g, c, r, static_cast<uint8_t>(cellAt(g, c, r) | CellDug | CellBoulder));
+    }
+    g.RAM[b + BdState] = BdFree;
+  }
+  g.RAM[RamSpark] = SparkReady;
+  g.RAM[RamFreeze] = 0;
+  g.RAM[RamStreak] = 0;
+  g.RAM[RamStreakTime] = 255;
+  g.RAM[RamSpawnTime] = 150;  // a moment's peace at the start of a life
+  g.RAM[RamWrenSub] = 0;
+  g.RAM[RamWrenAnim] = 0;
+  g.RAM[RamWrenDig] = 0;
+  g.RAM[RamDir] = (DirRight << 4) | DirRight;  // facing right
+  // Creatures that were out go back into the den; the golem comes again.
+  const uint16_t pb = block(g);
+  g.RAM[pb + PbOut] = g.RAM[pb + PbRemoved];
+  if (g.RAM[pb + PbGolem] == GolemOut) g.RAM[pb + PbGolem] = GolemNotOut;
+  if (g.RAM[pb + PbChest] == ChestWaiting && g.RAM[pb + PbOut] < rosterLen(g)) g.RAM[pb + PbChest] = ChestNotYet;
+  clearSprites(g);
+}
+
+// The level's name from its record, centred in boxed letters under "PLAYER n".
+void drawLevelName(Game& g) {
+  const uint16_t lv = lvRec(g);
+  int n = NameLen;
+  while (n > 0 && g.Rom(static_cast<uint16_t>(lv + LvName + n - 1)) == ' ') --n;
+  const int col = (30 - n) / 2;
+  for (int k = 0; k < n; ++k)
+    putChar(g, col + k, 12, art::text(static_cast<char>(g.Rom(static_cast<uint16_t>(lv + LvName + k))), art::InkBoxed));
+}
+
+}  // namespace game::kes
