@@ -1,20 +1,20 @@
 // The browser build in a real browser (headless Chromium):
 //   1. the page shows the title picture the headless runner shows after the
-//      same number of updates (the page's canvas at 3x, 1152 x 648);
+//      same number of updates (the canvas fills the 1152 x 648 page: 3x);
 //   2. a coin and a start sent as key events reach play;
 //   3. a setting changed in the page is still there after a reload (browser
 //      storage), and the page logs no error on its console;
 //   4. the host's work per display frame, as the page measures it.
 //
 //   node --experimental-websocket tests/web/page_test.mjs CHROMIUM URL CHECKDIR
-// CHECKDIR holds the headless runner's title.png (after HOLD updates) and play.png.
-import { readFileSync, writeFileSync } from 'node:fs';
+// CHECKDIR holds the headless runner's title-U.png of updates around TITLE and play.png.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, sleep, waitFor } from './cdp.mjs';
 import { agreement, readPNG } from './png.mjs';
 
 const [chromium, url, checkDir] = process.argv.slice(2);
-const HOLD = 600;
+const TITLE = 300;  // the title screen is up from about update 240 to 420
 const width = 1152, height = 648, factor = 3;
 const problems = [];
 const fail = (msg) => {
@@ -59,15 +59,24 @@ try {
     await waitFor(page, `Module.kestroveUpdates >= ${target}`, 30000, `${n} updates`);
   };
 
-  // 1. The title picture after HOLD updates.
-  const title = readPNG(readFileSync(join(checkDir, 'title.png')));
-  await open(`?arg=--hold-after=${HOLD}`);
-  await waitFor(page, `Module.kestroveUpdates >= ${HOLD}`, 60000, `${HOLD} updates`);
-  await sleep(300);
-  const held = await shot('page-title.png');
-  const titleAgree = agreement(title, held, factor, 0, 0);
-  console.log(`title: ${(100 * titleAgree).toFixed(2)} % of the pixels agree with the headless runner's`);
-  if (titleAgree < 0.99) fail('the page does not show the title picture');
+  // 1. The title picture: the screenshot is taken between two readings of the
+  // update count, and one of the headless runner's pictures of those updates
+  // must be the one shown.
+  await open('');
+  await waitFor(page, `Module.kestroveUpdates >= ${TITLE}`, 60000, `${TITLE} updates`);
+  const u0 = await updates();
+  const shown = await shot('page-title.png');
+  const u1 = await updates();
+  let best = 0, bestAt = -1;
+  for (let u = u0 - 2; u <= u1 + 2; u++) {
+    const f = join(checkDir, `title-${u}.png`);
+    if (!existsSync(f)) continue;
+    const a = agreement(readPNG(readFileSync(f)), shown, factor, 0, 0);
+    if (a > best) [best, bestAt] = [a, u];
+  }
+  console.log(`title: the page showed update ${u0}..${u1}; best match update ${bestAt}, ${(100 * best).toFixed(2)} % of the pixels alike`);
+  if (best < 0.99) fail('the page does not show the picture the headless runner shows');
+  const title = readPNG(readFileSync(join(checkDir, `title-${bestAt >= 0 ? bestAt : TITLE}.png`)));
 
   // 2. A coin and a start reach play; 3. a setting survives a reload.
   await open('');
