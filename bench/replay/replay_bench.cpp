@@ -53,12 +53,12 @@ replay::Recording minuteOfPlay() {
       g->P1 = g->P2 = p;
       s.Before(*g);
       g->Frame();
-      s.After(*g, *synth);
+      s.After(*g, synth.get());
       f++;
     }
     synth->Render(block);
   }
-  return s.Snapshot(*g, *synth);
+  return s.Snapshot(*g, synth.get());
 }
 
 const std::string& minuteFile() {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "rom/tools/sound.h"
 #include "sound/synth.h"
 
@@ -14,10 +14,10 @@ namespace {
 void RenderOneSecond(benchmark::State& state) {
   const auto image = rom::buildSound(KESTROVE_ROM_DIR);
   auto synth = sound::NewSynth(image, 48000);
-  synth->Command(game::snd::InPlay);
+  synth->Command(sound::cmd::InPlay);
   std::vector<float> block(480);
   for (auto _ : state) {
-    synth->Command(game::snd::Fall);
+    synth->Command(sound::cmd::Fall);
     for (int i = 0; i < 100; i++) synth->Render(block);
     benchmark::DoNotOptimize(block.data());
   }

@@ -30,15 +30,13 @@ install(FILES ${pkg}/${KESTROVE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}
 configure_file(${pkg}/${KESTROVE_ID}.metainfo.xml.in ${staged}/${KESTROVE_ID}.metainfo.xml @ONLY)
 install(FILES ${staged}/${KESTROVE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The icon in the hicolor theme's sizes, drawn by the icons target.
+# The icon in the hicolor theme's sizes, drawn by the icons target (packaging/icon).
 set(KESTROVE_ICON_SIZES 16 24 32 48 64 128 256)
-if(TARGET icons)
-  add_dependencies(kestrove icons)
-  foreach(size ${KESTROVE_ICON_SIZES})
-    install(FILES ${CMAKE_BINARY_DIR}/icons/kestrove-${size}.png
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kestrove.png)
-  endforeach()
-endif()
+add_dependencies(kestrove icons)
+foreach(size ${KESTROVE_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/kestrove-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kestrove.png)
+endforeach()
 
 # Manual pages and the Debian changelog, compressed the way Debian wants them
 # (gzip -9 -n: no name or time stamp inside, so the bytes do not change).

@@ -20,7 +20,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 
-cmake --build "$build" -j2 --target kestrove kestrove-headless romset packaging_docs >/dev/null
+cmake --build "$build" -j2 --target kestrove kestrove-headless romset icons packaging_docs >/dev/null
 (cd "$build" && cpack -B "$scratch/out" >/dev/null)
 deb=$(ls "$scratch"/out/kestrove_"$version"_*.deb)
 tgz=$(ls "$scratch"/out/kestrove-"$version"-Linux-*.tar.gz)
@@ -37,13 +37,9 @@ expected=(
   share/doc/kestrove/LICENSE
   share/doc/kestrove/changelog.gz
 )
-if grep -q '^icons:' <(cmake --build "$build" --target help 2>/dev/null); then
-  for size in 16 24 32 48 64 128 256; do
-    expected+=("share/icons/hicolor/${size}x${size}/apps/kestrove.png")
-  done
-else
-  echo "package: this build has no icons target; the hicolor icons are not checked"
-fi
+for size in 16 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/kestrove.png")
+done
 
 failed=0
 fail() { echo "package: $*"; failed=1; }

@@ -7,7 +7,6 @@
 
 namespace app {
 
-using platform::Key;
 using platform::Step;
 
 void app::say(const std::string& msg) {
@@ -17,7 +16,8 @@ void app::say(const std::string& msg) {
 
 Step app::Update(const platform::Input& input) {
   frames++;
-  if (input.pressed[platform::KeyF4]) {
+  if (keys.pressed(Action::Screenshot, input)) shotWanted = true;
+  if (!paused && keys.pressed(Action::Reset, input)) {
     // The editor's Reset resets the board through its hook, renews its
     // snapshot of the switches and says "MACHINE RESET".
     dip->Reset();
@@ -29,7 +29,7 @@ Step app::updateEditor(const platform::Input& input) {
   padState p = pad.poll(input.pads);
   if (p.quit) return Step::Quit;
   updateDips(input, p);
-  if (input.pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
+  if (keys.pressed(Action::Fullscreen, input) && window.ToggleFullscreen) window.ToggleFullscreen();
   // The game runs on behind the editor with every control released.
   writePorts(*g, idleInput, false);
   runBoard(false);
@@ -37,30 +37,43 @@ Step app::updateEditor(const platform::Input& input) {
 }
 
 Step app::updatePlay(const platform::Input& input) {
-  const auto& pressed = input.pressed;
-  if (pressed[platform::KeyEscape]) return Step::Quit;
-  if (pressed[platform::KeyL]) view = nextView(view);
-  if (pressed[platform::KeyF11] && window.ToggleFullscreen) window.ToggleFullscreen();
+  auto key = [&](Action a) { return keys.pressed(a, input); };
+  if (key(Action::Quit)) return Step::Quit;
+  if (!paused && key(Action::View)) view = nextView(view);
+  if (key(Action::Fullscreen) && window.ToggleFullscreen) window.ToggleFullscreen();
 
   padState p = pad.poll(input.pads);
   if (p.quit) return Step::Quit;
+  // Paused, only pause, quit, fullscreen and the screenshot act, and no board
+  // frame runs; the update that resumes runs the board as usual.
+  if (key(Action::Pause) || p.pause) {
+    setPaused(!paused);
+    if (paused) return Step::Continue;
+  } else if (paused) {
+    holdPausedNotice();
+    return Step::Continue;
+  }
   dipOpenInput(input, p);
   if (p.view) view = nextView(view);
-  if (p.relaxed || pressed[platform::KeyR]) {
+  if (p.relaxed || key(Action::Relaxed)) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
     saveRelaxed(relaxed, disk);
   }
-  if (p.plus || pressed[platform::KeyP]) {
+  if (p.plus || key(Action::Plus)) {
     plus = !plus;
     say(plus ? "KESTROVE+: ON" : "KESTROVE+: OFF (ORIGINAL)");
     savePlus(plus, disk);
   }
   g->Relaxed = relaxed;
 
-  bool coinEvent = pressed[platform::KeyDigit5] || p.coin;
+  replayControls(input);
+  // A load shows the saved picture in this very update: no board frame runs.
+  if (input.pressed[platform::KeyF9] && loadState()) return Step::Continue;
+
+  bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
-  writePorts(*g, mapControls(input, p), coin > 0);
+  writePorts(*g, mapControls(input, p, keys), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost,
   // unless the editor opened in this update: it takes no coin while it is open
@@ -68,20 +81,22 @@ Step app::updatePlay(const platform::Input& input) {
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
+  if (input.pressed[platform::KeyF5]) saveState();  // the state this update shows
   return Step::Continue;
 }
 
 bool app::runBoard(bool coinEvent) {
-  acc += frameStep;
+  for (int64_t i = boardSteps(); i > 0; i--) acc += frameStep;
   bool ran = acc >= 1.0;
   while (acc >= 1.0) {
     acc -= 1.0;
     if (coinEvent) g->Coin();
     if (coin > 0) coin--;
+    session.Before(*g);  // a playback's inputs replace the player's; either is recorded
     g->Frame();
     tr->Frame();
-    for (uint8_t b : g->SndCmds) synth->Command(b);
-    g->SndCmds.clear();
+    // The sound commands go to the synthesiser; a game over is kept in the replays folder.
+    if (session.After(*g, synth.get())) say("REPLAY OVER: PLAYING ON");
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   trFrames++;
@@ -99,6 +114,7 @@ void app::resetMachine() {
   fresh->Relaxed = relaxed;
   g = std::move(fresh);  // the old board's task is released with it
   tr->Rebind(*g);
+  startRecording(replay::Origin::Reset);
   coin = 0;
   coinCarry = false;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
 #include "assets/assets.h"
@@ -18,6 +19,8 @@
 #include "game/game.h"
 #include "platform/input.h"
 #include "platform/runner.h"
+#include "replay/format.h"
+#include "replay/session.h"
 #include "rgba/rgba.h"
 #include "sound/synth.h"
 #include "stats/stats.h"
@@ -30,6 +33,7 @@ inline constexpr int64_t coinPulse = 3;      // board frames the coin bit stays 
 inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
+inline constexpr int64_t fastSteps = 8;        // updates' worth of board frames a fast-forwarded update runs
 
 // What the window shows while the editor is closed. L and the right bumper
 // step through them in this order; each one's logical size and drawing are
@@ -69,7 +73,13 @@ struct app {
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
+  replay::Identity romID{};             // the ROM set's, for recordings
+  replay::Session session;              // the recording of this run, and a playback
+  bool fastForward = false;             // a playback runs fastSteps times as fast
   files::Writer disk;                   // writes the files off the update thread
+  keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
+  bool paused = false;                  // the board stands still (pause.cpp)
+  bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -81,6 +91,26 @@ struct app {
   void saveStats();
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+
+  // Pause (pause.cpp): the board, the statistics and the sound stand still
+  // between two board frames, with "PAUSED" on the notice line.
+  void setPaused(bool on);
+  void holdPausedNotice();
+  // Saves what target shows as a PNG in the screenshots folder (screenshot.cpp).
+  void saveScreenshot(const rgba::Image& target);
+
+  // Recordings (replays.cpp): a new one for a new board, a playback from a
+  // file (the message when it cannot be played), the playback's keys, the
+  // board frames an update's worth of time stands for, the save and load keys.
+  void startRecording(replay::Origin from);
+  std::string startReplay(const std::string& path);
+  void replayControls(const platform::Input& input);
+  int64_t boardSteps() const;
+  void saveState();
+  bool loadState();
+  // The board, tracker and sound program become those of a re-run of the
+  // recording's first frames, and the recording goes on from there.
+  bool adoptRecording(const replay::Recording& r, int64_t frames);
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.
@@ -98,12 +128,13 @@ struct app {
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
 // dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
-std::string dipsFile();
 
-// Preference files in the user's configuration directory.
+// Preference files in the user's configuration directory, and where the
+// statistics and switch files live (empty when that directory is unknown).
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
+std::string dipsFile();
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
@@ -111,6 +142,18 @@ void saveRelaxed(bool on);
 // The same, written by w on its thread.
 void savePlus(bool on, files::Writer& w);
 void saveRelaxed(bool on, files::Writer& w);
+
+// "--replay FILE" taken out of the arguments: the file, or what is wrong.
+struct replayArg {
+  std::string path;
+  std::string err;
+};
+replayArg takeReplayArg(std::vector<std::string>& args);
+// The save state's file in the configuration directory; empty when it is unknown.
+std::string stateFile();
+// The headless runner's --verify: prints the frames and scores of a re-run of
+// the playback's recording; 0 when the scores match the recording's.
+int verifyReplay(app& a, const std::string& path);
 
 // ROM discovery and the ROM problem message. exeDir is the executable's
 // folder and home the user's home folder, each empty when unknown.
@@ -132,6 +175,8 @@ struct errApp {
 struct started {
   std::unique_ptr<app> a;
   std::string problem;
+  std::string replayPath;   // from --replay
+  std::string replayError;  // the recording cannot be played: the message (the app runs live)
 };
 started startUp(const std::vector<std::string>& args, const std::string& exeDir);
 

@@ -7,48 +7,46 @@
 namespace app {
 namespace {
 
-using platform::Key;
-
 enum class port { player, system };
 
-// One control of the board: the keys that press it (held), the pad's logical
-// button that presses it, and the active-low bit it clears.
+// One control of the board: the action whose keys press it (held), the pad's
+// logical button that presses it, and the active-low bit it clears.
 struct control {
-  std::array<Key, 2> keys;  // KeyCount where there is no second key
+  Action action;
   bool padState::*pad;
   port where;
   uint8_t bit;
 };
 
-constexpr Key noKey = platform::KeyCount;
-
 constexpr std::array<control, 7> controls{{
-    {{platform::KeyRight, noKey}, &padState::right, port::player, game::InRight},
-    {{platform::KeyLeft, noKey}, &padState::left, port::player, game::InLeft},
-    {{platform::KeyUp, noKey}, &padState::up, port::player, game::InUp},
-    {{platform::KeyDown, noKey}, &padState::down, port::player, game::InDown},
-    {{platform::KeyZ, platform::KeySpace}, &padState::fire, port::player, game::InFire},
-    {{platform::KeyDigit1, noKey}, &padState::start1, port::system, game::SysStart1},
-    {{platform::KeyDigit2, noKey}, &padState::start2, port::system, game::SysStart2},
+    {Action::Right, &padState::right, port::player, game::InRight},
+    {Action::Left, &padState::left, port::player, game::InLeft},
+    {Action::Up, &padState::up, port::player, game::InUp},
+    {Action::Down, &padState::down, port::player, game::InDown},
+    {Action::Fire, &padState::fire, port::player, game::InFire},
+    {Action::Start1, &padState::start1, port::system, game::SysStart1},
+    {Action::Start2, &padState::start2, port::system, game::SysStart2},
 }};
 
-bool pressed(const control& c, const platform::Input& in, const padState& p) {
-  for (Key k : c.keys) {
-    if (k != noKey && in.held[k]) return true;
-  }
-  return p.*c.pad;
+bool pressed(const control& c, const platform::Input& in, const padState& p, const keyBindings& keys) {
+  return keys.held(c.action, in) || p.*c.pad;
 }
 
 }  // namespace
 
-boardInput mapControls(const platform::Input& in, const padState& p) {
+boardInput mapControls(const platform::Input& in, const padState& p, const keyBindings& keys) {
   boardInput b = idleInput;
   for (const control& c : controls) {
-    if (!pressed(c, in, p)) continue;
+    if (!pressed(c, in, p, keys)) continue;
     uint8_t& byte = c.where == port::player ? b.player : b.system;
     byte = static_cast<uint8_t>(byte & ~c.bit);
   }
   return b;
+}
+
+boardInput mapControls(const platform::Input& in, const padState& p) {
+  static const keyBindings defaults = defaultKeys();
+  return mapControls(in, p, defaults);
 }
 
 void writePorts(game::Game& g, const boardInput& b, bool coinHeld) {

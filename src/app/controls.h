@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/keys.h"
 #include "app/pad.h"
 #include "game/contract.h"
 #include "game/game.h"
@@ -21,7 +22,9 @@ struct boardInput {
 // Nothing pressed: no direction, no fire, no start, no coin.
 inline constexpr boardInput idleInput{};
 
-// The bytes for this update's held keys and pad poll.
+// The bytes for this update's held keys (through the bindings in effect) and pad poll.
+boardInput mapControls(const platform::Input& in, const padState& p, const keyBindings& keys);
+// The same with the default keys.
 boardInput mapControls(const platform::Input& in, const padState& p);
 
 // P1 and P2 take b.player, System takes b.system with the coin bit set while

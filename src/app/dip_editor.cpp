@@ -37,7 +37,7 @@ void app::openDips(bool fromPad) {
 }
 
 void app::dipOpenInput(const platform::Input& input, const padState& p) {
-  if (input.pressed[platform::KeyTab] || p.dips) {
+  if (keys.pressed(Action::Dips, input) || p.dips) {
     openDips(p.dips);
     return;
   }
@@ -53,7 +53,9 @@ void app::dipOpenInput(const platform::Input& input, const padState& p) {
 
 void app::updateDips(const platform::Input& input, const padState& p) {
   const auto& pressed = input.pressed;
-  if (pressed[platform::KeyEscape] || pressed[platform::KeyTab] || p.dips || p.b) {
+  // Escape and Tab always close it; a DIPS key moved elsewhere closes it too.
+  if (pressed[platform::KeyEscape] || pressed[platform::KeyTab] || keys.pressed(Action::Dips, input) || p.dips ||
+      p.b) {
     dip->Open = false;
     return;
   }

@@ -55,12 +55,6 @@ std::string encodeDips(const dipSettings& s) {
 
 }  // namespace
 
-std::string dipsFile() {
-  std::string dir = files::ConfigDir();
-  if (dir.empty()) return "";
-  return dir + "/dips.json";
-}
-
 void loadDips(game::Game& g) {
   std::string path = dipsFile();
   if (path.empty()) return;

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   app::started s = app::startUp(args, exeDir);
   if (!s.a) showError(s.problem, exeDir, icon);
   app::app& a = *s.a;
+  if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
   auto cb = app::callbacks(a);
   // Sound starts before the window opens.
   platform::Audio audio;

@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
     platform::RunHeadless(cb, opt);
     return 1;
   }
+  if (!s.replayError.empty()) {
+    std::fprintf(stderr, "kestrove-headless: %s\n", s.replayError.c_str());
+    return 1;
+  }
+  if (opt.verify) return app::verifyReplay(*s.a, s.replayPath);
   auto cb = app::callbacks(*s.a);
   int status = platform::RunHeadless(cb, opt);
   s.a->saveStats();

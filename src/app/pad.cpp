@@ -7,7 +7,7 @@ namespace {
 // Standard-layout button numbers the tracker reads.
 constexpr int padA = 0, padB = 1, padX = 2, padY = 3;
 constexpr int padLB = 4, padRB = 5, padBack = 8, padStart = 9, padL3 = 10, padR3 = 11;
-constexpr int padUp = 12, padDown = 13, padLeft = 14, padRight = 15;
+constexpr int padUp = 12, padDown = 13, padLeft = 14, padRight = 15, padGuide = 16;
 
 // The stick counts as a direction only beyond half its travel; exactly half is
 // still centre, so a worn stick resting near the edge does not drift.
@@ -18,7 +18,7 @@ constexpr int64_t coinPolls = 40;  // a Back press this long or longer is no coi
 
 // The merged levels that feed chords and edges rather than padState directly.
 struct rawLevels {
-  bool back = false, start = false, rb = false, lb = false, r3 = false, l3 = false;
+  bool back = false, start = false, rb = false, lb = false, r3 = false, l3 = false, guide = false;
 };
 
 void mergePad(const platform::Gamepad& p, padState& s, rawLevels& raw) {
@@ -37,6 +37,7 @@ void mergePad(const platform::Gamepad& p, padState& s, rawLevels& raw) {
   raw.lb = raw.lb || btn[padLB];
   raw.r3 = raw.r3 || btn[padR3];
   raw.l3 = raw.l3 || btn[padL3];
+  raw.guide = raw.guide || btn[padGuide];
   if (btn[padX] || btn[padY]) s.start2 = true;
 }
 
@@ -65,6 +66,7 @@ padState padTracker::poll(const std::vector<platform::Gamepad>& pads) {
   s.relaxed = risingEdge(raw.lb, prevLB);
   s.plus = risingEdge(raw.r3, prevR3);
   s.dips = risingEdge(raw.l3, prevL3);
+  s.pause = risingEdge(raw.guide, prevGuide);
   last = s;
   return s;
 }

@@ -23,6 +23,7 @@ struct padState {
   bool relaxed = false;  // left bumper pressed in this poll
   bool plus = false;     // right stick pressed in this poll
   bool quit = false;     // Back and Start held together for 60 polls
+  bool pause = false;    // guide pressed in this poll
 };
 
 struct padTracker {
@@ -34,6 +35,7 @@ struct padTracker {
   bool prevLB = false;
   bool prevR3 = false;
   bool prevL3 = false;
+  bool prevGuide = false;
   padState last;
   bool connected = false;  // the last poll found a standard-layout pad
 

@@ -1,5 +1,8 @@
 #include "app/pcm.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace app {
 
 size_t pcm::Read(std::span<uint8_t> p) {
@@ -11,10 +14,23 @@ size_t pcm::Read(std::span<uint8_t> p) {
   } else if (buf.size() < f) {
     buf.resize(f);
   }
-  // Even an empty read hands the pending commands to the sound program.
-  s->Render(std::span<float>(buf.data(), f));
+  const bool paused = Paused.load(std::memory_order_relaxed);
+  // Paused, only what is left of the fade is rendered; the rest is silence
+  // and the synthesiser does not move on. Even an empty read hands the
+  // pending commands to the sound program while it runs.
+  size_t n = f;
+  if (paused) n = std::min(f, static_cast<size_t>(std::ceil(gain * fadeFrames)));
+  if (!paused || n > 0) s->Render(std::span<float>(buf.data(), n));
+  std::fill(buf.begin() + static_cast<ptrdiff_t>(n), buf.begin() + static_cast<ptrdiff_t>(f), 0.0f);
+  constexpr float step = 1.0f / fadeFrames;
   for (size_t i = 0; i < f; i++) {
-    const auto v = static_cast<int16_t>(buf[i] * 32767.0f);
+    if (paused) {
+      gain = std::max(0.0f, gain - step);
+    } else if (gain < 1) {
+      gain = std::min(1.0f, gain + step);
+    }
+    const float level = (i < n ? buf[i] : 0.0f) * gain;
+    const auto v = static_cast<int16_t>(level * 32767.0f);
     const auto u = static_cast<uint16_t>(v);
     p[4 * i] = p[4 * i + 2] = static_cast<uint8_t>(u & 0xFF);
     p[4 * i + 1] = p[4 * i + 3] = static_cast<uint8_t>(u >> 8);

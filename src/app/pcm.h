@@ -2,6 +2,7 @@
 // signed little-endian stereo frames the audio device pulls.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,9 +12,17 @@
 
 namespace app {
 
+// Frames over which the sound fades out when paused and back in when resumed
+// (5 ms at 48 kHz): short enough to feel immediate, long enough not to click.
+inline constexpr size_t fadeFrames = 240;
+
 struct pcm {
   sound::Synth* s = nullptr;
   std::vector<float> buf;  // reused from one read to the next; audio thread only
+  // Set by the update thread. While it is set the sound fades out, then the
+  // synthesiser stands still (it is not run) and Read gives silence.
+  std::atomic<bool> Paused{false};
+  float gain = 1;  // the fade's level, 0 to 1; audio thread only
 
   // Fills the whole frames of p (4 bytes each, left then right, both equal)
   // and returns their byte count; trailing bytes of a partial frame are left

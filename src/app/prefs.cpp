@@ -1,4 +1,5 @@
-// The two one-word preference files and where the statistics file lives.
+// The two one-word preference files, and where they, the statistics file and
+// the switch file live.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -84,6 +85,7 @@ void writeWord(const std::string& path, std::string_view word) {
 std::string plusFile() { return inConfigDir("plus.txt"); }
 std::string relaxedFile() { return inConfigDir("controls.txt"); }
 std::string statsFile() { return inConfigDir("stats.json"); }
+std::string dipsFile() { return inConfigDir("dips.json"); }
 
 // Plus is the default: only the exact word turns it off.
 bool loadPlus() { return readWord(plusFile()) != "classic"; }

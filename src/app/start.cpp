@@ -2,8 +2,11 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
+#include "replay/folder.h"
+#include "replay/identity.h"
 #include "stats/stats.h"
 
 namespace app {
@@ -33,7 +36,9 @@ void removeStaleFiles() {
 
 }  // namespace
 
-started startUp(const std::vector<std::string>& args, const std::string& exeDir) {
+started startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
+  std::vector<std::string> args = givenArgs;
+  replayArg replay = takeReplayArg(args);
   // 1-3: the ROM set, or the message for the ROM problem window.
   std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   assets::Loaded loaded;
@@ -45,7 +50,7 @@ started startUp(const std::vector<std::string>& args, const std::string& exeDir)
     e->msg = "no ROM set";
     loaded.err = e;
   }
-  if (!loaded) return {nullptr, romProblem(*loaded.err, found)};
+  if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
 
   auto a = std::make_unique<app>();
   a->roms = std::move(loaded.roms);
@@ -68,10 +73,25 @@ started startUp(const std::vector<std::string>& args, const std::string& exeDir)
   if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;
+  // The keys of keys.txt; what in it could not be taken is said once at start.
+  keysRead k = loadKeys();
+  a->keys = std::move(k.bindings);
+  for (const auto& p : k.problems) platform::LogLine(p);
+  if (!k.problems.empty()) {
+    size_t more = k.problems.size() - 1;
+    a->say(k.problems.front() + (more ? " (+" + std::to_string(more) + " MORE)" : ""));
+  }
   // 16: the synthesiser; the runner opens the audio device over a->audio.
   a->synth = sound::NewSynth(a->roms->Sound, 48000);
   a->audio.s = a->synth.get();
-  return {std::move(a), ""};
+  // 17: the recording of this run, or a playback of an earlier one.
+  a->romID = replay::IdentityOf(*a->roms);
+  a->session.Start(a->romID, replay::Origin::PowerOn, 0);
+  a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
+  std::string replayError = replay.err;
+  if (!replayError.empty()) a->say("NO RECORDING GIVEN");
+  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);
+  return {std::move(a), "", replay.path, replayError};
 }
 
 }  // namespace app

@@ -31,11 +31,14 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "in ../Resources and ../../.. from it, in the home directory, and in ../share/kestrove\n"
        "from the program (where the installed package puts it).\n\n";
   s += "Options:\n"
-       "  -classic, --classic   start in the board view without the statistics\n";
+       "  -classic, --classic   start in the board view without the statistics\n"
+       "  --replay FILE         play a recorded game back, then play on from where it ends\n";
   for (const auto& line : extraOptions) s += line + "\n";
   s += "  --help                this text\n"
        "  --version             the version\n\n";
   s += "Keys (ACTION, keys, what it does):\n" + keysHelp(keys.bindings);
+  s += "Recordings: F5 saves the game, F9 loads it again; while a recording plays back,\n"
+       "F6 pauses it and F7 held runs it fast.\n";
   s += "\nGamepad: D-pad or left stick to move, A or B to fire, Back for a coin, Start for one player,\n"
        "X or Y for two, right bumper next view, left bumper relaxed controls, right stick press plus\n"
        "layout, left stick press DIP switches, guide button pause, Back + Start held 1 s to quit.\n\n";
@@ -47,7 +50,9 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "  keys.txt      moved keys, one \"ACTION KEY\" a line with SDL's key names, # for comments:\n"
        "                e.g. \"UP W\", \"FIRE Left Ctrl\"; an action the file names loses its default keys,\n"
        "                and a key may serve one action only\n"
-       "  screenshots/  the pictures F12 saves\n";
+       "  screenshots/  the pictures F12 saves\n"
+       "  replays/      recordings of the best ten and the last ten games (.krec)\n"
+       "  state.krec    the game F5 saved, for F9\n";
   for (const auto& p : keys.problems) s += "  " + p + "\n";
   return s;
 }

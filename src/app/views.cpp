@@ -90,6 +90,10 @@ std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
 
 void app::Draw(rgba::Image& target) {
   shown(*this).draw(*this, target);
+  if (shotWanted) {
+    shotWanted = false;
+    saveScreenshot(target);  // the picture without the notice line, which then says so
+  }
   drawNotice(target);
 }
 

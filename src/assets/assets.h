@@ -63,6 +63,9 @@ struct Loaded {
 std::string listText(const std::vector<std::string>& items);
 
 Loaded LoadMulti(const std::vector<std::string>& sources);
+// Part of the loader's interface for a build that carries its ROM set inside
+// the program: this one carries none, so LoadEmbedded always fails and the
+// program never calls it. loadZip is kept whole and tested for such a build.
 Loaded LoadEmbedded();
 // Fills r from one zip archive held in memory; used by LoadEmbedded.
 Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::string& source);

@@ -31,7 +31,9 @@ struct Program {
 // Our game program, Kestrove (program/).
 const Program& kestrove();
 
-// Yield points, called by the game program on its task.
+// Yield points, called by the game program on its task. pauseWait and
+// waitFrames are part of the board's execution model for any game program;
+// ours happens not to call them, the board's tests do.
 void waitVblank(Game& g);              // the hand-off itself
 void vblankStart(Game& g);             // hand-off, frame count, coin interrupt
 void vblankWork(Game& g);              // full yield point: both per-frame routines

@@ -104,12 +104,14 @@ void reshape(rgba::Image& im, int64_t w, int64_t h) {
 }  // namespace
 
 const std::vector<std::string> HeadlessHelp = {
-    "  --updates N           run N updates (60 a second), then end; required",
+    "  --updates N           run N updates (60 a second), then end; required but with --verify",
     "  --script FILE         input events: \"U key NAME down|up\", \"U pad I connect|disconnect\",",
     "                        \"U pad I button B down|up\", \"U pad I axis A VALUE\", \"U mouse X Y\",",
     "                        \"U mouse down|up\", \"U touch X Y\" (U: the update it comes before)",
     "  --shot U:FILE.png     a PNG of the logical screen after update U (again for more)",
     "  --wav FILE.wav        the sound as a 48 kHz 16-bit stereo WAV",
+    "  --verify              with --replay FILE: run the recording at full speed, print its frames",
+    "                        and final scores, status 0 only when they are the recorded ones",
 };
 
 std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
@@ -143,13 +145,20 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       const std::string* v = value("--wav");
       if (!v) return "--wav needs a file";
       out.wav = *v;
+    } else if (a == "--replay") {
+      const std::string* v = value("--replay");
+      if (!v) return "--replay needs a file";
+      out.programArgs.push_back(a);  // the program plays it back
+      out.programArgs.push_back(*v);
+    } else if (a == "--verify") {
+      out.verify = true;
     } else if (a.starts_with("-") && !programFlag(a)) {
       return "unknown option " + a + " (see --help)";
     } else {
-      out.programArgs.push_back(a);  // sources and -classic belong to the program
+      out.programArgs.push_back(a);  // sources, -classic and --replay FILE belong to the program
     }
   }
-  if (!haveUpdates) return "--updates N is required";
+  if (!haveUpdates && !out.verify) return "--updates N is required";
   if (!out.shots.empty() && out.shots.rbegin()->first > out.updates) {
     const auto& [u, file] = *out.shots.rbegin();
     return "--shot " + std::to_string(u) + ":" + file + " comes after the last update (" +

@@ -1,7 +1,8 @@
 // The headless runner: the same program on a fake platform, one draw per
 // update, no window and no audio device; input comes from a script.
 //
-//   [SOURCE...] [-classic|--classic] --updates N [--script FILE] [--shot U:FILE.png]... [--wav FILE.wav]
+//   [SOURCE...] [-classic|--classic] [--replay FILE] --updates N [--script FILE] [--shot U:FILE.png]... [--wav FILE.wav]
+//   [SOURCE...] --replay FILE --verify
 #pragma once
 
 #include <array>
@@ -26,7 +27,8 @@ struct HeadlessOptions {
   std::string script;
   std::multimap<int64_t, std::string> shots;  // update -> PNG path
   std::string wav;
-  std::vector<std::string> programArgs;       // argv[0], the sources and -classic, for the program
+  bool verify = false;                        // check the --replay recording's scores instead of running
+  std::vector<std::string> programArgs;       // argv[0], the sources, -classic and --replay FILE, for the program
   uint64_t wavLimit = maxWavData;             // sound bytes the WAV may take (lowered by tests)
 };
 

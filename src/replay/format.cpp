@@ -2,7 +2,8 @@
 //
 //   magic "KESREC\r\n", u16 version, u8 origin, u8 DSW1, u8 DSW2,
 //   32 bytes ROM set identity, i64 score 1, i64 score 2, i64 frame count,
-//   u64 sound end cycle, u32 sound entries, u32 frame bytes,
+//   i64 first frame of the last game, u64 sound end cycle, u32 sound entries,
+//   u32 frame bytes,
 //   frame bytes, sound bytes, u32 CRC-32 of everything before it.
 //
 // Frames are runs: a byte saying which fields change against the frame
@@ -20,7 +21,7 @@
 namespace replay {
 namespace {
 
-constexpr size_t headerSize = 8 + 2 + 3 + 32 + 8 * 4 + 4 + 4;
+constexpr size_t headerSize = 8 + 2 + 3 + 32 + 8 * 5 + 4 + 4;
 constexpr int64_t maxFrames = int64_t(1) << 26;  // about 325 hours of play
 
 enum : uint8_t { chP1 = 1, chP2 = 2, chSystem = 4, chFlags = 8, chDSW1 = 16, chDSW2 = 32, chAll = 63 };
@@ -163,6 +164,7 @@ std::string Encode(const Recording& r) {
   w.le(uint64_t(r.Scores[0]), 8);
   w.le(uint64_t(r.Scores[1]), 8);
   w.le(uint64_t(r.Frames.size()), 8);
+  w.le(uint64_t(r.GameStart), 8);
   w.le(r.SoundEnd, 8);
   w.le(r.SoundAt.size(), 4);
   w.le(frames.out.size(), 4);
@@ -199,10 +201,12 @@ Decoded Decode(std::string_view bytes) {
   r.Scores[0] = int64_t(rd.le(8));
   r.Scores[1] = int64_t(rd.le(8));
   const int64_t frames = int64_t(rd.le(8));
+  r.GameStart = int64_t(rd.le(8));
   r.SoundEnd = rd.le(8);
   const uint64_t soundCount = rd.le(4);
   const uint64_t frameBytes = rd.le(4);
-  if (!rd.ok || frames < 0 || frames > maxFrames || r.Scores[0] < 0 || r.Scores[1] < 0) {
+  if (!rd.ok || frames < 0 || frames > maxFrames || r.Scores[0] < 0 || r.Scores[1] < 0 || r.GameStart < 0 ||
+      r.GameStart > frames) {
     return fail("damaged recording (header)");
   }
   if (frameBytes > body.size() - rd.at) return fail("damaged recording (cut short)");
@@ -243,7 +247,7 @@ std::string NoticeOf(Problem p) {
     case Problem::None: return "";
     case Problem::Unreadable: return "CANNOT READ THE RECORDING";
     case Problem::NotOurs: return "NOT A KESTROVE RECORDING";
-    case Problem::Version: return "RECORDING OF ANOTHER FORMAT VERSION";
+    case Problem::Version: return "RECORDING OF ANOTHER VERSION";
     case Problem::Damaged: return "DAMAGED RECORDING";
     case Problem::OtherROMs: return "RECORDING OF ANOTHER ROM SET";
   }

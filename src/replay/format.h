@@ -45,6 +45,7 @@ struct Recording {
   uint8_t DSW2 = game::Dsw2Default;
   Identity ROMs{};
   std::array<int64_t, 2> Scores{};  // players 1 and 2 at the end
+  int64_t GameStart = 0;            // the frame in which the last game began (0: none began)
   std::vector<Input> Frames;
   // Sound: the sound-program cycle (counted from the start of the recording)
   // at which the commands of each board frame that queued any reached the

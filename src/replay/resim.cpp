@@ -1,5 +1,7 @@
 #include "replay/resim.h"
 
+#include <algorithm>
+
 #include "game/contract.h"
 #include "game/program/kestrove.h"
 #include "replay/sound.h"
@@ -22,7 +24,8 @@ std::array<int64_t, 2> ScoresOf(const game::Game& g) { return {game::kes::score(
 
 bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
 
-Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound) {
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames) {
+  const size_t count = frames < 0 ? r.Frames.size() : std::min(size_t(frames), r.Frames.size());
   Resumed out;
   out.g = game::New(roms.Main);
   game::Game& g = *out.g;
@@ -32,8 +35,8 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound) {
   g.OnEvent = [t = out.tr.get()](const game::Event& e) { t->Event(e); };
   if (sound) out.seq = sound::New(roms.Sound);
   size_t next = 0;  // the next sound entry
-  for (const Input& in : r.Frames) {
-    Apply(g, in);
+  for (size_t f = 0; f < count; f++) {
+    Apply(g, r.Frames[f]);
     g.Frame();
     out.tr->Frame();
     if (!g.SndCmds.empty() && out.seq) {
@@ -46,15 +49,32 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound) {
     }
     g.SndCmds.clear();
   }
+  out.soundUsed = next;
   if (out.seq) {
-    if (next != r.SoundAt.size()) {
+    if (count == r.Frames.size() && next != r.SoundAt.size()) {
       out.err = "the recording's sound does not fit its frames";
       out.seq.reset();
     } else {
-      RunTo(*out.seq, r.SoundEnd, {});
+      RunTo(*out.seq, next < r.SoundAt.size() && count < r.Frames.size() ? r.SoundAt[next] : r.SoundEnd, {});
     }
   }
   return out;
+}
+
+Recording Head(const Recording& r, int64_t frames, size_t soundEntries) {
+  Recording h;
+  h.Version = r.Version;
+  h.From = r.From;
+  h.DSW1 = r.DSW1;
+  h.DSW2 = r.DSW2;
+  h.ROMs = r.ROMs;
+  const size_t n = std::min(size_t(std::max<int64_t>(frames, 0)), r.Frames.size());
+  h.Frames.assign(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(n));
+  const size_t k = std::min(soundEntries, r.SoundAt.size());
+  h.SoundAt.assign(r.SoundAt.begin(), r.SoundAt.begin() + ptrdiff_t(k));
+  h.SoundEnd = k < r.SoundAt.size() && n < r.Frames.size() ? r.SoundAt[k] : r.SoundEnd;
+  if (!h.SoundAt.empty()) h.SoundEnd = std::max(h.SoundEnd, h.SoundAt.back());
+  return h;
 }
 
 void Adopt(stats::Tracker& live, const stats::Tracker& scratch, game::Game& g) {

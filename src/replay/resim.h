@@ -30,13 +30,22 @@ struct Resumed {
   std::unique_ptr<game::Game> g;       // after the last frame
   std::unique_ptr<stats::Tracker> tr;  // followed the board from its first frame
   std::unique_ptr<sound::Seq> seq;     // at the recording's end cycle; null without sound
+  size_t soundUsed = 0;                // sound entries the frames run took
   std::string err;                     // the recording does not fit its own sound entries
   explicit operator bool() const { return err.empty(); }
 };
 
 // Runs the recording on a new board from roms (whose identity the caller has
-// checked), and the sound program with it when sound is set.
-Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound);
+// checked), and the sound program with it when sound is set; only its first
+// frames when frames is not negative (the sound program is then run on to
+// where the next commands reached it).
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames = -1);
+
+// The first frames of a recording, as a recording of its own: the frames, the
+// sound entries they used, the sound cycle at their end as far as the
+// recording tells it (where the next commands reached the sound program).
+// The switches and identity stay, the scores are left at 0.
+Recording Head(const Recording& r, int64_t frames, size_t soundEntries);
 
 // The board's new tracker takes over a live one: the all-time counters stay
 // the live tracker's, the game in progress is the re-simulated one's, and no

@@ -18,6 +18,7 @@ void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
   Paused = false;
   wasInGame = false;
   lastPlayed = false;
+  gameStart = 0;
 }
 
 void Session::Play(Recording r) {
@@ -41,12 +42,15 @@ void Session::Before(game::Game& g) {
   rec.Frames.push_back(Seen(g));
 }
 
-bool Session::After(game::Game& g, sound::Synth& s) {
+bool Session::After(game::Game& g, sound::Synth* s) {
   if (!g.SndCmds.empty()) {
-    rec.SoundAt.push_back(Forward(s, g.SndCmds) - soundBase);
+    // Without a synthesiser the entry still stands, so the file stays whole.
+    const uint64_t last = rec.SoundAt.empty() ? 0 : rec.SoundAt.back();
+    rec.SoundAt.push_back(s ? Forward(*s, g.SndCmds) - soundBase : last);
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
+  if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
   if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty()) {
     Keep(replaysDir, Snapshot(g, s), Clock ? Clock() : StampNow());
   }
@@ -59,15 +63,17 @@ bool Session::After(game::Game& g, sound::Synth& s) {
   return false;
 }
 
-Recording Session::Snapshot(const game::Game& g, sound::Synth& s) const {
+Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
   Recording r = rec;
   r.Scores = ScoresOf(g);
-  const uint64_t now = NowOf(s) - soundBase;
+  r.GameStart = gameStart;
+  const uint64_t now = s ? NowOf(*s) - soundBase : 0;
   r.SoundEnd = r.SoundAt.empty() ? now : std::max(now, r.SoundAt.back());
   return r;
 }
 
 void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
+  gameStart = r.GameStart;
   rec = std::move(r);
   soundBase = shift;
   play.reset();

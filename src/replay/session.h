@@ -23,6 +23,7 @@ struct Session {
   std::string replaysDir;         // where finished games are kept; empty: not kept
   bool wasInGame = false;         // a game was in progress after the last frame
   bool lastPlayed = false;        // the last frame came from the playback
+  int64_t gameStart = 0;          // the frame in which the last game began
   std::function<std::string()> Clock;  // names kept games; the UTC time when empty
 
   // A new recording for a board that is about to run its first frame.
@@ -35,13 +36,14 @@ struct Session {
   // host's on the board; what the board is to see is recorded either way.
   void Before(game::Game& g);
   // After a board frame: its sound commands go to the synthesiser (the
-  // board's queue is emptied); at a game over the run is kept in the replays
-  // folder. True when the playback has just ended.
-  bool After(game::Game& g, sound::Synth& s);
+  // board's queue is emptied; with no synthesiser they are dropped); at a
+  // game over the run is kept in the replays folder. True when the playback
+  // has just ended.
+  bool After(game::Game& g, sound::Synth* s);
 
   // The run so far as a finished recording: scores of the board, the sound
   // cycle now.
-  Recording Snapshot(const game::Game& g, sound::Synth& s) const;
+  Recording Snapshot(const game::Game& g, sound::Synth* s) const;
   // Goes on recording from a loaded recording whose sound program was moved
   // on by shift cycles when it took over.
   void Resume(Recording r, uint64_t shift, const game::Game& g);

@@ -17,7 +17,7 @@ Gamepad pad(const std::string& words) {
   static constexpr std::pair<const char*, int> names[] = {
       {"A", 0},     {"B", 1},     {"X", 2},   {"Y", 3},   {"LB", 4},    {"RB", 5},
       {"Back", 8},  {"Start", 9}, {"L3", 10}, {"R3", 11}, {"Up", 12},   {"Down", 13},
-      {"Left", 14}, {"Right", 15}};
+      {"Left", 14}, {"Right", 15}, {"Guide", 16}};
   Gamepad g;
   g.standard = true;
   std::istringstream in(words);
@@ -45,7 +45,7 @@ std::string flags(const app::padState& s) {
       {"left", s.left},     {"right", s.right},   {"up", s.up},         {"down", s.down},
       {"fire", s.fire},     {"a", s.a},           {"b", s.b},           {"dips", s.dips},
       {"coin", s.coin},     {"start1", s.start1}, {"start2", s.start2}, {"view", s.view},
-      {"relaxed", s.relaxed}, {"plus", s.plus},   {"quit", s.quit}};
+      {"relaxed", s.relaxed}, {"plus", s.plus},   {"quit", s.quit},     {"pause", s.pause}};
   std::string out;
   for (auto [name, on] : fields) {
     if (!on) continue;
@@ -131,6 +131,9 @@ const Case cases[] = {
      {{1, {"RB", ""}, "view"}, {1, {"RB", "RB"}, ""}, {1, {"", "RB"}, ""}, {1, {"", ""}, ""},
       {1, {"", "RB"}, "view"}}},
     {"all four edges in one poll", {{1, {"RB LB R3 L3"}, "dips view relaxed plus"}}},
+    {"guide: pause once per press, from any pad",
+     {{1, {"Guide"}, "pause"}, {3, {"Guide"}, ""}, {1, {""}, ""}, {1, {"", "Guide"}, "pause"}}},
+    {"guide of a pad without a standard mapping is no pause", {{1, {"raw Guide"}, ""}}},
     {"an edge held across a missing pad fires again when it comes back",
      {{1, {"LB"}, "relaxed"}, {1, {}, ""}, {1, {"LB"}, "relaxed"}}},
 };

@@ -55,6 +55,7 @@ TEST(Usage, HelpOnStandardOutputWithStatusZero) {
     EXPECT_EQ(r.err, "");
     for (const char* want : {"Usage: ", "--classic", "--help", "--version", "kestrove.zip", "keys.txt",
                              "plus.txt", "controls.txt", "stats.json", "dips.json", "screenshots", "Gamepad",
+                             "--replay FILE", "replays/", "state.krec", "F5", "F9",
                              // every action of keys.txt, with the keys in effect
                              "RIGHT", "LEFT", "UP", "DOWN", "FIRE", "START1", "START2", "COIN", "QUIT", "VIEW",
                              "RELAXED", "PLUS", "DIPS", "RESET", "FULLSCREEN", "PAUSE", "SCREENSHOT",
@@ -64,6 +65,7 @@ TEST(Usage, HelpOnStandardOutputWithStatusZero) {
     EXPECT_NE(r.out.find("/config/kestrove"), std::string::npos) << "where the files live";
   }
   EXPECT_NE(runWith(KESTROVE_HEADLESS, "--help").out.find("--updates N"), std::string::npos);
+  EXPECT_NE(runWith(KESTROVE_HEADLESS, "--help").out.find("--verify"), std::string::npos);
 }
 
 TEST(Usage, VersionIsTheProjectVersion) {

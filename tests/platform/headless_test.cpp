@@ -47,6 +47,16 @@ TEST(HeadlessArgs, OwnOptionsAreTakenTheRestGoToTheProgram) {
   EXPECT_EQ(o.script, "s.txt");
 }
 
+TEST(HeadlessArgs, VerifyNeedsNoUpdatesAndTheRecordingGoesToTheProgram) {
+  platform::HeadlessOptions o;
+  ASSERT_EQ(platform::ParseHeadless({"kh", "a.zip", "--replay", "g.krec", "--verify"}, o), "");
+  EXPECT_TRUE(o.verify);
+  EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "a.zip", "--replay", "g.krec"}));
+  ASSERT_EQ(platform::ParseHeadless({"kh", "--replay", "g.krec", "--updates", "9"}, o), "");
+  EXPECT_FALSE(o.verify);
+  EXPECT_EQ(o.updates, 9);
+}
+
 TEST(HeadlessArgs, Malformed) {
   const std::vector<std::vector<std::string>> cases = {
       {"kh"},
@@ -56,6 +66,7 @@ TEST(HeadlessArgs, Malformed) {
       {"kh", "--updates", "5", "--shot", "0:x.png"},
       {"kh", "--updates", "5", "--shot", "5:"},
       {"kh", "--updates", "5", "--wav"},
+      {"kh", "--updates", "5", "--replay"},
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;

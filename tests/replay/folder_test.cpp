@@ -2,6 +2,7 @@
 #include "replay/folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string freshDir(const std::string& name) {
-  fs::path p = fs::path(testing::TempDir()) / ("kestrove-folder-" + name);
+  // Its own folder per process: other builds may run the same test meanwhile.
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-folder-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();

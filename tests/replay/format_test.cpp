@@ -3,6 +3,7 @@
 #include "replay/format.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -22,6 +23,7 @@ Recording sample() {
   r.From = replay::Origin::Reset;
   for (int i = 0; i < 32; i++) r.ROMs[i] = uint8_t(i * 7 + 1);
   r.Scores = {123450, 60};
+  r.GameStart = 104;
   Input idle{0xFF, 0xFF, 0x07, false, false, 0x2F, 0xE3};
   r.Frames.assign(500, idle);
   r.Frames[60].System = 0x47;
@@ -46,6 +48,7 @@ void expectSame(const Recording& a, const Recording& b) {
   EXPECT_EQ(a.DSW2, b.DSW2);
   EXPECT_EQ(a.ROMs, b.ROMs);
   EXPECT_EQ(a.Scores, b.Scores);
+  EXPECT_EQ(a.GameStart, b.GameStart);
   EXPECT_EQ(a.Frames, b.Frames);
   EXPECT_EQ(a.SoundAt, b.SoundAt);
   EXPECT_EQ(a.SoundEnd, b.SoundEnd);
@@ -63,7 +66,7 @@ std::string resealed(std::string s) {
   return s;
 }
 
-constexpr size_t framesAt = 8 + 2 + 3 + 32 + 32 + 8;  // first byte of the frame section
+constexpr size_t framesAt = 8 + 2 + 3 + 32 + 40 + 8;  // first byte of the frame section
 
 TEST(Format, RoundTrips) {
   Recording empty;
@@ -138,6 +141,8 @@ TEST(Format, TellsWhatIsWrong) {
     zeroRun = replay::Encode(one);
     zeroRun[framesAt + 1] = 0;
   }
+  std::string lateStart = good;
+  lateStart[8 + 2 + 3 + 32 + 25] = char(2);  // the last game begins at frame 616 of 500
   std::string tooMany = good;
   tooMany[8 + 2 + 3 + 32 + 16] = char(tooMany[8 + 2 + 3 + 32 + 16] + 1);  // frame count + 1
   using replay::Problem;
@@ -161,6 +166,7 @@ TEST(Format, TellsWhatIsWrong) {
       {"unknown field bit", badMask, true, "damaged recording (frames)"},
       {"run of no frames", zeroRun, true, "damaged recording (frames)"},
       {"more frames than runs", tooMany, true, "damaged recording (frames)"},
+      {"a game beginning after the end", lateStart, true, "damaged recording (header)"},
   };
   for (const bad& c : cases) {
     replay::Decoded d = replay::Decode(c.reseal ? resealed(c.bytes) : c.bytes);
@@ -192,7 +198,7 @@ TEST(Format, ReadFileNamesTheFile) {
   EXPECT_FALSE(d);
   EXPECT_EQ(d.err, "/nonexistent/game.krec: cannot read the recording");
   EXPECT_EQ(d.kind, replay::Problem::Unreadable);
-  std::string path = testing::TempDir() + "kestrove-format-test.krec";
+  std::string path = testing::TempDir() + "kestrove-format-test-" + std::to_string(::getpid()) + ".krec";
   ASSERT_TRUE(replay::WriteFile(path, sample()));
   d = replay::ReadFile(path);
   ASSERT_TRUE(d) << d.err;

@@ -3,6 +3,7 @@
 #include "replay/session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -53,7 +54,7 @@ struct machine {
         overScores = replay::ScoresOf(*g);
         overFrame = frame;
       }
-      session.After(*g, *synth);
+      session.After(*g, synth.get());
       frame++;
     }
     synth->Render(block);
@@ -89,7 +90,8 @@ soundState soundOf(const sound::Seq& q) {
 }
 
 std::string tempDir(const std::string& name) {
-  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-" + name);
+  // Its own folder per process: other builds may run the same test meanwhile.
+  fs::path p = fs::path(testing::TempDir()) / ("kestrove-replay-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
@@ -127,10 +129,47 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
   EXPECT_NE(bad.scores, m.overScores);
 }
 
+TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
+  machine m;
+  m.session.replaysDir = tempDir("head");
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0);
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  const replay::Recording& r = *d.rec;
+  ASSERT_GT(r.GameStart, 0);
+  ASSERT_LT(r.GameStart, int64_t(r.Frames.size()));
+
+  replay::Resumed head = replay::Resimulate(scripted::roms(), r, true, r.GameStart);
+  ASSERT_TRUE(head) << head.err;
+  EXPECT_FALSE(replay::InGame(*head.g)) << "the head runs into the game";
+  replay::Recording h = replay::Head(r, r.GameStart, head.soundUsed);
+  ASSERT_TRUE(replay::Decode(replay::Encode(h))) << "the head is no recording of its own";
+  EXPECT_EQ(int64_t(h.Frames.size()), r.GameStart);
+  replay::Resumed again = replay::Resimulate(scripted::roms(), h, true);
+  ASSERT_TRUE(again) << again.err;
+  EXPECT_EQ(stateOf(*again.g), stateOf(*head.g));
+  EXPECT_EQ(soundOf(*again.seq), soundOf(*head.seq));
+
+  for (size_t f = size_t(r.GameStart); f < r.Frames.size(); f++) {
+    replay::Apply(*head.g, r.Frames[f]);
+    head.g->Frame();
+    head.tr->Frame();
+    head.g->SndCmds.clear();
+  }
+  replay::Resumed whole = replay::Resimulate(scripted::roms(), r, false);
+  EXPECT_EQ(stateOf(*head.g), stateOf(*whole.g));
+  EXPECT_EQ(head.tr->LifeP, whole.tr->LifeP);
+  EXPECT_EQ(replay::ScoresOf(*head.g), r.Scores);
+}
+
 TEST(Session, PlaybackGivesTheSameRun) {
   machine live;
   live.runTo(3000);
-  replay::Recording r = live.session.Snapshot(*live.g, *live.synth);
+  replay::Recording r = live.session.Snapshot(*live.g, live.synth.get());
 
   machine watch;
   watch.session.Play(r);
@@ -142,7 +181,7 @@ TEST(Session, PlaybackGivesTheSameRun) {
     EXPECT_TRUE(watch.session.lastPlayed);
     watch.g->Frame();
     watch.tr->Frame();
-    ended = watch.session.After(*watch.g, *watch.synth);
+    ended = watch.session.After(*watch.g, watch.synth.get());
     EXPECT_EQ(ended, f + 1 == int64_t(r.Frames.size())) << "frame " << f;
   }
   EXPECT_TRUE(ended);
@@ -172,7 +211,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
   const soundState soundAtSave = soundOf(*m.synth->seq);
   const auto gameAtSave = m.tr->GameP;
   const uint64_t nowAtSave = m.synth->seq->Now;
-  replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, *m.synth)));
+  replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, m.synth.get())));
   ASSERT_TRUE(saved) << saved.err;
 
   m.runTo(saveAt + 600);
@@ -215,7 +254,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
 
   // The run after the load records on from the loaded one: saving it now
   // and loading that gives the same again.
-  replay::Recording again = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording again = m.session.Snapshot(*m.g, m.synth.get());
   EXPECT_EQ(int64_t(again.Frames.size()), m.frame);
   EXPECT_EQ(m.frame - frameAtSave, control.frame - frameAtSave);
   replay::Resumed res2 = replay::Resimulate(scripted::roms(), again, true);
@@ -229,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, SaveLoad, testing::Values(size_t(800), size
 TEST(Session, SoundEntriesThatDoNotFitAreRefused) {
   machine m;
   m.runTo(1500);
-  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
   ASSERT_FALSE(r.SoundAt.empty());
   replay::Recording fewer = r;
   fewer.SoundAt.pop_back();
@@ -249,9 +288,10 @@ TEST(Session, AResetStartsTheSoundTimeWhereItStands) {
   const uint64_t now = replay::NowOf(*m.synth);
   m.session.Start(replay::IdentityOf(scripted::roms()), replay::Origin::Reset, now);
   m.g = game::New(scripted::roms().Main);
+  m.tr->Rebind(*m.g);
   m.frame = 0;
   m.runTo(200);
-  replay::Recording r = m.session.Snapshot(*m.g, *m.synth);
+  replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
   EXPECT_EQ(r.From, replay::Origin::Reset);
   EXPECT_EQ(r.Frames.size(), 200u);
   ASSERT_FALSE(r.SoundAt.empty());

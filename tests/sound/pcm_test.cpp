@@ -88,6 +88,47 @@ TEST(PCM, ShortReadRendersNothingButHandsOverTheCommands) {
   EXPECT_EQ(s->seq->Now, 0u);
 }
 
+int16_t left(const std::vector<uint8_t>& b, size_t frame) {
+  return static_cast<int16_t>(b[4 * frame] | b[4 * frame + 1] << 8);
+}
+
+TEST(PCM, PauseFadesOutThenTheSynthesiserStandsStillAndResumeFadesIn) {
+  auto s = blank();
+  s->seq->AY[0][7] = 0x3F;  // a step to 0.4 that the high-pass then lets fall
+  s->seq->AY[0][8] = 15;
+  pcm p{s.get(), {}};
+  std::vector<uint8_t> b(4 * 800);
+  p.Paused = true;
+  p.Read(b);
+  // A fade over fadeFrames: each sample within the falling envelope, silence after.
+  int peak = 0;
+  for (size_t i = 0; i < fadeFrames; i++) {
+    int v = std::abs(left(b, i));
+    peak = std::max(peak, v);
+    ASSERT_LE(v, static_cast<int>(32767.0 * (1.0 - static_cast<double>(i + 1) / fadeFrames)) + 1) << i;
+  }
+  EXPECT_GT(peak, 10000) << "the fade starts from the sound, it does not cut it";
+  for (size_t i = fadeFrames; i < 800; i++) ASSERT_EQ(left(b, i), 0) << i;
+  // Paused, the sound program's clock stands still and nothing is rendered.
+  const uint64_t now = s->seq->Now;
+  const double hp = s->hpY;
+  for (int i = 0; i < 5; i++) {
+    p.Read(b);
+    for (size_t f = 0; f < 800; f++) ASSERT_EQ(left(b, f), 0);
+  }
+  EXPECT_EQ(s->seq->Now, now);
+  EXPECT_EQ(s->hpY, hp);
+  // Resumed, the sound comes back over fadeFrames, from silence.
+  p.Paused = false;
+  p.Read(b);
+  EXPECT_GT(s->seq->Now, now);
+  EXPECT_LE(std::abs(left(b, 0)), 32767 / static_cast<int>(fadeFrames) + 1);
+  for (size_t i = 0; i < fadeFrames; i++) {
+    ASSERT_LE(std::abs(left(b, i)), static_cast<int>(32767.0 * static_cast<double>(i + 1) / fadeFrames) + 1) << i;
+  }
+  EXPECT_EQ(p.gain, 1.0f);
+}
+
 TEST(PCM, BufferGrowsOnlyForALargerRead) {
   auto s = blank();
   pcm p{s.get(), {}};

@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "rom/tools/sound.h"
 #include "sound/synth.h"
 
 namespace sound {
 namespace {
 
-namespace snd = game::snd;
+namespace snd = sound::cmd;
 
 const std::vector<uint8_t>& image() {
   static const std::vector<uint8_t> img = rom::buildSound(KESTROVE_ROM_DIR);

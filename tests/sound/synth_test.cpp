@@ -1,6 +1,6 @@
 #include "sound/synth.h"
 
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "rom/tools/sound.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ TEST(Synth, ShapeWritesRestartTheEnvelopeOfTheirChip) {
 TEST(Synth, CommandsFromTheMainLoopMeetRenderingOnlyUnderTheLock) {
   auto s = NewSynth(rom::buildSound(KESTROVE_ROM_DIR), 48000);
   std::thread loop([&] {
-    for (int i = 0; i < 2000; i++) s->Command(uint8_t(i % 2 ? game::snd::Coin : game::snd::InPlay));
+    for (int i = 0; i < 2000; i++) s->Command(uint8_t(i % 2 ? sound::cmd::Coin : sound::cmd::InPlay));
   });
   std::vector<float> out(480);
   for (int i = 0; i < 200; i++) s->Render(out);
@@ -177,9 +177,9 @@ TEST(Synth, RenderAllocatesNothing) {
   // Our own sound ROM, playing music and effects.
   auto s = NewSynth(rom::buildSound(KESTROVE_ROM_DIR), 48000);
   std::vector<float> out(4800);
-  s->Command(game::snd::InPlay);
-  s->Command(game::snd::Fall);
-  s->Command(game::snd::Chest);
+  s->Command(sound::cmd::InPlay);
+  s->Command(sound::cmd::Fall);
+  s->Command(sound::cmd::Chest);
   allocs = 0;
   countAllocs = true;
   s->Render(out);

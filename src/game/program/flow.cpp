@@ -6,7 +6,7 @@
 #include "game/program.h"
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace game::kes {
 
@@ -21,6 +21,8 @@ bool edge(const Game& g, uint8_t bit) { return (g.RAM[RamCtl] & bit) != 0 && (g.
 // ---------------------------------------------------------------- per-frame routines
 
 void powerOn(Game& g) {
+  // Nothing reads a table before the image has been found sound.
+  if (const ImageFault f = imageFault(g); !f.what.empty()) stopBoard(g, f);
   g.RAM[RamDsw1] = g.Rd(PortDSW1);
   g.RAM[RamDsw2] = g.Rd(PortDSW2);
   const uint16_t hi = table(g, TocHiscores);
@@ -361,12 +363,8 @@ uint16_t selfTest(Game& g) {
   }
   drawText(g, TxRamOk);
   for (int t = 0; t < 15; ++t) frame(g);
-  uint32_t sum = 0;
-  for (uint32_t a = RomBase; a <= 0xFFFF; ++a)
-    if (a != RomChecksum && a != RomChecksum + 1u) sum += g.Rom(static_cast<uint16_t>(a));
-  const uint16_t want = word(g, RomChecksum);
-  if (static_cast<uint16_t>(sum) != want)
-    fault("ROM checksum failed: sum " + std::to_string(static_cast<uint16_t>(sum)) + ", want " + std::to_string(want));
+  // Power-on found the image sound; this is the check the screen reports on.
+  if (const ImageFault f = imageFault(g); !f.what.empty()) stopBoard(g, f);
   drawText(g, TxRomOk);
   for (int t = 0; t < 20; ++t) frame(g);
   return g.RAM[RamCredits] > 0 ? EntryCredit : EntryAttract;

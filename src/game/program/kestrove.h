@@ -5,10 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/contract.h"
 #include "game/game.h"
 #include "game/program/romlayout.h"
+#include "sound/program/commands.h"
+
+namespace game {
+// The sound program's command bytes, as the game program sends them.
+namespace snd = ::sound::cmd;
+}  // namespace game
 
 namespace game::kes {
 
@@ -36,7 +43,7 @@ inline constexpr uint16_t RamPlayers = 0x22;   // 1 or 2
 inline constexpr uint16_t RamLevel1 = CellLevel1;      // contract: level of player 1
 inline constexpr uint16_t RamLevel2 = CellLevel2;      // contract: level of player 2
 
-enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService };
+enum Mode : uint8_t { ModeTest, ModeAttract, ModeDemo, ModeCredit, ModePlay, ModeOver, ModeService, ModeStopped };
 
 // One life of play.
 inline constexpr uint16_t RamPlayState = 0x80;  // PlayState below
@@ -148,6 +155,17 @@ constexpr void dirDelta(int d, int& dx, int& dy) {
 constexpr uint8_t spriteA(int x) { return static_cast<uint8_t>(223 - x); }
 constexpr uint8_t spriteB(int y) { return static_cast<uint8_t>(24 + y); }
 
+// ---------------------------------------------------------------- romcheck.cpp
+
+// What is wrong with a program image, in two lines of the game's own words;
+// `what` is empty for a sound image.
+struct ImageFault {
+  std::string what;
+  std::string where;
+};
+ImageFault imageFault(const Game& g);            // the first fault of the image, if any
+[[noreturn]] void stopBoard(Game& g, const ImageFault& f);  // its message on the screen, for ever
+
 // ---------------------------------------------------------------- tables.cpp: the program image, words of RAM
 
 uint16_t word(const Game& g, uint16_t addr);  // little-endian word from the program image
@@ -187,7 +205,6 @@ uint16_t charAt(const Game& g, int col, int row);
 void putText(Game& g, int col, int row, int ink, const char* s);
 void drawText(Game& g, TextId id);               // at its own place
 void drawTextAt(Game& g, TextId id, int col, int row);
-int textLength(const Game& g, TextId id);
 void clearText(Game& g, TextId id);
 void putNumber(Game& g, int col, int row, int ink, int64_t v, int width, bool zeros);
 void clearScreen(Game& g);

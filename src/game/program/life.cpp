@@ -7,7 +7,7 @@
 #include "game/program/codes.h"
 #include "game/program/creatures.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace game::kes {
 

@@ -20,6 +20,7 @@ void putChar(Game& g, int col, int row, uint16_t code) {
 }
 
 uint16_t charAt(const Game& g, int col, int row) {
+  if (col < 0 || col > 29 || row < 0 || row > 29) return art::Blank;
   const int i = cellIndex(col, row);
   return static_cast<uint16_t>(g.VRAM[i] | (g.CRAM[i] & 3) << 8);
 }
@@ -27,8 +28,6 @@ uint16_t charAt(const Game& g, int col, int row) {
 void putText(Game& g, int col, int row, int ink, const char* s) {
   for (int k = 0; s[k] != 0; ++k) putChar(g, col + k, row, art::text(s[k], ink));
 }
-
-int textLength(const Game& g, TextId id) { return g.Rom(static_cast<uint16_t>(textRecord(g, id) + 3)); }
 
 void drawTextAt(Game& g, TextId id, int col, int row) {
   const uint16_t t = textRecord(g, id);

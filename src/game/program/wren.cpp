@@ -4,7 +4,7 @@
 #include "game/program.h"
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace game::kes {
 

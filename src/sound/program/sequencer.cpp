@@ -2,13 +2,11 @@
 // the interrupt that steps every voice through its tracks and patterns.
 #include <algorithm>
 
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "sound/program/player.h"
 
 namespace sound {
 namespace {
-
-namespace snd = game::snd;
 
 void readHeader(Seq& s) {
   Work& w = s.work;
@@ -110,15 +108,15 @@ void command(Seq& s, uint8_t b) {
   s.busy += costCommand;
   Work& w = s.work;
   switch (b) {
-    case snd::StopAll:
+    case cmd::StopAll:
       w.resume = false;
       silence(s, 0, 6);
       return;
-    case snd::StopMusic:
+    case cmd::StopMusic:
       w.resume = false;
       silence(s, 0, 3);
       return;
-    case snd::StopEffects:
+    case cmd::StopEffects:
       silence(s, 3, 3);
       return;
     default:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -20,6 +21,27 @@ namespace kes = game::kes;
 inline const std::vector<uint8_t>& image() {
   static const std::vector<uint8_t> img = rom::buildProgram(KESTROVE_ROM_DIR);
   return img;
+}
+
+// The image with its checksum word made to fit whatever was changed in it.
+inline void fixSum(std::vector<uint8_t>& img) {
+  const uint16_t sum = rom::programSum(img);
+  img[kes::RomChecksum - kes::RomBase] = static_cast<uint8_t>(sum & 0xFF);
+  img[kes::RomChecksum - kes::RomBase + 1] = static_cast<uint8_t>(sum >> 8);
+}
+
+// Whether a text stands on one of the screen's rows, decoded from the font banks.
+inline bool textOnScreen(const game::Game& g, const std::string& text) {
+  for (int row = 0; row < 30; ++row) {
+    std::string s;
+    for (int col = 0; col < 30; ++col) {
+      const uint16_t code = kes::charAt(g, col, row);
+      const int c = code & 0xFF;
+      s += (code >> 8) <= 3 && c >= 32 && c <= 95 ? static_cast<char>(c) : ' ';
+    }
+    if (s.find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 struct Board {

@@ -6,7 +6,7 @@
 
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 #include "game/program/fixture.h"
 
 namespace {
@@ -42,15 +42,22 @@ TEST(SelfTest, ShowsRamAndRomOkWithinASecondThenAttract) {
   EXPECT_LE(b.g->Frames, 57);
 }
 
+// A bad sum stops the board before any table is read, with the message on its
+// screen; the host goes on running frames and the stopped board takes no coin.
 TEST(SelfTest, BadRomSumStopsTheBoard) {
   std::vector<uint8_t> bad = kestest::image();
   bad[0x3000] ^= 0x01;  // one bit of a table byte flipped
-  EXPECT_EXIT(
-      {
-        auto g = game::New(bad);
-        for (int i = 0; i < 100; ++i) g->Frame();
-      },
-      testing::ExitedWithCode(2), "ROM checksum failed");
+  auto g = game::New(bad);
+  for (int i = 0; i < 100; ++i) {
+    if (i == 60) g->Coin();
+    g->Frame();
+  }
+  EXPECT_TRUE(onScreen(*g, "ROM CHECKSUM ERROR"));
+  EXPECT_TRUE(onScreen(*g, "BOARD STOPPED"));
+  EXPECT_FALSE(onScreen(*g, "ROM OK"));
+  EXPECT_EQ(g->RAM[kes::RamMode], kes::ModeStopped);
+  EXPECT_EQ(g->RAM[kes::RamCredits], 0) << "no coin is taken";
+  EXPECT_EQ(g->Frames, 99);
 }
 
 TEST(Attract, TitleThenCastThenTableThenDemo) {
@@ -195,8 +202,8 @@ TEST(Switches, DemoSoundsOffMutesAttractButNotTheCoin) {
       heard.insert(heard.end(), g->SndCmds.begin(), g->SndCmds.end());
       g->SndCmds.clear();
     }
-    const bool title = std::find(heard.begin(), heard.end(), game::snd::Title) != heard.end();
-    const bool coin = std::find(heard.begin(), heard.end(), game::snd::Coin) != heard.end();
+    const bool title = std::find(heard.begin(), heard.end(), sound::cmd::Title) != heard.end();
+    const bool coin = std::find(heard.begin(), heard.end(), sound::cmd::Coin) != heard.end();
     EXPECT_EQ(title, !off);
     EXPECT_TRUE(coin);
   }
@@ -220,7 +227,7 @@ TEST(Switches, ServiceModeShowsInputsLive) {
   b.hold(kes::InFire);
   b.g->Frame();
   ASSERT_EQ(b.g->SndCmds.size(), 1u);
-  EXPECT_EQ(b.g->SndCmds[0], game::snd::Title);
+  EXPECT_EQ(b.g->SndCmds[0], sound::cmd::Title);
 }
 
 }  // namespace
@@ -239,8 +246,8 @@ TEST(Sounds, AGameStartsWithTheLevelJingleThenTheInPlayTheme) {
     heard.insert(heard.end(), b.g->SndCmds.begin(), b.g->SndCmds.end());
     b.g->SndCmds.clear();
   }
-  const auto start = std::find(heard.begin(), heard.end(), game::snd::LevelStart);
-  const auto play = std::find(heard.begin(), heard.end(), game::snd::InPlay);
+  const auto start = std::find(heard.begin(), heard.end(), sound::cmd::LevelStart);
+  const auto play = std::find(heard.begin(), heard.end(), sound::cmd::InPlay);
   ASSERT_NE(start, heard.end());
   ASSERT_NE(play, heard.end());
   EXPECT_LT(start, play);

@@ -10,7 +10,7 @@
 
 #include "game/program/fixture.h"
 #include "game/program/codes.h"
-#include "game/program/sound_commands.h"
+#include "sound/program/commands.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ TEST_F(Play, GemsScoreAndEveryEighthOfAStreakIsWorth500) {
   EXPECT_EQ(b.events.back().Points, 500);
   EXPECT_EQ(b.score(), sum);
   for (uint8_t step = 0; step < 8; ++step)
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), game::snd::gem(step)), sounds.end()) << int(step);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), sound::cmd::gem(step)), sounds.end()) << int(step);
 }
 
 TEST_F(Play, APauseBreaksTheStreak) {
@@ -245,7 +245,7 @@ TEST_F(Play, TheGolemComesWhenTheLevelDragsOnWithTheHurryMusic) {
   bool hurry = false;
   for (int t = 0; t < 5; ++t) {
     b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == game::snd::Hurry;
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
     b.g->SndCmds.clear();
   }
   EXPECT_TRUE(hurry);

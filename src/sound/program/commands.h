@@ -1,7 +1,9 @@
-// The sound command bytes the game program writes to the sound command port
-// (board address 0x4003). The sound program reads each byte once; bytes not
-// listed here are ignored by it. Values are fixed: new commands are added,
-// existing ones never renumbered.
+// The command bytes the sound program takes: the game program writes them to
+// the sound command port (board address 0x4003) and the sound program reads
+// each byte once; bytes not listed here are ignored by it. Values are fixed:
+// new commands are added, existing ones never renumbered. Header only, in a
+// target of its own (sound_commands), so the game program needs nothing else
+// of the sound library.
 //
 // Music (0x10-0x1F) plays on chip 0 and replaces whatever music was playing.
 // Effects (0x20-0x3F) play on chip 1 and never disturb the music.
@@ -9,7 +11,7 @@
 
 #include <cstdint>
 
-namespace game::snd {
+namespace sound::cmd {
 
 // Control.
 inline constexpr uint8_t StopAll = 0x00;      // silence music and effects at once
@@ -49,4 +51,4 @@ constexpr uint8_t gem(int streak) {
   return static_cast<uint8_t>(GemBase + (streak < 0 ? 0 : streak >= GemSteps ? GemSteps - 1 : streak));
 }
 
-}  // namespace game::snd
+}  // namespace sound::cmd
