@@ -144,29 +144,36 @@ TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
 }
 
 TEST(CoinPulse, ACarriedCoinDoesNotOutliveTheEditor) {
-  // A coin in an update that runs no board frame, in which the editor also
-  // opens: no coin interrupt while the editor is open, and none after it closes.
+  // A coin in an update that runs no board frame carries its interrupt to the
+  // next board frame; when the editor opens in that update or the next one,
+  // the carried interrupt is cancelled: none while the editor is open, and
+  // none after it closes.
   struct testCase {
     const char* name;
-    bool tab, click;
+    bool tab, click;  // how the editor opens
+    bool later;       // in the update after the coin's, not in the coin's own
   };
   const testCase cases[] = {
-      {"opened with Tab", true, false},
-      {"opened with a click on the button", false, true},
+      {"Tab with the coin", true, false, false},
+      {"a click on the button with the coin", false, true, false},
+      {"Tab in the next update", true, false, true},
+      {"a click in the next update", false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fixture f;
     for (int i = 0; i < 23; i++) f.update();  // update 24 runs no board frame
-    Input in;
-    in.pressed[platform::KeyDigit5] = in.held[platform::KeyDigit5] = true;
-    in.pressed[platform::KeyTab] = in.held[platform::KeyTab] = c.tab;
-    in.mouseX = app::dipButton.X + 1;
-    in.mouseY = app::dipButton.Y + 1;
-    in.mousePressed = c.click;
+    Input coin;
+    coin.pressed[platform::KeyDigit5] = coin.held[platform::KeyDigit5] = true;
+    Input open = c.later ? Input{} : coin;
+    open.pressed[platform::KeyTab] = open.held[platform::KeyTab] = c.tab;
+    open.mouseX = app::dipButton.X + 1;
+    open.mouseY = app::dipButton.Y + 1;
+    open.mousePressed = c.click;
     int n = f.frames();
-    f.a->Update(in);
-    ASSERT_EQ(f.frames(), n) << "the coin's update ran no board frame";
+    if (c.later) f.a->Update(coin);
+    f.a->Update(open);
+    ASSERT_EQ(f.frames(), n + (c.later ? 1 : 0)) << "the coin's update ran no board frame";
     ASSERT_TRUE(f.a->dip->Open);
     for (int i = 0; i < 10; i++) f.update();
     EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "no coin interrupt while the editor is open";
@@ -322,6 +329,103 @@ TEST(MachineReset, FreshBoardKeepsSwitchesAndCancelsTheCoin) {
   EXPECT_EQ(a.noticeMsg, "MACHINE RESET");
   EXPECT_EQ(a.dip->Boot, (std::vector<uint8_t>{0x33, 0xE3}));
   EXPECT_TRUE(a.g->started) << "the reset update ran the new board's first frame";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pause, OnlyPauseQuitFullscreenAndScreenshotActWhilePaused) {
+  struct pausedCase {
+    const char* name;
+    Key key;
+  };
+  const pausedCase cases[] = {
+      {"Tab opens no editor", platform::KeyTab}, {"L changes no view", platform::KeyL},
+      {"P keeps the layout", platform::KeyP},    {"R keeps the controls", platform::KeyR},
+      {"F4 resets nothing", platform::KeyF4},    {"5 inserts no coin", platform::KeyDigit5},
+      {"Z fires nothing", platform::KeyZ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture f;
+    for (int u = 0; u < 30; u++) f.update();
+    f.update({}, {platform::KeyPause});
+    ASSERT_TRUE(f.a->paused);
+    ASSERT_TRUE(f.a->audio.Paused);
+    const game::Game* board = f.a->g.get();
+    const int frames = f.frames();
+    const double acc = f.a->acc;
+    f.update({}, {c.key});
+    for (int u = 0; u < 40; u++) f.update({c.key});
+    EXPECT_EQ(f.a->g.get(), board);
+    EXPECT_EQ(f.frames(), frames);
+    EXPECT_EQ(f.a->acc, acc);
+    EXPECT_FALSE(f.a->dip->Open);
+    EXPECT_EQ(f.a->view, app::View::Landscape);
+    EXPECT_TRUE(f.a->plus);
+    EXPECT_FALSE(f.a->relaxed);
+    EXPECT_EQ(f.a->coin, 0);
+    EXPECT_EQ(f.update({}, {platform::KeyEscape}), platform::Step::Quit) << "quit still acts";
+  }
+}
+
+TEST(Pause, PausedStaysOnTheNoticeLineUntilResumed) {
+  fixture f;
+  f.update();
+  f.update({}, {platform::KeyPause});
+  rgba::Image im = rgba::New(384, 216);
+  for (int u = 0; u < 400; u++) {  // far longer than a notice lasts
+    f.update();
+    f.a->Draw(im);
+  }
+  EXPECT_EQ(f.a->noticeMsg, "PAUSED");
+  EXPECT_GT(f.a->notice, 0);
+  // Another notice shows for its time and gives the line back.
+  f.a->say("SCREENSHOT SAVED");
+  f.update();
+  EXPECT_EQ(f.a->noticeMsg, "SCREENSHOT SAVED");
+  for (int u = 0; u < app::noticeFrames + 1; u++) {
+    f.a->Draw(im);
+    f.update();
+  }
+  EXPECT_EQ(f.a->noticeMsg, "PAUSED");
+  // Resuming takes it away at once, and that update runs the board again.
+  const int frames = f.frames();
+  for (int u = 0; u < 3; u++) f.update();
+  f.update({}, {platform::KeyPause});
+  EXPECT_FALSE(f.a->paused);
+  EXPECT_FALSE(f.a->audio.Paused);
+  EXPECT_EQ(f.a->notice, 0);
+  f.update();
+  f.update();
+  EXPECT_GT(f.frames(), frames);
+}
+
+TEST(Pause, TheGuideButtonPausesAndResumesToo) {
+  fixture f;
+  platform::Input in;
+  platform::Gamepad pad;
+  pad.standard = true;
+  pad.button[16] = true;
+  in.pads = {pad};
+  f.a->Update(in);
+  EXPECT_TRUE(f.a->paused);
+  f.a->Update(in);  // still held: no second press
+  EXPECT_TRUE(f.a->paused);
+  f.update();
+  f.a->Update(in);
+  EXPECT_FALSE(f.a->paused);
+}
+
+TEST(Pause, AMovedPauseKeyPausesAndTheOldOneDoesNot) {
+  fixture f;
+  f.a->keys = app::parseKeys("PAUSE P\n").bindings;
+  f.update({}, {platform::KeyPause});
+  EXPECT_FALSE(f.a->paused);
+  f.update({}, {platform::KeyP});
+  EXPECT_TRUE(f.a->paused);
+  EXPECT_TRUE(f.a->plus) << "P now pauses instead of toggling the layout";
 }
 
 }  // namespace

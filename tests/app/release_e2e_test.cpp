@@ -74,8 +74,9 @@ TEST(Pause, APausedGameIsTheSameGameOnlyLater) {
   hold(paused, pauseAt, "Pause", 2);              // pauses update 410 on (one that runs a board frame)
   hold(paused, pauseAt + pausedFor, "Pause", 2);  // update 500 runs as update 410 did
 
-  auto a = headless::run(freshConfig("plain"), text(plain), last + 1, {pauseAt - 1, last, last + 1}, true, "-classic");
-  auto b = headless::run(freshConfig("paused"), text(paused), last + pausedFor,
+  const fs::path plainConfig = freshConfig("plain"), pausedConfig = freshConfig("paused");
+  auto a = headless::run(plainConfig, text(plain), last + 1, {pauseAt - 1, last, last + 1}, true, "-classic");
+  auto b = headless::run(pausedConfig, text(paused), last + pausedFor + 1,
                          {pauseAt - 1, pauseAt + 30, pauseAt + pausedFor - 1, last + pausedFor}, true, "-classic");
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
@@ -92,6 +93,12 @@ TEST(Pause, APausedGameIsTheSameGameOnlyLater) {
   EXPECT_TRUE(samePixels(a.shots.at(last), b.shots.at(last + pausedFor)))
       << "the paused game ends with the same board, shifted by the paused updates";
   EXPECT_FALSE(samePixels(a.shots.at(pauseAt - 1), a.shots.at(last))) << "the game moved on meanwhile";
+  // The statistics of the two runs, kept at exit after the same board frames, are the same.
+  auto statsOf = [](const fs::path& c) { return files::ReadAll((c / "kestrove" / "stats.json").string()); };
+  ASSERT_TRUE(statsOf(plainConfig));
+  EXPECT_EQ(statsOf(plainConfig), statsOf(pausedConfig));
+  fs::remove_all(plainConfig);
+  fs::remove_all(pausedConfig);
 
   // The sound: silence while paused, after a fade of a few milliseconds that
   // starts from the sound that was playing rather than cutting it.

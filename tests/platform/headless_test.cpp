@@ -26,6 +26,12 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The no-throw form too (std::stable_sort takes its buffer with it), so that
+// every allocation this program frees came from malloc.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  allocations++;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
