@@ -26,8 +26,9 @@ target_link_options(kestrove PRIVATE
 set_target_properties(kestrove PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${site}
   LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${romset}")
-add_dependencies(kestrove romset)
+add_dependencies(kestrove romset icons)
 
 add_custom_command(TARGET kestrove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/kestrove.html ${site}/kestrove.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icons/kestrove-32.png ${site}/kestrove-32.png
   VERBATIM)

@@ -35,7 +35,7 @@ export async function launch(chromium, { width, height }) {
   browser.close = async () => {
     proc.kill('SIGKILL');
     await new Promise((r) => (proc.exitCode !== null ? r() : proc.on('exit', r)));
-    rmSync(profile, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   };
   return browser;
 }

@@ -2,6 +2,7 @@
 //   1. the page shows the title picture the headless runner shows after the
 //      same number of updates (the canvas fills the 1152 x 648 page: 3x);
 //   2. a coin and a start sent as key events reach play;
+//      and at 1920 x 1080 the picture is scaled by exactly 5;
 //   3. a setting changed in the page is still there after a reload (browser
 //      storage), and the page logs no error on its console;
 //   4. the host's work per display frame, as the page measures it.
@@ -11,7 +12,7 @@
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, sleep, waitFor } from './cdp.mjs';
-import { agreement, readPNG } from './png.mjs';
+import { agreement, readPNG, wholeBlocks } from './png.mjs';
 
 const [chromium, url, checkDir] = process.argv.slice(2);
 const TITLE = 300;  // the title screen is up from about update 240 to 420
@@ -53,6 +54,12 @@ try {
       await sleep(120);
     }
   };
+  // A click in the middle of the page, where the overlay asks for one.
+  const click = async () => {
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x: width / 2, y: height / 2, button: 'left', clickCount: 1 });
+    }
+  };
   const updates = async () => (await page.send('Runtime.evaluate', { expression: 'Module.kestroveUpdates', returnByValue: true })).result.value;
   const waitUpdates = async (n) => {
     const target = (await updates()) + n;
@@ -63,6 +70,7 @@ try {
   // update count, and one of the headless runner's pictures of those updates
   // must be the one shown.
   await open('');
+  await click();  // the overlay goes, as for a player
   await waitFor(page, `Module.kestroveUpdates >= ${TITLE}`, 60000, `${TITLE} updates`);
   const u0 = await updates();
   const shown = await shot('page-title.png');
@@ -80,10 +88,7 @@ try {
 
   // 2. A coin and a start reach play; 3. a setting survives a reload.
   await open('');
-  const { x, y } = { x: width / 2, y: height / 2 };
-  for (const type of ['mousePressed', 'mouseReleased']) {
-    await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-  }
+  await click();
   await waitUpdates(30);
   await key('Digit5', '5', 53);
   await waitUpdates(60);
@@ -95,6 +100,15 @@ try {
   const stillTitle = agreement(title, playing, factor, 0, 0, 24);
   console.log(`play: ${(100 * playAgree).toFixed(1)} % like the headless runner's game, ${(100 * stillTitle).toFixed(1)} % like the title`);
   if (playAgree < 0.8 || playAgree <= stillTitle) fail('a coin and a start did not reach play');
+
+  // The page at full HD: the canvas follows it, the picture exactly 5x.
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1920, height: 1080, deviceScaleFactor: 1, mobile: false });
+  await waitUpdates(30);
+  const big = await shot('page-1080p.png');
+  const blocks = wholeBlocks(big, 5);
+  console.log(`at 1920 x 1080: ${big.width} x ${big.height}, ${(100 * blocks).toFixed(2)} % of the 5 x 5 blocks one colour`);
+  if (big.width !== 1920 || blocks < 0.99) fail('the picture is not scaled by whole pixels at 1920 x 1080');
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
 
   const plusFile = '/home/web_user/.config/kestrove/plus.txt';
   const readPlus = `(() => { try { return FS.readFile('${plusFile}', {encoding: 'utf8'}); } catch (e) { return ''; } })()`;

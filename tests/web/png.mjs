@@ -75,3 +75,27 @@ export function agreement(logical, shot, factor, ox, oy, tol = 8) {
   }
   return same / (logical.width * logical.height);
 }
+
+// The share of the picture's N x N blocks (from the top left) whose pixels all
+// have one colour: 1 for a picture scaled up by exactly N.
+export function wholeBlocks(pic, n) {
+  let whole = 0, all = 0;
+  for (let by = 0; by + n <= pic.height; by += n) {
+    for (let bx = 0; bx + n <= pic.width; bx += n) {
+      all++;
+      const first = (by * pic.width + bx) * 4;
+      let same = true;
+      for (let y = by; y < by + n && same; y++) {
+        for (let x = bx; x < bx + n; x++) {
+          const i = (y * pic.width + x) * 4;
+          if (pic.rgba[i] !== pic.rgba[first] || pic.rgba[i + 1] !== pic.rgba[first + 1] || pic.rgba[i + 2] !== pic.rgba[first + 2]) {
+            same = false;
+            break;
+          }
+        }
+      }
+      if (same) whole++;
+    }
+  }
+  return whole / all;
+}
