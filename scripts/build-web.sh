@@ -88,9 +88,10 @@ cmake_dep() {
   emcmake cmake "${preset[@]}" -S "$src" -B "$cache/build-$name" -G Ninja \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
-    -DCMAKE_C_FLAGS="${threads[*]}" -DCMAKE_CXX_FLAGS="${threads[*]}" "$@" >/dev/null
-  cmake --build "$cache/build-$name" -j"$jobs" >/dev/null
-  cmake --install "$cache/build-$name" >/dev/null
+    -DCMAKE_C_FLAGS="${threads[*]}" -DCMAKE_CXX_FLAGS="${threads[*]}" "$@" >"$cache/$name.log" 2>&1 ||
+    { cat "$cache/$name.log" >&2; exit 1; }
+  cmake --build "$cache/build-$name" -j"$jobs" >>"$cache/$name.log" 2>&1 || { cat "$cache/$name.log" >&2; exit 1; }
+  cmake --install "$cache/build-$name" >>"$cache/$name.log" 2>&1
   [ "$record" -eq 0 ] || record_checks "$name"
 }
 
