@@ -7,6 +7,9 @@ set(KESTROVE_WINDOWS_SYSTEM_DLLS
   dxgi gdi32 hid imm32 kernel32 msvcrt ntdll ole32 oleaut32 opengl32 powrprof setupapi
   shell32 shlwapi user32 userenv uxtheme version winmm ws2_32 xinput1_4)
 
+cmake_policy(PUSH)
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST), also in scripts run with cmake -P
+
 # Sets out to the DLLs named in listing (the output of objdump -p) that are not
 # Windows' own, as written in the listing; empty when there are none.
 function(kestrove_foreign_imports listing out)
@@ -30,3 +33,5 @@ function(kestrove_imports listing out)
   list(TRANSFORM lines REPLACE "^DLL Name: " "")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
+
+cmake_policy(POP)

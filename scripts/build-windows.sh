@@ -254,6 +254,7 @@ warn_older_sources
 if [ "$wine_check" -eq 1 ]; then
   need wine64
   wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   [ -x "$host_bin/kestrove-headless" ] || { echo "$host_bin/kestrove-headless is missing" >&2; exit 1; }
   check=$root/build/windows-check
   rm -rf "$check" && mkdir -p "$check/config"
@@ -263,7 +264,7 @@ if [ "$wine_check" -eq 1 ]; then
   echo "Running kestrove-headless.exe under wine"
   WINEPREFIX=$check/prefix WINEDEBUG=-all timeout 300 "$wine" "$out/kestrove-headless.exe" \
     "$out/kestrove.zip" "${run[@]}" --shot "600:$check/windows.png" --wav "$check/windows.wav"
-  WINEPREFIX=$check/prefix wineserver -w
+  WINEPREFIX=$check/prefix "$wineserver" -w
   cmp "$check/native.png" "$check/windows.png"
   cmp "$check/native.wav" "$check/windows.wav"
   echo "kestrove-headless.exe under wine: the same picture and sound as the native build"

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <execinfo.h>
 
@@ -76,6 +79,65 @@ Totals Now() {
 }
 
 void Trace(bool on) { tracing.store(on, std::memory_order_relaxed); }
+
+namespace {
+
+// With KESTROVE_HEAP_LOG naming a file, a linked program writes there once a
+// second, and at its end: seconds since start, live bytes, peak live bytes,
+// and the process's resident and peak resident memory in kB. The line written
+// at the end starts with "end".
+struct heapLog {
+  std::FILE* f = nullptr;
+  std::atomic<bool> stop{false};
+  std::thread sampler;
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+
+  heapLog() {
+    const char* path = std::getenv("KESTROVE_HEAP_LOG");
+    if (!path || !*path) return;
+    f = std::fopen(path, "w");
+    if (!f) return;
+    sampler = std::thread([this] {
+      for (;;) {
+        for (int i = 0; i < 10 && !stop.load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (stop.load()) return;
+        write("");
+      }
+    });
+  }
+  ~heapLog() {
+    if (!f) return;
+    stop.store(true);
+    sampler.join();
+    write("end ");
+    std::fclose(f);
+  }
+
+  static long statusKB(const char* key) {
+    std::FILE* s = std::fopen("/proc/self/status", "r");
+    if (!s) return -1;
+    char line[256];
+    long v = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, s)) {
+      if (std::strncmp(line, key, n) == 0) v = std::strtol(line + n, nullptr, 10);
+    }
+    std::fclose(s);
+    return v;
+  }
+
+  // One line; the last, written as the program ends, starts with "end".
+  void write(const char* tag) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(f, "%s%.1f %lld %lld %ld %ld\n", tag, t, static_cast<long long>(live.load()),
+                 static_cast<long long>(peak.load()), statusKB("VmRSS:"), statusKB("VmHWM:"));
+    std::fflush(f);
+  }
+};
+
+heapLog theLog;
+
+}  // namespace
 
 void ResetPeak() { peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "alloc/count.h"
@@ -33,10 +34,35 @@ inline std::string scratchConfig() {
   return dir.string();
 }
 
+// The processor time the whole process has used, in microseconds: all its
+// threads (the update thread and the game program's task), not the time other
+// programs held the processor, so it stays put on a busy machine.
+inline double cpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Mean, the 99th percentile and the largest of a list.
+struct spread {
+  double mean = 0, p99 = 0, max = 0;
+  explicit spread(std::vector<double> v) {
+    if (v.empty()) return;
+    double sum = 0;
+    for (double u : v) sum += u;
+    mean = sum / static_cast<double>(v.size());
+    std::sort(v.begin(), v.end());
+    p99 = v[static_cast<size_t>(static_cast<double>(v.size() - 1) * 0.99)];
+    max = v.back();
+  }
+};
+
 struct figures {
-  double meanUs = 0, p99Us = 0, maxUs = 0;
+  double meanUs = 0, p99Us = 0, maxUs = 0;  // wall-clock time of a step
+  double cpuMeanUs = 0, cpuP99Us = 0, cpuMaxUs = 0;  // processor time of a step
   double allocsPerFrame = 0;
   int64_t frames = 0, over2ms = 0;
+  int64_t allocFrames = 0;  // frames that allocated at all
 };
 
 struct driver {
@@ -44,7 +70,7 @@ struct driver {
   std::unique_ptr<app::app> a;
   rgba::Image target;
   int64_t n = 0;  // updates run so far
-  std::vector<double> us;
+  std::vector<double> us, cpu;
   // KESTROVE_TRACE_ALLOCS set: every allocation in a measured step prints its stack.
   bool traceAllocs = std::getenv("KESTROVE_TRACE_ALLOCS") != nullptr;
 
@@ -73,32 +99,35 @@ struct driver {
   figures measure(int64_t frames, const std::function<platform::Input(int64_t)>& input,
                   const std::function<void(int64_t)>& before = nullptr) {
     us.assign(static_cast<size_t>(frames), 0);
+    cpu.assign(static_cast<size_t>(frames), 0);
     uint64_t allocs = 0;
+    int64_t allocFrames = 0;
     for (int64_t i = 0; i < frames; i++) {
       if (before) before(i);
       platform::Input in = input(i);
       uint64_t a0 = benchalloc::Now().allocs;
       if (traceAllocs) benchalloc::Trace(true);
+      const double c0 = cpuUs();
       auto t0 = std::chrono::steady_clock::now();
       step(in);
       auto t1 = std::chrono::steady_clock::now();
+      cpu[static_cast<size_t>(i)] = cpuUs() - c0;
       benchalloc::Trace(false);
-      allocs += benchalloc::Now().allocs - a0;
+      const uint64_t made = benchalloc::Now().allocs - a0;
+      allocs += made;
+      if (made > 0) allocFrames++;
       us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
     }
     figures f;
     f.frames = frames;
     f.allocsPerFrame = static_cast<double>(allocs) / static_cast<double>(frames);
-    double sum = 0;
+    f.allocFrames = allocFrames;
     for (double u : us) {
-      sum += u;
-      f.maxUs = std::max(f.maxUs, u);
       if (u > 2000) f.over2ms++;
     }
-    f.meanUs = sum / static_cast<double>(frames);
-    std::vector<double> sorted = us;
-    std::sort(sorted.begin(), sorted.end());
-    f.p99Us = sorted[static_cast<size_t>(static_cast<double>(sorted.size() - 1) * 0.99)];
+    const spread wall(us), proc(cpu);
+    f.meanUs = wall.mean, f.p99Us = wall.p99, f.maxUs = wall.max;
+    f.cpuMeanUs = proc.mean, f.cpuP99Us = proc.p99, f.cpuMaxUs = proc.max;
     return f;
   }
 

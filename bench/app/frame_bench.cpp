@@ -2,7 +2,8 @@
 // one update, one draw), in each state the player sees: a game in play, the
 // attract loop, the DIP editor open, a notice showing; and ten minutes of play
 // with the saves that come with it. Each reports its mean, p99 and longest
-// step in microseconds and its allocations per frame.
+// step in microseconds, as wall-clock time and as processor time (which other
+// programs on a busy machine do not inflate), and its allocations per frame.
 #include <benchmark/benchmark.h>
 
 #include "bench/app/drive.h"
@@ -22,7 +23,13 @@ void report(benchmark::State& st, const figures& f) {
   st.counters["max_us"] = f.maxUs;
   st.counters["mean_pct"] = 100 * f.meanUs / frameUs;
   st.counters["p99_pct"] = 100 * f.p99Us / frameUs;
+  st.counters["cpu_mean_us"] = f.cpuMeanUs;
+  st.counters["cpu_p99_us"] = f.cpuP99Us;
+  st.counters["cpu_max_us"] = f.cpuMaxUs;
+  st.counters["cpu_mean_pct"] = 100 * f.cpuMeanUs / frameUs;
+  st.counters["cpu_p99_pct"] = 100 * f.cpuP99Us / frameUs;
   st.counters["allocs_per_frame"] = f.allocsPerFrame;
+  st.counters["alloc_frames"] = static_cast<double>(f.allocFrames);
   st.counters["over_2ms"] = static_cast<double>(f.over2ms);
   st.counters["frames"] = static_cast<double>(f.frames);
 }

@@ -190,27 +190,34 @@ std::vector<uint8_t> EncodeICO(const std::vector<rgba::Image>& images) {
   return out;
 }
 
-std::string WindowIconSource(const rgba::Image& im) {
+std::string WindowIconSource(const std::vector<rgba::Image>& images) {
   std::string s =
       "// Written by kestrove-icons from the game's art: the window's icon.\n"
       "#include \"packaging/icon/window_icon.h\"\n\n"
-      "namespace icon {\n\n";
-  s += "const int WindowW = " + std::to_string(im.W()) + ";\n";
-  s += "const int WindowH = " + std::to_string(im.H()) + ";\n";
-  s += "const uint8_t WindowRGBA[] = {\n";
-  int n = 0;
-  for (int64_t y = 0; y < im.H(); y++) {
-    for (int64_t x = 0; x < im.W(); x++) {
-      rgba::Color c = im.At(im.Rect.Min.X + x, im.Rect.Min.Y + y);
-      for (uint8_t b : {c.R, c.G, c.B, c.A}) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02x,", b);
-        s += hex;
-        s += ++n % 16 == 0 ? "\n" : "";
+      "namespace icon {\n"
+      "namespace {\n\n";
+  for (const auto& im : images) {
+    s += "const uint8_t rgba" + std::to_string(im.W()) + "[] = {\n";
+    int n = 0;
+    for (int64_t y = 0; y < im.H(); y++) {
+      for (int64_t x = 0; x < im.W(); x++) {
+        rgba::Color c = im.At(im.Rect.Min.X + x, im.Rect.Min.Y + y);
+        for (uint8_t b : {c.R, c.G, c.B, c.A}) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "0x%02x,", b);
+          s += hex;
+          s += ++n % 16 == 0 ? "\n" : "";
+        }
       }
     }
+    s += "};\n\n";
   }
-  s += "};\n\n}  // namespace icon\n";
+  s += "}  // namespace\n\nconst WindowIcon WindowIcons[] = {\n";
+  for (const auto& im : images) {
+    std::string w = std::to_string(im.W()), h = std::to_string(im.H());
+    s += "    {" + w + ", " + h + ", rgba" + w + "},\n";
+  }
+  s += "};\nconst int WindowIconCount = " + std::to_string(images.size()) + ";\n\n}  // namespace icon\n";
   return s;
 }
 

@@ -16,8 +16,8 @@ namespace icon {
 // The sizes written for the Windows icon file and the Linux icon theme.
 constexpr std::array<int, 7> Sizes = {16, 24, 32, 48, 64, 128, 256};
 
-// The size of the picture a window is given at run time.
-constexpr int WindowSize = 64;
+// The sizes of the pictures compiled in for the window (window_icon.h).
+constexpr std::array<int, 2> WindowSizes = {32, 64};
 
 // Art pictures are colour values 0-7 (0 is transparent), row by row.
 struct Art {
@@ -39,9 +39,8 @@ rgba::Image Draw(const rom::Art& art, int size);
 // itself stores it). Every image must be square, from 1 to 256 pixels.
 std::vector<uint8_t> EncodeICO(const std::vector<rgba::Image>& images);
 
-// A C++ source defining icon::WindowW, icon::WindowH and icon::WindowRGBA
-// (declared in packaging/icon/window_icon.h, whose
-// WindowImage makes the picture of them) with im's pixels.
-std::string WindowIconSource(const rgba::Image& im);
+// A C++ source defining icon::WindowIcons and WindowIconCount (declared in
+// packaging/icon/window_icon.h) with the pixels of the images.
+std::string WindowIconSource(const std::vector<rgba::Image>& images);
 
 }  // namespace icon

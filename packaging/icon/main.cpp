@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
       write(out / ("kestrove-" + std::to_string(size) + ".png"), str(rgba::EncodePNG(images.back())));
     }
     write(out / "kestrove.ico", str(icon::EncodeICO(images)));
-    write(out / "window_icon.cpp", icon::WindowIconSource(icon::Draw(art, icon::WindowSize)));
+    std::vector<rgba::Image> window;
+    for (int size : icon::WindowSizes) window.push_back(icon::Draw(art, size));
+    write(out / "window_icon.cpp", icon::WindowIconSource(window));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrove-icons: %s\n", e.what());
     return 1;

@@ -2,10 +2,23 @@
 
 namespace icon {
 
+rgba::Image WindowImage(int size) {
+  for (int i = 0; i < WindowIconCount; i++) {
+    const WindowIcon& w = WindowIcons[i];
+    if (w.W != size) continue;
+    rgba::Image im = rgba::New(w.W, w.H);
+    im.Pix.assign(w.RGBA, w.RGBA + static_cast<size_t>(w.W) * w.H * 4);
+    return im;
+  }
+  return {};
+}
+
 rgba::Image WindowImage() {
-  rgba::Image im = rgba::New(WindowW, WindowH);
-  im.Pix.assign(WindowRGBA, WindowRGBA + static_cast<size_t>(WindowW) * WindowH * 4);
-  return im;
+#ifdef _WIN32
+  return WindowImage(32);
+#else
+  return WindowImage(64);
+#endif
 }
 
 }  // namespace icon

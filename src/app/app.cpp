@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/controls.h"
+#include "app/pacing.h"
 #include "files/files.h"
 #include "stats/stats.h"
 
@@ -69,19 +70,19 @@ Step app::updatePlay(const platform::Input& input) {
 
   replayControls(input);
   // A load shows the saved picture in this very update: no board frame runs.
-  if (input.pressed[platform::KeyF9] && loadState()) return Step::Continue;
+  if (key(Action::Load) && loadState()) return Step::Continue;
 
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
   writePorts(*g, mapControls(input, p, keys), coin > 0);
   // About one update in 23 runs no board frame; a coin inserted in one of
   // those raises its interrupt on the next board frame instead of being lost,
-  // unless the editor opened in this update: it takes no coin while it is open
-  // and the carry may not outlast the next board frame.
+  // unless the editor opened in this update (openDips drops a carry already
+  // pending): it takes no coin while it is open.
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
-  if (input.pressed[platform::KeyF5]) saveState();  // the state this update shows
+  if (key(Action::Save)) saveState();  // the state this update shows
   return Step::Continue;
 }
 
@@ -131,6 +132,7 @@ platform::Callbacks callbacks(app& a) {
   cb.Draw = [&a](rgba::Image& t) { a.Draw(t); };
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 
@@ -139,6 +141,7 @@ platform::Callbacks callbacks(errApp& e) {
   cb.Update = [&e](const platform::Input& in) { return e.Update(in); };
   cb.Draw = [&e](rgba::Image& t) { e.Draw(t); };
   cb.Layout = [&e](int64_t w, int64_t h) { return e.Layout(w, h); };
+  cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   return cb;
 }
 

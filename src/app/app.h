@@ -104,6 +104,7 @@ struct app {
   // board frames an update's worth of time stands for, the save and load keys.
   void startRecording(replay::Origin from);
   std::string startReplay(const std::string& path);
+  std::string replayNotice() const;  // what a playback's keys are
   void replayControls(const platform::Input& input);
   int64_t boardSteps() const;
   void saveState();

@@ -34,6 +34,9 @@ void app::openDips(bool fromPad) {
   // What the pad already holds must be let go and pressed again to act.
   const padState& l = pad.last;
   prevNav = {l.left, l.right, l.up, l.down, l.a};
+  // The editor takes no coin: an interrupt carried over from an update that
+  // ran no board frame is dropped, not kept for when the editor closes.
+  coinCarry = false;
 }
 
 void app::dipOpenInput(const platform::Input& input, const padState& p) {

@@ -29,6 +29,10 @@ const std::array<actionInfo, actionCount> actions = {{
     {Action::Fullscreen, "FULLSCREEN", {platform::KeyF11, none}, "fullscreen on or off"},
     {Action::Pause, "PAUSE", {platform::KeyPause, none}, "pause on or off"},
     {Action::Screenshot, "SCREENSHOT", {platform::KeyF12, none}, "save a screenshot"},
+    {Action::Save, "SAVE", {platform::KeyF5, none}, "save the game (state.krec)"},
+    {Action::Load, "LOAD", {platform::KeyF8, none}, "load the saved game again"},
+    {Action::ReplayPause, "REPLAYPAUSE", {platform::KeyF6, none}, "pause a recording that plays back"},
+    {Action::ReplayFast, "REPLAYFAST", {platform::KeyF7, none}, "fast-forward a recording while held"},
 }};
 
 bool keyBindings::held(Action a, const platform::Input& in) const {

@@ -32,6 +32,10 @@ enum class Action : int {
   Fullscreen,
   Pause,
   Screenshot,
+  Save,         // the game as a recording, to load again
+  Load,
+  ReplayPause,  // while a recording plays back
+  ReplayFast,
   Count
 };
 inline constexpr int actionCount = static_cast<int>(Action::Count);

@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
   // Sound starts before the window opens.
   platform::Audio audio;
   if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
-    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    platform::ReportFatal("Kestrove cannot start: no sound output could be opened (" + err + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }
   std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, exeDir, files::ConfigDir(), &icon}, &a.window);
   platform::CloseAudio(audio);
   if (!err.empty()) {
-    platform::ReportFatal("Kestrove cannot start: " + err, files::ConfigDir());
+    platform::ReportFatal("Kestrove cannot open its window (" + err + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }

@@ -61,8 +61,23 @@ std::string app::startReplay(const std::string& path) {
   }
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
-  say("REPLAY: F6 PAUSE, F7 FAST");
+  say(replayNotice());
   return "";
+}
+
+std::string app::replayNotice() const {
+  auto first = [&](Action a) -> std::string {
+    const auto& k = keys.of(a);
+    if (k.empty()) return "";
+    std::string name = platform::KeyName(k.front());
+    for (char& c : name) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    return name;
+  };
+  std::string pause = first(Action::ReplayPause), fast = first(Action::ReplayFast);
+  std::string msg = "REPLAY";
+  if (!pause.empty()) msg += ": " + pause + " PAUSE";
+  if (!fast.empty()) msg += (pause.empty() ? ": " : ", ") + fast + " FAST";
+  return msg;
 }
 
 bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
@@ -79,8 +94,8 @@ bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
 }
 
 void app::replayControls(const platform::Input& input) {
-  fastForward = session.Playing() && input.held[platform::KeyF7];
-  if (session.Playing() && input.pressed[platform::KeyF6]) {
+  fastForward = session.Playing() && keys.held(Action::ReplayFast, input);
+  if (session.Playing() && keys.pressed(Action::ReplayPause, input)) {
     session.Paused = !session.Paused;
     say(session.Paused ? "REPLAY PAUSED" : "REPLAY");
   }

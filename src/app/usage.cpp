@@ -37,8 +37,6 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
   s += "  --help                this text\n"
        "  --version             the version\n\n";
   s += "Keys (ACTION, keys, what it does):\n" + keysHelp(keys.bindings);
-  s += "Recordings: F5 saves the game, F9 loads it again; while a recording plays back,\n"
-       "F6 pauses it and F7 held runs it fast.\n";
   s += "\nGamepad: D-pad or left stick to move, A or B to fire, Back for a coin, Start for one player,\n"
        "X or Y for two, right bumper next view, left bumper relaxed controls, right stick press plus\n"
        "layout, left stick press DIP switches, guide button pause, Back + Start held 1 s to quit.\n\n";
@@ -52,7 +50,7 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "                and a key may serve one action only\n"
        "  screenshots/  the pictures F12 saves\n"
        "  replays/      recordings of the best ten and the last ten games (.krec)\n"
-       "  state.krec    the game F5 saved, for F9\n";
+       "  state.krec    the game SAVE saved, for LOAD\n";
   for (const auto& p : keys.problems) s += "  " + p + "\n";
   return s;
 }

@@ -29,22 +29,35 @@ void copyInto(rgba::Image& target, const rgba::Image& src, int64_t stretchNum, i
   }
 }
 
+// The canvas to draw a landscape-sized screen on: the target itself when it
+// has the canvas's size (as the runners' logical screen does), saving a copy
+// of the whole screen; else land, copied over afterwards by shown().
+rgba::Image& canvasFor(app& a, rgba::Image& target) {
+  return target.Rect == a.land.Rect && target.Stride == a.land.Stride ? target : a.land;
+}
+
+void shown(rgba::Image& target, const rgba::Image& canvas) {
+  if (&canvas != &target) copyInto(target, canvas, 1, 1);
+}
+
 void drawEditor(app& a, rgba::Image& target) {
+  rgba::Image& canvas = canvasFor(a, target);
   a.dip->Frames = a.frames;  // the editor's blink clock
-  a.dip->Draw(a.land);
-  copyInto(target, a.land, 1, 1);
+  a.dip->Draw(canvas);
+  shown(target, canvas);
 }
 
 void drawLandscapeView(app& a, rgba::Image& target) {
+  rgba::Image& canvas = canvasFor(a, target);
   a.r->imageInto(snapshot(*a.g), a.screen);
   if (a.plus) {
-    video::LandscapePlus(a.land, a.screen);
-    stats::DrawPanels(a.land, *a.tr);
+    video::LandscapePlus(canvas, a.screen);
+    stats::DrawPanels(canvas, *a.tr);
   } else {
-    video::Landscape(a.land, a.screen);
+    video::Landscape(canvas, a.screen);
   }
-  a.dip->DrawButton(a.land, dipButton, a.hoverBtn, a.tr->Playing);
-  copyInto(target, a.land, 1, 1);
+  a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
+  shown(target, canvas);
 }
 
 void drawBoardView(app& a, rgba::Image& target) {
@@ -73,6 +86,14 @@ constexpr std::array<screenKind, viewCount> viewScreens{{
     {240, 240, 2, 2, drawBoardView},        // View::Board
     {240, 320, 2, 2, drawTallView},         // View::Tall
 }};
+static_assert(
+    [] {
+      for (const screenKind& s : viewScreens) {
+        if (s.w <= 0 || s.h <= 0 || !s.draw) return false;
+      }
+      return true;
+    }(),
+    "every view has a row");
 
 const screenKind& shown(const app& a) {
   if (a.dip && a.dip->Open) return editorScreen;

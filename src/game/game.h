@@ -82,6 +82,9 @@ struct Game {
   void Coin() { coinIRQ = true; }
   void Frame();
 
+  // The carry flag: the board's one-bit way for a routine to pass a yes/no to
+  // its caller. Part of the board's interface; our game program returns
+  // values instead, so only the board tests use it.
   uint8_t Carry() const { return carry ? 1 : 0; }
   void SetCarry(uint8_t v) { carry = (v & 1) != 0; }
 };

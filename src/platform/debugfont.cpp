@@ -244,6 +244,27 @@ constexpr bool lit(const Glyph& g, int64_t col, int64_t row) {
   return (g[row] >> (glyphW - 1 - col) & 1) != 0;
 }
 
+// Each glyph's edge ring: every pixel within one step (diagonals too) of a lit
+// one, as glyphH + 2 rows from row -1, each with bit 6 for column -1 down to
+// bit 0 for column glyphW. Drawn once a pixel instead of once a neighbour.
+using Ring = std::array<uint8_t, glyphH + 2>;
+
+constexpr std::array<Ring, glyphCount> ringGlyphs() {
+  std::array<Ring, glyphCount> out{};
+  for (size_t g = 0; g < glyphCount; g++) {
+    std::array<uint8_t, glyphH + 2> wide{};  // lit pixels spread sideways
+    for (size_t r = 0; r < glyphH; r++) {
+      const unsigned b = glyphs[g][r];
+      wide[r + 1] = uint8_t(b | b << 1 | b << 2);
+    }
+    for (size_t r = 0; r < glyphH + 2; r++) {
+      out[g][r] = uint8_t(wide[r] | (r > 0 ? wide[r - 1] : 0) | (r + 1 < glyphH + 2 ? wide[r + 1] : 0));
+    }
+  }
+  return out;
+}
+constexpr std::array<Ring, glyphCount> rings = ringGlyphs();
+
 // Calls f(glyph, left, top) for every drawn cell of the text.
 template <class F>
 void eachCell(std::string_view text, int64_t x, int64_t y, F&& f) {
@@ -273,12 +294,10 @@ constexpr rgba::Color white{255, 255, 255, 255};
 constexpr rgba::Color edge{0, 0, 0, 128};
 
 void drawEdge(rgba::Image& im, const Glyph& g, int64_t left, int64_t top) {
-  for (int64_t r = 0; r < glyphH; r++) {
-    for (int64_t c = 0; c < glyphW; c++) {
-      if (!lit(g, c, r)) continue;
-      for (int64_t dy = -1; dy <= 1; dy++) {
-        for (int64_t dx = -1; dx <= 1; dx++) im.Set(left + c + dx, top + glyphTop + r + dy, edge);
-      }
+  const Ring& ring = rings[static_cast<size_t>(&g - glyphs.data())];
+  for (int64_t r = 0; r < glyphH + 2; r++) {
+    for (int64_t c = 0; c < glyphW + 2; c++) {
+      if (ring[static_cast<size_t>(r)] >> (glyphW + 1 - c) & 1) im.Set(left + c - 1, top + glyphTop + r - 1, edge);
     }
   }
 }

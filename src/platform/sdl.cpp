@@ -4,18 +4,24 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "platform/gamepads.h"
 #include "platform/placement.h"
+#include "platform/scaling.h"
 
 namespace platform {
 namespace {
 
-constexpr double updateSeconds = 1.0 / 60.0;
-constexpr int maxCatchUp = 4;  // updates per drawn frame after a stall
+int64_t clockNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void audioCallback(void* userdata, Uint8* stream, int len) {
   const Audio& a = *static_cast<const Audio*>(userdata);
@@ -77,14 +83,18 @@ struct loop {
   Callbacks& cb;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // the logical screen
   int64_t texW = 0, texH = 0;
+  SDL_Texture* mid = nullptr;  // the logical screen at a whole factor, for the smooth step
+  int64_t midW = 0, midH = 0;
+  bool targets = false;        // the renderer can draw into a texture
   rgba::Image screen;
   Placement where;
+  Display display;
+  std::FILE* presentLog = nullptr;  // KESTROVE_PRESENT_LOG: one line a present
   Input pending;  // presses and touches gathered since the last update
   gamepads pads;
   bool fullscreen = false;
-  bool vsync = false;  // presenting waits for the display
 
   void toLogical(double wx, double wy, int64_t& x, int64_t& y) const {
     x = static_cast<int64_t>((wx - where.ox) / where.scale);
@@ -98,7 +108,19 @@ struct loop {
       handleGamepadEvent(pads, e);
       switch (e.type) {
         case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            readDisplay();
+          }
+          break;
         case SDL_KEYDOWN:
+          if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            // Alt+Enter is the window's, as F11 is: the program never sees it.
+            if (!e.key.repeat) toggleFullscreen();
+            break;
+          }
+          if (presentLog && !e.key.repeat) logStep("key");
           if (!e.key.repeat) {
             Key k = keyFor(e.key.keysym.scancode);
             if (k != KeyCount) pending.pressed[k] = true;
@@ -138,31 +160,82 @@ struct loop {
     return in;
   }
 
-  void draw() {
-    int ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer, &ww, &wh);
-    auto [lw, lh] = cb.Layout(ww, wh);
+  void readDisplay() {
+    SDL_DisplayMode mode{};
+    int index = SDL_GetWindowDisplayIndex(window);
+    display.hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
+  }
+
+  // The logical screen's texture, and the whole-factor one for the smooth step.
+  void textures(int64_t lw, int64_t lh, const Scaling& sc) {
     if (lw != texW || lh != texH || !texture) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                   static_cast<int>(lw), static_cast<int>(lh));
+      if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
       texW = lw;
       texH = lh;
       screen = rgba::New(lw, lh);
     }
+    if (sc.smooth && targets && (sc.midW != midW || sc.midH != midH || !mid)) {
+      if (mid) SDL_DestroyTexture(mid);
+      mid = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, static_cast<int>(sc.midW),
+                              static_cast<int>(sc.midH));
+      if (mid) SDL_SetTextureScaleMode(mid, SDL_ScaleModeLinear);
+      midW = sc.midW;
+      midH = sc.midH;
+    }
+  }
+
+  void draw() {
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer, &ww, &wh);
+    auto [lw, lh] = cb.Layout(ww, wh);
+    const Scaling sc = Scale(ww, wh, lw, lh);
+    textures(lw, lh, sc);
     std::fill(screen.Pix.begin(), screen.Pix.end(), 0);
     cb.Draw(screen);
     SDL_UpdateTexture(texture, nullptr, screen.Pix.data(), static_cast<int>(screen.Stride));
     // Mouse positions are mapped with the window's own size, the picture with the output's.
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window, &winW, &winH);
-    where = Place(winW, winH, lw, lh);
-    Placement out = Place(ww, wh, lw, lh);
-    SDL_Rect dst{static_cast<int>(out.x), static_cast<int>(out.y), static_cast<int>(out.w), static_cast<int>(out.h)};
+    where = Scale(winW, winH, lw, lh).out;
+    SDL_Rect dst{static_cast<int>(sc.out.x), static_cast<int>(sc.out.y), static_cast<int>(sc.out.w),
+                 static_cast<int>(sc.out.h)};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    if (sc.smooth && mid && SDL_SetRenderTarget(renderer, mid) == 0) {
+      // Whole blocks first, then one smooth step down to the exact fit.
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, mid, nullptr, &dst);
+    } else {
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    }
     SDL_RenderPresent(renderer);
+    if (presentLog) logPresent();
+  }
+
+  // A step of the window's start and the clock when it was done.
+  void logStep(const char* what) {
+    if (!presentLog) return;
+    std::fprintf(presentLog, "%s %lld\n", what, static_cast<long long>(clockNow()));
+    std::fflush(presentLog);
+  }
+
+  // The clock at the present's return, the logical size and a digest of the
+  // picture, for measuring how soon an input shows.
+  void logPresent() {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < screen.Pix.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, screen.Pix.data() + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    std::fprintf(presentLog, "present %lld %lld %lld %016llx\n", static_cast<long long>(clockNow()),
+                 static_cast<long long>(texW), static_cast<long long>(texH), static_cast<unsigned long long>(h));
+    std::fflush(presentLog);
   }
 
   void toggleFullscreen() {
@@ -171,26 +244,21 @@ struct loop {
   }
 
   std::string run() {
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double owed = updateSeconds;  // the first update runs at once
     for (;;) {
       if (!events()) return "";
-      Uint64 now = SDL_GetPerformanceCounter();
-      owed += static_cast<double>(now - last) / static_cast<double>(freq);
-      last = now;
-      int ran = 0;
-      while (owed >= updateSeconds && ran < maxCatchUp) {
-        owed -= updateSeconds;
-        ran++;
+      Pass p{1, true, 0};
+      if (cb.Pace) p = cb.Pace(clockNow(), display);
+      for (int64_t i = 0; i < p.updates; i++) {
+        // Each update reads the input just before it runs.
         if (cb.Update(input()) == Step::Quit) return "";
       }
-      if (ran == maxCatchUp) owed = std::min(owed, updateSeconds);
-      // With vsync, every pass draws once at the display's rate. Without it,
-      // a pass that ran no update has nothing new to show: wait a little
-      // instead of drawing the same picture hundreds of times a second.
-      if (vsync || ran > 0) draw();
-      if (ran == 0) SDL_Delay(1);
+      if (p.draw) draw();
+      if (!cb.Pace) {
+        SDL_Delay(16);
+        continue;
+      }
+      const int64_t wait = p.wakeAt - clockNow();
+      if (wait > 0) SDL_Delay(static_cast<Uint32>(std::max<int64_t>(1, wait / 1'000'000)));
     }
   }
 };
@@ -244,22 +312,32 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!lp.window) return std::string("window: ") + SDL_GetError();
+  if (const char* path = std::getenv("KESTROVE_PRESENT_LOG"); path && *path) lp.presentLog = std::fopen(path, "w");
+  lp.logStep("window");
   if (opt.icon) setIcon(lp.window, *opt.icon);
   lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {
+    if (lp.presentLog) std::fclose(lp.presentLog);
     std::string err = std::string("renderer: ") + SDL_GetError();
     SDL_DestroyWindow(lp.window);
     return err;
   }
   SDL_RendererInfo info{};
-  lp.vsync = SDL_GetRendererInfo(lp.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (SDL_GetRendererInfo(lp.renderer, &info) == 0) {
+    lp.display.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    lp.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  }
+  lp.readDisplay();
+  lp.logStep("renderer");
   openGamepads(lp.pads, opt.exeDir, opt.configDir);
   if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
   std::string err = lp.run();
   if (win) win->ToggleFullscreen = nullptr;
   closeGamepads(lp.pads);
   if (lp.texture) SDL_DestroyTexture(lp.texture);
+  if (lp.mid) SDL_DestroyTexture(lp.mid);
+  if (lp.presentLog) std::fclose(lp.presentLog);
   SDL_DestroyRenderer(lp.renderer);
   SDL_DestroyWindow(lp.window);
   return err;

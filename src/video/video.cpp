@@ -2,6 +2,8 @@
 // own orientation, then read out turned a quarter turn for the side-mounted monitor.
 #include "video/video.h"
 
+#include "video/turn.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,28 +45,6 @@ void derive(Renderer& r) {
         r.bgRows[0][t][i][j] = static_cast<uint8_t>(g.BG[t][i][j] + 8);
         r.bgRows[1][t][i][j] = static_cast<uint8_t>(g.BG[t][15 - i][15 - j] + 8);
       }
-}
-
-// Turns an 8 x 8 byte matrix over its diagonal: byte k of m[i] (bits 8k up)
-// moves to byte i of m[k]. Three rounds swap blocks of 4, 2 and 1 bytes.
-void transpose8(uint64_t (&m)[8]) {
-  for (int i = 0; i < 4; i++) {
-    uint64_t a = m[i], b = m[i + 4];
-    m[i] = (a & 0x00000000FFFFFFFFull) | (b << 32);
-    m[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
-  }
-  for (int i : {0, 1, 4, 5}) {
-    uint64_t a = m[i], b = m[i + 2];
-    constexpr uint64_t lo = 0x0000FFFF0000FFFFull;
-    m[i] = (a & lo) | ((b << 16) & ~lo);
-    m[i + 2] = ((a >> 16) & lo) | (b & ~lo);
-  }
-  for (int i : {0, 2, 4, 6}) {
-    uint64_t a = m[i], b = m[i + 1];
-    constexpr uint64_t lo = 0x00FF00FF00FF00FFull;
-    m[i] = (a & lo) | ((b << 8) & ~lo);
-    m[i + 1] = ((a >> 8) & lo) | (b & ~lo);
-  }
 }
 
 }  // namespace
@@ -190,33 +170,7 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
     auto rgb = assets::Palette(s.Palette[c]);
     pal[c] = {rgb.r, rgb.g, rgb.b, 255};
   }
-  // Every pair of colours as the eight bytes two neighbouring pixels take in
-  // memory, indexed by (right << 4) | left, so two pixels are one load and one store.
-  uint64_t one[16];
-  for (size_t c = 0; c < 16; c++) {
-    const uint8_t px[8] = {pal[c].R, pal[c].G, pal[c].B, pal[c].A, 0, 0, 0, 0};
-    std::memcpy(&one[c], px, 8);
-  }
-  uint64_t two[256];
-  for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
-  // Output (x, y) is frame (row x + 8, column 247 - y). Walk it in 8 x 8
-  // blocks: eight frame rows of eight bytes each, turned over as a byte
-  // matrix, give eight output rows of eight pixels.
-  for (int by = 0; by < 240; by += 8) {
-    for (int bx = 0; bx < 240; bx += 8) {
-      uint64_t m[8];
-      const uint8_t* src = buf.data() + 256 * (bx + 8) + (240 - by);
-      for (int x = 0; x < 8; x++) std::memcpy(&m[x], src + 256 * x, 8);
-      transpose8(m);
-      // Row k of the turned matrix holds column 240 - by + k: output row by + 7 - k.
-      for (int k = 0; k < 8; k++) {
-        uint8_t* row = out.Pix.data() + out.offset(out.Rect.Min.X + bx, out.Rect.Min.Y + by + 7 - k);
-        // Indexes are below 16: fold each odd byte into the even one below it.
-        const uint64_t pairs = m[k] | m[k] >> 4;
-        for (int x = 0; x < 8; x += 2) std::memcpy(row + 4 * x, &two[pairs >> (8 * x) & 0xFF], 8);
-      }
-    }
-  }
+  turn(buf.data(), pal, out.Pix.data() + out.offset(out.Rect.Min.X, out.Rect.Min.Y), out.Stride);
 }
 
 rgba::Image Renderer::Image(const State& s) {

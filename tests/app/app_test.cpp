@@ -144,29 +144,36 @@ TEST(CoinPulse, ACoinInAnUpdateWithoutABoardFrameIsNotLost) {
 }
 
 TEST(CoinPulse, ACarriedCoinDoesNotOutliveTheEditor) {
-  // A coin in an update that runs no board frame, in which the editor also
-  // opens: no coin interrupt while the editor is open, and none after it closes.
+  // A coin in an update that runs no board frame carries its interrupt to the
+  // next board frame; when the editor opens in that update or the next one,
+  // the carried interrupt is cancelled: none while the editor is open, and
+  // none after it closes.
   struct testCase {
     const char* name;
-    bool tab, click;
+    bool tab, click;  // how the editor opens
+    bool later;       // in the update after the coin's, not in the coin's own
   };
   const testCase cases[] = {
-      {"opened with Tab", true, false},
-      {"opened with a click on the button", false, true},
+      {"Tab with the coin", true, false, false},
+      {"a click on the button with the coin", false, true, false},
+      {"Tab in the next update", true, false, true},
+      {"a click in the next update", false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fixture f;
     for (int i = 0; i < 23; i++) f.update();  // update 24 runs no board frame
-    Input in;
-    in.pressed[platform::KeyDigit5] = in.held[platform::KeyDigit5] = true;
-    in.pressed[platform::KeyTab] = in.held[platform::KeyTab] = c.tab;
-    in.mouseX = app::dipButton.X + 1;
-    in.mouseY = app::dipButton.Y + 1;
-    in.mousePressed = c.click;
+    Input coin;
+    coin.pressed[platform::KeyDigit5] = coin.held[platform::KeyDigit5] = true;
+    Input open = c.later ? Input{} : coin;
+    open.pressed[platform::KeyTab] = open.held[platform::KeyTab] = c.tab;
+    open.mouseX = app::dipButton.X + 1;
+    open.mouseY = app::dipButton.Y + 1;
+    open.mousePressed = c.click;
     int n = f.frames();
-    f.a->Update(in);
-    ASSERT_EQ(f.frames(), n) << "the coin's update ran no board frame";
+    if (c.later) f.a->Update(coin);
+    f.a->Update(open);
+    ASSERT_EQ(f.frames(), n + (c.later ? 1 : 0)) << "the coin's update ran no board frame";
     ASSERT_TRUE(f.a->dip->Open);
     for (int i = 0; i < 10; i++) f.update();
     EXPECT_EQ(f.a->g->RAM[kCoins], 0) << "no coin interrupt while the editor is open";

@@ -98,6 +98,8 @@ TEST(KeysFile, DefaultsAreTheTableOfTheGame) {
       {Action::Plus, {p::KeyP}},       {Action::Dips, {p::KeyTab}},
       {Action::Reset, {p::KeyF4}},     {Action::Fullscreen, {p::KeyF11}},
       {Action::Pause, {p::KeyPause}},  {Action::Screenshot, {p::KeyF12}},
+      {Action::Save, {p::KeyF5}},      {Action::Load, {p::KeyF8}},
+      {Action::ReplayPause, {p::KeyF6}}, {Action::ReplayFast, {p::KeyF7}},
   };
   for (const auto& [a, keys] : want) EXPECT_EQ(k.of(a), keys) << app::actions[static_cast<int>(a)].name;
 }

@@ -259,7 +259,7 @@ TEST(ReplayE2E, RecordingsThatDoNotFitAreRefusedClearly) {
 
 std::string saveLoadScript(int64_t save, int64_t load) {
   return gameScript() + std::to_string(save) + " key F5 down\n" + std::to_string(save + 1) + " key F5 up\n" +
-         std::to_string(load) + " key F9 down\n" + std::to_string(load + 1) + " key F9 up\n";
+         std::to_string(load) + " key F8 down\n" + std::to_string(load + 1) + " key F8 up\n";
 }
 
 TEST(ReplayE2E, SaveThenLoadShowsThePictureOfTheSave) {
@@ -327,6 +327,7 @@ TEST(ReplayE2E, PauseAndFastForwardOnlyWhileAPlaybackRuns) {
   inProcess p(scratch("keys") / "config", script, {"--replay", g.file.string()});
   ASSERT_TRUE(p.a);
   ASSERT_TRUE(p.a->session.Playing());
+  EXPECT_EQ(p.a->noticeMsg, "REPLAY: F6 PAUSE, F7 FAST");
   auto framesAfter = [&](int64_t u) {
     while (p.u < u) p.update();
     return p.a->g->Frames;

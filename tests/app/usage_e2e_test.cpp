@@ -55,7 +55,7 @@ TEST(Usage, HelpOnStandardOutputWithStatusZero) {
     EXPECT_EQ(r.err, "");
     for (const char* want : {"Usage: ", "--classic", "--help", "--version", "kestrove.zip", "keys.txt",
                              "plus.txt", "controls.txt", "stats.json", "dips.json", "screenshots", "Gamepad",
-                             "--replay FILE", "replays/", "state.krec", "F5", "F9",
+                             "--replay FILE", "replays/", "state.krec", "SAVE", "LOAD", "REPLAYPAUSE", "REPLAYFAST",
                              // every action of keys.txt, with the keys in effect
                              "RIGHT", "LEFT", "UP", "DOWN", "FIRE", "START1", "START2", "COIN", "QUIT", "VIEW",
                              "RELAXED", "PLUS", "DIPS", "RESET", "FULLSCREEN", "PAUSE", "SCREENSHOT",

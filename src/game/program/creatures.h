@@ -57,6 +57,13 @@ inline constexpr std::array<CreatureKind, 3> CreatureKinds = {{
      golemWay, golemLook},
 }};
 static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and crushes per kind");
+static_assert(
+    [] {
+      for (size_t k = 0; k < CreatureKinds.size(); ++k)
+        if (static_cast<size_t>(CreatureKinds[k].kind) != k + 1) return false;
+      return true;
+    }(),
+    "row k holds kind k + 1");
 
 // Whether a byte (a slot's CrKind, a roster entry) names a kind.
 constexpr bool isCreature(int v) { return v >= 1 && v <= static_cast<int>(CreatureKinds.size()); }

@@ -1,0 +1,21 @@
+// The last step of a board picture: the visible 240 x 240 window of the
+// 256 x 256 frame of colour indexes, read out a quarter turn round and
+// coloured. Output pixel (x, y) is pal[frame[256 * (x + 8) + 247 - y]].
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "rgba/rgba.h"
+
+namespace video {
+
+// Writes the 240 rows of 240 pixels from top on, stride bytes apart.
+void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
+
+// The two ways turn works: in plain words, and with the SSSE3 byte shuffle,
+// which says false (and writes nothing) where the processor lacks it.
+void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
+bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
+
+}  // namespace video

@@ -1,0 +1,94 @@
+// The log entry and the log file that fatal errors go to where no one reads
+// the standard error stream.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/fatal.h"
+#include "platform/runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LogFile : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "log-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string read(const fs::path& p) const {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+const std::regex entry(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ([^]*)\n)");
+
+TEST(LogEntry, DateAndTimeThenTheMessage) {
+  std::smatch m;
+  std::string e = platform::LogEntry("audio: no device");
+  ASSERT_TRUE(std::regex_match(e, m, entry)) << e;
+  EXPECT_EQ(m[1], "audio: no device");
+}
+
+TEST_F(LogFile, EntriesAreAppendedNeverReplaced) {
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "first"));
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "second"));
+  std::string text = read(dir / "kestrove.log");
+  auto cut = text.find('\n') + 1;
+  std::smatch m;
+  std::string a = text.substr(0, cut), b = text.substr(cut);
+  ASSERT_TRUE(std::regex_match(a, m, entry)) << text;
+  EXPECT_EQ(m[1], "first");
+  ASSERT_TRUE(std::regex_match(b, m, entry)) << text;
+  EXPECT_EQ(m[1], "second");
+}
+
+// The ROM problem is several lines: the file holds them as the window shows them.
+TEST_F(LogFile, MessagesOfSeveralLinesStayWhole) {
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "ROM set not found.\n\nPut kestrove.zip"));
+  EXPECT_NE(read(dir / "kestrove.log").find(" ROM set not found.\n\nPut kestrove.zip\n"), std::string::npos);
+}
+
+TEST_F(LogFile, TheConfigurationDirectoryIsMadeWhenMissing) {
+  fs::path deep = dir / "AppData" / "Roaming" / "kestrove";
+  ASSERT_TRUE(platform::AppendLog(deep.string(), "window: cannot create"));
+  EXPECT_TRUE(fs::is_regular_file(deep / "kestrove.log"));
+}
+
+TEST_F(LogFile, NoDirectoryOrAnUnwritableOneIsReportedNotThrown) {
+  EXPECT_FALSE(platform::AppendLog("", "lost"));
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(platform::AppendLog((dir / "file").string(), "lost"));  // a file where the directory should be
+  EXPECT_FALSE(platform::AppendLog((dir / "file" / "sub").string(), "lost"));
+}
+
+// A fatal error with the log file as a sink: the line on the standard error
+// stream and the same message in the file.
+TEST_F(LogFile, FatalErrorsReachTheLogFileWhenAsked) {
+  ::testing::internal::CaptureStderr();
+  platform::ReportFatal("Kestrove cannot start: no sound output", dir.string(), {true, false});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(err, m, entry)) << err;
+  EXPECT_EQ(m[1], "Kestrove cannot start: no sound output");
+  EXPECT_EQ(read(dir / "kestrove.log"), err);
+}
+
+TEST_F(LogFile, FatalErrorsStayOffTheFileWhenNotAsked) {
+  ::testing::internal::CaptureStderr();
+  platform::ReportFatal("audio: none", dir.string(), {false, false});
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: none"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "kestrove.log"));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The turn from the frame of colour indexes to the picture, both ways it is
+// done, against the rule itself: output (x, y) = pal[frame[256 (x + 8) + 247 - y]].
+#include "video/turn.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct turnCase {
+  std::string name;
+  std::vector<uint8_t> frame;  // 65536 indexes, 0 to 15
+  int64_t stride;              // of the output, in bytes
+};
+
+std::array<rgba::Color, 16> palette(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::array<rgba::Color, 16> pal;
+  for (auto& c : pal) {
+    c = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+         static_cast<uint8_t>(rng())};
+  }
+  return pal;
+}
+
+std::vector<turnCase> cases() {
+  std::vector<turnCase> out;
+  out.push_back({"all zero", std::vector<uint8_t>(65536, 0), 960});
+  std::vector<uint8_t> ramp(65536);
+  for (size_t i = 0; i < ramp.size(); i++) ramp[i] = static_cast<uint8_t>((i + i / 256) % 16);
+  out.push_back({"diagonal ramp", ramp, 960});
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> f(65536);
+    for (auto& b : f) b = static_cast<uint8_t>(rng() % 16);
+    out.push_back({"random " + std::to_string(seed), f, 960});
+  }
+  out.push_back({"random, wider rows", out.back().frame, 960 + 4 * 13});
+  return out;
+}
+
+void checkRule(const turnCase& tc, const std::array<rgba::Color, 16>& pal, const std::vector<uint8_t>& out) {
+  for (int64_t y = 0; y < 240; y++) {
+    for (int64_t x = 0; x < 240; x++) {
+      const rgba::Color want = pal[tc.frame[static_cast<size_t>(256 * (x + 8) + 247 - y)]];
+      const uint8_t* p = &out[static_cast<size_t>(y * tc.stride + 4 * x)];
+      if (rgba::Color{p[0], p[1], p[2], p[3]} != want) {
+        ADD_FAILURE() << tc.name << ": pixel (" << x << ", " << y << ")";
+        return;
+      }
+    }
+  }
+}
+
+TEST(Turn, BothWaysFollowTheRule) {
+  for (const turnCase& tc : cases()) {
+    const auto pal = palette(static_cast<uint32_t>(tc.stride));
+    const size_t size = static_cast<size_t>(240 * tc.stride);
+    std::vector<uint8_t> plain(size, 0xEE), shuffled(size, 0xEE);
+    video::turnPortable(tc.frame.data(), pal, plain.data(), tc.stride);
+    checkRule(tc, pal, plain);
+    if (video::turnShuffled(tc.frame.data(), pal, shuffled.data(), tc.stride)) {
+      EXPECT_EQ(shuffled, plain) << tc.name;  // the bytes between rows left alone as well
+    }
+  }
+}
+
+}  // namespace
