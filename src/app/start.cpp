@@ -29,7 +29,7 @@ std::string homeDir() {
 
 // Removes what a write killed part way left beside each of the program's files.
 void removeStaleFiles() {
-  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile()}) {
+  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile()}) {
     if (!path.empty()) files::RemoveStale(path);
   }
 }
@@ -61,6 +61,8 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->plus = loadPlus() && !classic;
   // 6-9: the board, the graphics and their renderer, the view.
   a->g = game::New(a->roms->Main);
+  loadBattery(*a->g);
+  a->batterySaved = a->g->NVRAM;
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
   a->view = classic ? View::Board : View::Landscape;

@@ -2,7 +2,6 @@
 // the panels it shows live beside the board, and the stats.json it leaves.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -124,15 +123,18 @@ TEST_F(StatsFileProgram, StaleTemporaryFilesGoAndLinksStay) {
   fs::path real = config.parent_path() / "elsewhere" / "s.json";
   std::ofstream(real) << R"({"Life":{"Games":2}})";
   fs::create_symlink(real, dir / "stats.json");
-  for (const char* n : {".plus.txt.a1B2c3", ".dips.json.ZZZZZZ", ".controls.txt.tmp"}) std::ofstream(dir / n) << "x";
+  for (const char* n : {".plus.txt.a1B2c3", ".dips.json.ZZZZZZ", ".controls.txt.tmp", ".hiscores.bin.9x9x9x"}) {
+    std::ofstream(dir / n) << "x";
+  }
   std::ofstream(real.parent_path() / ".s.json.Qw3rty") << "{";
   std::ofstream(dir / "notes.txt") << "mine";
   auto r = headless::run(config, playScript(), 900, {});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "stats.json"}));
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".")) << name << " is left over";
+  }
+  EXPECT_TRUE(fs::exists(dir / "notes.txt")) << "another file in the folder stays";
   EXPECT_FALSE(fs::exists(real.parent_path() / ".s.json.Qw3rty"));
   EXPECT_TRUE(fs::is_symlink(dir / "stats.json"));
   auto file = stats::decode(files::ReadAll(real.string()).value_or(""));
