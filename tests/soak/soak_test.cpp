@@ -203,6 +203,9 @@ TEST(Soak, OneHourOfRandomPlay) {
               static_cast<long long>(editorUpdates), static_cast<long long>(saves));
   std::printf("soak: resident memory %lld kB after 5 minutes, %lld kB in the last 5, peak %lld kB\n",
               static_cast<long long>(early), static_cast<long long>(late), static_cast<long long>(end.peak));
+  std::printf("soak: resident memory every 10 minutes (kB):");
+  for (size_t i = 9; i < samples.size(); i += 10) std::printf(" %lld", static_cast<long long>(samples[i].rss));
+  std::printf("\n");
   EXPECT_GT(games, 10) << "the random hour plays games";
   EXPECT_GT(resets, 5);
   EXPECT_GT(editorUpdates, 1000);
