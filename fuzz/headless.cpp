@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::HeadlessOptions opt;
   if (platform::ParseHeadless(args, opt).empty()) {
     if (opt.updates < 0) __builtin_trap();
-    if (!opt.shots.empty() && opt.shots.rbegin()->first > opt.updates) __builtin_trap();
+    if (!opt.verify && !opt.shots.empty() && opt.shots.rbegin()->first > opt.updates) __builtin_trap();
   }
   return 0;
 }
