@@ -95,7 +95,7 @@ static_assert(
     }(),
     "every view has a row");
 
-const screenKind& shown(const app& a) {
+const screenKind& current(const app& a) {
   if (a.dip && a.dip->Open) return editorScreen;
   return viewScreens[static_cast<size_t>(a.view)];
 }
@@ -105,12 +105,12 @@ const screenKind& shown(const app& a) {
 View nextView(View v) { return static_cast<View>((static_cast<int64_t>(v) + 1) % viewCount); }
 
 std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
-  const screenKind& s = shown(*this);
+  const screenKind& s = current(*this);
   return {s.w, s.h};
 }
 
 void app::Draw(rgba::Image& target) {
-  shown(*this).draw(*this, target);
+  current(*this).draw(*this, target);
   if (shotWanted) {
     shotWanted = false;
     saveScreenshot(target);  // the picture without the notice line, which then says so
@@ -121,7 +121,7 @@ void app::Draw(rgba::Image& target) {
 void app::drawNotice(rgba::Image& target) {
   if (notice < 1) return;
   notice--;
-  const screenKind& s = shown(*this);
+  const screenKind& s = current(*this);
   platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
 }
 
