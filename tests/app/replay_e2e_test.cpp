@@ -50,7 +50,7 @@ std::string gameScript() {
   return s.str();
 }
 
-constexpr int64_t gameUpdates = 9000;  // the scripted game is over well before
+constexpr int64_t gameUpdates = 6000;  // the scripted game is over well before (about 2800)
 
 std::vector<fs::path> replaysIn(const fs::path& config) {
   std::vector<fs::path> out;
