@@ -59,6 +59,7 @@ std::string app::startReplay(const std::string& path) {
     say(replay::NoticeOf(replay::Problem::Damaged));
     return path + ": damaged recording (sound)";
   }
+  if (skip == 0) replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
   say(replayNotice());
