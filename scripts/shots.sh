@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's pictures, made by the headless runner from real runs of the game:
 # the attract loop as an animated GIF, a scripted game in the three views and
-# the plus layout with statistics, the DIP switch editor and a game over.
+# the plus layout with statistics, a crush, the DIP switch editor and a game over.
 # Writes docs/shots/; run it again whenever the game's look changes.
 #
 #   scripts/shots.sh [BUILD_DIR]     (default build/default, configured and built if needed)
@@ -68,13 +68,16 @@ game=$(
 # The same game in each view, the view chosen before the game starts so that
 # its notice has gone by the time of the picture: the plus layout (the
 # default), the landscape without statistics (P), the board view (L) and the
-# tall view (L twice). Game over comes at about update 2650.
+# tall view (L twice). At about update 933 a boulder the game has loosened
+# crushes a beetle, and game over comes at about update 2650 (times to look at
+# again when the game's balance changes).
 at=940
 run plus "$game" "$at" --shot "$at:plus.png"
 run landscape "$(tap P 2)"$'\n'"$game" "$at" --shot "$at:landscape.png"
-run board "$(tap L 2)"$'\n'"$game" 2650 --shot "$at:board.png" --shot 2650:gameover.png
+run board "$(tap L 2)"$'\n'"$game" 2650 --shot "$at:board.png" --shot 933:crush.png --shot 2650:gameover.png
 run tall "$(tap L 2; tap L 10)"$'\n'"$game" "$at" --shot "$at:tall.png"
 for v in plus landscape board tall; do keep "$work/$v/$v.png" "$v.png"; done
+keep "$work/board/crush.png" crush.png
 keep "$work/board/gameover.png" gameover.png
 
 # The title, and the DIP switch editor opened from the attract loop (Tab) with

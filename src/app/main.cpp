@@ -23,7 +23,7 @@ namespace {
 [[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
   if (platform::PlatformSinks.logFile) platform::AppendLog(files::ConfigDir(), msg);
-  app::errApp e{msg};
+  static app::errApp e{msg};  // the browser's loop runs on after this frame is gone
   auto cb = app::callbacks(e);
   std::string err = platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, exeDir, "", &icon}, nullptr);
   if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
   app::app& a = *s.a;
   if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
   auto cb = app::callbacks(a);
-  // Sound starts before the window opens.
-  platform::Audio audio;
+  // Sound starts before the window opens. The device calls through audio
+  // until it is closed, and in the browser the loop runs on after main's
+  // frame is gone, so it is kept outside it.
+  static platform::Audio audio;
   if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
     platform::ReportFatal("Kestrove cannot start: no sound output could be opened (" + err + ")", files::ConfigDir());
     SDL_Quit();

@@ -1,5 +1,9 @@
 #include "files/files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -168,7 +172,13 @@ bool temporaryOf(const std::string& candidate, const std::string& name) {
 bool WriteAtomic(const std::string& path, std::string_view data) {
   fs::path target = resolved(PathOf(path));
   if (target.empty()) return false;
-  return replace(target, data);
+  bool ok = replace(target, data);
+#ifdef __EMSCRIPTEN__
+  // In the browser the files live in memory; the page copies them to its
+  // lasting storage after each write (from any thread: the page's own runs it).
+  if (ok) MAIN_THREAD_ASYNC_EM_ASM({ if (Module.kestroveSync) Module.kestroveSync(); });
+#endif
+  return ok;
 }
 
 void RemoveStale(const std::string& path) {

@@ -3,7 +3,7 @@
 
 #include <memory>
 #include <thread>
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 #include <condition_variable>
 #include <mutex>
 #else
@@ -17,9 +17,10 @@ namespace game {
 // it against those after the matching wait.
 class handoff {
  public:
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
   // GCC 12's semaphores never wake a waiter on Windows (their wait has no
-  // futex there), so this side is a flag under a lock.
+  // futex there), and the browser's C++ library has none, so this side is a
+  // flag under a lock.
   void send() {
     {
       std::lock_guard<std::mutex> l(mu);

@@ -9,7 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/gamepads.h"
 #include "platform/placement.h"
@@ -79,8 +84,8 @@ int ScancodeOf(Key k) { return k >= 0 && k < KeyCount ? scancodes[k] : SDL_SCANC
 namespace {
 
 struct loop {
-  explicit loop(Callbacks& c) : cb(c) {}
-  Callbacks& cb;
+  explicit loop(const Callbacks& c) : cb(c) {}
+  Callbacks cb;  // a copy: in the browser the loop outlives the caller's
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;  // the logical screen
@@ -243,16 +248,25 @@ struct loop {
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
+  // One pass of the loop: the events, the updates that are due, a draw when
+  // one is due. False when the program ends (the window closed, or an update
+  // said so).
+  bool pass(Pass& p) {
+    if (!events()) return false;
+    p = Pass{1, true, 0};
+    if (cb.Pace) p = cb.Pace(clockNow(), display);
+    for (int64_t i = 0; i < p.updates; i++) {
+      // Each update reads the input just before it runs.
+      if (cb.Update(input()) == Step::Quit) return false;
+      updates++;
+    }
+    if (p.draw) draw();
+    return true;
+  }
+
   std::string run() {
-    for (;;) {
-      if (!events()) return "";
-      Pass p{1, true, 0};
-      if (cb.Pace) p = cb.Pace(clockNow(), display);
-      for (int64_t i = 0; i < p.updates; i++) {
-        // Each update reads the input just before it runs.
-        if (cb.Update(input()) == Step::Quit) return "";
-      }
-      if (p.draw) draw();
+    for (Pass p;;) {
+      if (!pass(p)) return "";
       if (!cb.Pace) {
         SDL_Delay(16);
         continue;
@@ -261,6 +275,69 @@ struct loop {
       if (wait > 0) SDL_Delay(static_cast<Uint32>(std::max<int64_t>(1, wait / 1'000'000)));
     }
   }
+
+  int64_t updates = 0;  // run since the loop began
+
+#ifdef __EMSCRIPTEN__
+  // Time spent in the browser, in microseconds, over the last 600 passes: the
+  // program's own work (its updates and its drawing into the logical screen)
+  // and the whole pass (with the events, the upload and the present).
+  struct times {
+    std::array<double, 600> t{};
+    size_t n = 0;
+    void add(double us) { t[n++ % t.size()] = us; }
+  };
+  times host, whole;
+  double hostNow = 0;  // the program's work in this pass so far
+
+  // Times the program's callbacks, so that its own work can be told from the browser's.
+  void timeCallbacks() {
+    auto update = cb.Update;
+    cb.Update = [this, update](const Input& in) {
+      const double t = emscripten_get_now();
+      Step s = update(in);
+      hostNow += emscripten_get_now() - t;
+      return s;
+    };
+    auto paint = cb.Draw;
+    cb.Draw = [this, paint](rgba::Image& im) {
+      const double t = emscripten_get_now();
+      paint(im);
+      hostNow += emscripten_get_now() - t;
+    };
+  }
+
+  // The page calls this once a display frame. A page cannot close itself, so
+  // a quit (Escape, the gamepad's chord) leaves it running.
+  static void browserPass(void* arg) {
+    loop& lp = *static_cast<loop*>(arg);
+    const double start = emscripten_get_now();
+    lp.hostNow = 0;
+    Pass p;
+    lp.pass(p);
+    lp.whole.add(1000.0 * (emscripten_get_now() - start));
+    lp.host.add(1000.0 * lp.hostNow);
+    if (lp.whole.n % 60 == 0) lp.reportTimes();
+    EM_ASM({ Module.kestroveUpdates = $0; }, static_cast<double>(lp.updates));
+  }
+
+  // Mean and 99th percentile of the last passes.
+  static std::pair<double, double> spread(const times& w) {
+    std::array<double, 600> sorted = w.t;
+    const size_t n = std::min(w.n, sorted.size());
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    double sum = 0;
+    for (size_t i = 0; i < n; i++) sum += sorted[i];
+    return {sum / static_cast<double>(n), sorted[n * 99 / 100]};
+  }
+
+  void reportTimes() {
+    auto [hostMean, hostP99] = spread(host);
+    auto [wholeMean, wholeP99] = spread(whole);
+    EM_ASM({ Module.kestroveWork = ({passes : $0, hostMean : $1, hostP99 : $2, passMean : $3, passP99 : $4}); },
+           static_cast<double>(std::min(whole.n, whole.t.size())), hostMean, hostP99, wholeMean, wholeP99);
+  }
+#endif
 };
 
 }  // namespace
@@ -307,7 +384,8 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
     return std::string("video: ") + SDL_GetError();
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  loop lp(cb);
+  auto held = std::make_unique<loop>(cb);
+  loop& lp = *held;
   lp.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(opt.width), static_cast<int>(opt.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -332,6 +410,14 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   lp.logStep("renderer");
   openGamepads(lp.pads, opt.exeDir, opt.configDir);
   if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
+#ifdef __EMSCRIPTEN__
+  // In the browser the page drives the loop, one pass a display frame, and
+  // this call does not return: the loop lives as long as the page.
+  lp.display.vsync = true;  // the page's frames are the display's
+  lp.timeCallbacks();
+  held.release();
+  emscripten_set_main_loop_arg(loop::browserPass, &lp, 0, 1);
+#endif
   std::string err = lp.run();
   if (win) win->ToggleFullscreen = nullptr;
   closeGamepads(lp.pads);

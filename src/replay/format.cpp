@@ -215,7 +215,7 @@ Decoded Decode(std::string_view bytes) {
   if (!decodeFrames(body.substr(rd.at, frameBytes), frames, r)) return fail("damaged recording (frames)");
   // Each sound entry belongs to a frame, so there are no more of them than frames.
   if (soundCount > uint64_t(frames)) return fail("damaged recording (sound)");
-  reader snd{body, rd.at + frameBytes};
+  reader snd{body, rd.at + static_cast<size_t>(frameBytes)};
   uint64_t at = 0;
   r.SoundAt.reserve(soundCount);
   for (uint64_t i = 0; i < soundCount; i++) {
