@@ -261,8 +261,14 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       if (t[kes::SpWrenDig] > t[kes::SpWrenWalk]) fail(s, l.no, "digging must not be faster than walking");
       wren = true;
     } else if (w[0] == "spark") {
-      expectCount(s, l.no, w, 2);
+      expectCount(s, l.no, w, 10);
+      if (w[2] != "reach" || w[4] != "recharge" || w[6] != "miss" || w[8] != "stun")
+        fail(s, l.no, "spark N reach N recharge N miss N stun N");
       t[kes::SpSpark] = static_cast<uint8_t>(number(s, l.no, w[1], 16, 96));
+      t[kes::SpSparkReach] = static_cast<uint8_t>(number(s, l.no, w[3], 1, 13));
+      t[kes::SpSparkHitRest] = static_cast<uint8_t>(number(s, l.no, w[5], 1, 255));
+      t[kes::SpSparkMissRest] = static_cast<uint8_t>(number(s, l.no, w[7], 1, 255));
+      t[kes::SpSparkStun] = static_cast<uint8_t>(number(s, l.no, w[9], 1, 255));
       spark = true;
     } else if (w[0] == "fast") {
       expectCount(s, l.no, w, 2);
@@ -377,12 +383,30 @@ std::vector<uint8_t> readPalettes(const fs::path& root) {
   return t;
 }
 
-std::vector<uint8_t> readDemo(const fs::path& root) {
+// The demonstrations: "demo LEVEL S0 S1 S2 S3" (the seed bytes in hexadecimal)
+// starts one, its script lines follow. base is the table's board address.
+std::vector<uint8_t> readDemo(const fs::path& root, uint16_t base) {
   Source s = readSource(root, "program/demo.txt");
-  std::vector<uint8_t> t;
+  struct demo {
+    std::array<uint8_t, 5> head{};
+    std::vector<uint8_t> script;
+    int line = 0;
+  };
+  std::vector<demo> demos;
   for (const Line& l : s.lines) {
     auto w = words(s, l);
     if (w.empty()) continue;
+    if (w[0] == "demo") {
+      expectCount(s, l.no, w, 6);
+      if (demos.size() == kes::DemoMax) fail(s, l.no, "more than " + std::to_string(kes::DemoMax) + " demonstrations");
+      demo d;
+      d.line = l.no;
+      d.head[kes::DmLevel] = static_cast<uint8_t>(number(s, l.no, w[1], 1, kes::LevelCount));
+      for (int k = 0; k < 4; ++k) d.head[kes::DmSeed + k] = static_cast<uint8_t>(number(s, l.no, "0x" + w[2 + k], 0, 255));
+      demos.push_back(d);
+      continue;
+    }
+    if (demos.empty()) fail(s, l.no, "a script line before the first demo line");
     expectCount(s, l.no, w, 2);
     int n = number(s, l.no, w[0], 1, 255);
     uint8_t in = 0;
@@ -398,12 +422,23 @@ std::vector<uint8_t> readDemo(const fs::path& root) {
         }
       }
     }
-    t.push_back(static_cast<uint8_t>(n));
-    t.push_back(in);
+    demos.back().script.push_back(static_cast<uint8_t>(n));
+    demos.back().script.push_back(in);
   }
-  if (t.empty()) fail(s, 0, "the script is empty");
-  t.push_back(0);
-  t.push_back(0);
+  if (demos.empty()) fail(s, 0, "no demonstration");
+  std::vector<uint8_t> t{static_cast<uint8_t>(demos.size())};
+  int script = base + 1 + kes::DemoRecord * static_cast<int>(demos.size());
+  for (const demo& d : demos) {
+    if (d.script.empty()) fail(s, d.line, "the script is empty");
+    t.insert(t.end(), d.head.begin(), d.head.end());
+    putWord(t, script);
+    script += static_cast<int>(d.script.size()) + 2;
+  }
+  for (const demo& d : demos) {
+    t.insert(t.end(), d.script.begin(), d.script.end());
+    t.push_back(0);
+    t.push_back(0);
+  }
   return t;
 }
 
@@ -482,7 +517,7 @@ std::vector<uint8_t> buildProgram(const fs::path& romRoot) {
   toc(kes::TocSpeeds, place(readSpeeds(romRoot)));
   toc(kes::TocScores, place(readScores(romRoot)));
   toc(kes::TocPalettes, place(readPalettes(romRoot)));
-  toc(kes::TocDemo, place(readDemo(romRoot)));
+  toc(kes::TocDemo, place(readDemo(romRoot, static_cast<uint16_t>(kes::RomBase + at))));
   toc(kes::TocHiscores, place(readHiscores(romRoot)));
 
   uint16_t sum = programSum(img);

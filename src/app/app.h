@@ -73,6 +73,7 @@ struct app {
   pcm audio;                            // the audio stream over synth
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
+  std::array<uint8_t, game::NVRAMSize> batterySaved{};  // the board's battery RAM as last written
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
   bool fastForward = false;             // a playback runs fastSteps times as fast
@@ -89,6 +90,7 @@ struct app {
   void resetMachine();
   // Hands the statistics to disk; at exit, follow with disk.Flush().
   void saveStats();
+  void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
 
@@ -136,6 +138,11 @@ std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();
 std::string dipsFile();
+
+// The board's battery-backed RAM (the high score table) in hiscores.bin.
+std::string batteryFile();
+void loadBattery(game::Game& g);  // leaves the memory as it is when the file is missing or the wrong size
+void saveBattery(const game::Game& g, files::Writer& disk);
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();

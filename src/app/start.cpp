@@ -61,6 +61,8 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->plus = loadPlus() && !classic;
   // 6-9: the board, the graphics and their renderer, the view.
   a->g = game::New(a->roms->Main);
+  loadBattery(*a->g);
+  a->batterySaved = a->g->NVRAM;
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
   a->view = classic ? View::Board : View::Landscape;

@@ -48,8 +48,10 @@ void drawEditor(app& a, rgba::Image& target) {
 }
 
 void drawLandscapeView(app& a, rgba::Image& target) {
+  // The board and tall views keep the hardware's flip of cocktail play; the
+  // wide layouts show player 2's picture upright.
   rgba::Image& canvas = canvasFor(a, target);
-  a.r->imageInto(snapshot(*a.g), a.screen);
+  a.r->imageInto(video::Upright(snapshot(*a.g)), a.screen);
   if (a.plus) {
     video::LandscapePlus(canvas, a.screen);
     stats::DrawPanels(canvas, *a.tr);

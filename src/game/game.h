@@ -18,6 +18,7 @@
 namespace game {
 
 inline constexpr size_t MainSize = ImageSize;  // program image, board 0xB000..0xFFFF
+inline constexpr size_t NVRAMSize = 64;        // battery-backed RAM
 
 
 // Holds the task of a Game. Copies (the relaxed filter's probes) hold none.
@@ -68,6 +69,11 @@ struct Game {
   EventHandler OnEvent;
   game::Legacy Legacy;
   int64_t Frames = 0;
+  // Battery-backed RAM: outside the memory map, read and written by the game
+  // program directly (it keeps its high score table there). The board never
+  // clears it; the host carries it across machine resets and keeps it in a
+  // file between runs, and the game program checks what it finds.
+  std::array<uint8_t, NVRAMSize> NVRAM{};
 
   const Program* prog = nullptr;  // which game program runs on this board
   taskRef run;                    // its task, once started

@@ -89,6 +89,16 @@ void layout(rgba::Image& canvas, const rgba::Image& board, const placed (&areas)
 
 }  // namespace
 
+State Upright(const State& s) {
+  if ((s.VidCtl & 1) == 0) return s;
+  State u = s;
+  u.VidCtl = static_cast<uint8_t>(s.VidCtl & ~1);
+  // Flipped, page (S & 4) | (S & 3) shows; upright, (S & 4) | ((S + 1) & 3).
+  const uint8_t S = s.Scroll[0];
+  u.Scroll[0] = static_cast<uint8_t>((S & ~3) | ((S + 3) & 3));
+  return u;
+}
+
 void Landscape(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, board, plain); }
 
 // The same areas packed higher, with the second top area too, leaving room

@@ -381,7 +381,8 @@ struct bonusRun {
 
 bonusRun playPastTenThousand(const fs::path& config, const std::vector<dipui::Hit>& hits, bool changeBonus) {
   std::string script = editThenPlay(hits, changeBonus ? fieldRow(hits, "BONUS LIFE") : dipui::Rect{2, 2, 1, 1});
-  for (int64_t u = 320; u < 3000; u += 30) script += key(u, "Z", 3);
+  // Up and left from Wren's start on level 1 digs to two gems.
+  script += key(320, "Up", 70) + key(390, "Left", 110);
   uint8_t* score = nullptr;
   auto points = [&] { return static_cast<int64_t>(score[0] | score[1] << 8 | score[2] << 16); };
   bonusRun out;
@@ -389,9 +390,9 @@ bonusRun playPastTenThousand(const fs::path& config, const std::vector<dipui::Hi
   runHere(config, script, 3000, [&](int64_t u, app::app& a) {
     score = &a.g->RAM[game::kes::blockOf(0) + game::kes::PbScore];
     if (u == 300) {
-      // 9,900 points, little endian, for the player in play.
-      score[0] = 9900 & 0xFF;
-      score[1] = 9900 >> 8;
+      // 9,950 points, little endian, for the player in play: the first gem crosses 10,000.
+      score[0] = 9950 & 0xFF;
+      score[1] = 9950 >> 8;
       score[2] = 0;
     } else if (u > 300 && was < 10000 && points() >= 10000) {
       out = {true, before, livesOf(a)};
@@ -409,7 +410,7 @@ TEST_F(DipsProgram, TheBonusLifeFollowsItsSwitchAfterAReset) {
   bonusRun later = playPastTenThousand(tmp / "later", hits, true);
   EXPECT_EQ(dipsJSON(tmp / "factory"), std::nullopt);
   EXPECT_EQ(dipsJSON(tmp / "later"), R"({"DSW1":47,"DSW2":235})");
-  ASSERT_TRUE(factory.crossed) << "the spark must score in this game";
+  ASSERT_TRUE(factory.crossed) << "the gems must score in this game";
   ASSERT_TRUE(later.crossed);
   EXPECT_EQ(factory.livesAfter, factory.livesBefore + 1) << "10000: a life at 10,000";
   EXPECT_EQ(later.livesAfter, later.livesBefore) << "20000: none yet";

@@ -194,7 +194,7 @@ TEST(SoundProgram, LoopingMusicRepeatsToTheCycle) {
     uint8_t cmd;
     uint64_t rows, speed;  // one pass of the tune: rows of `speed` interrupts
   };
-  for (Case k : {Case{"in play", snd::InPlay, 256, 105}, Case{"hurry", snd::Hurry, 256, 78},
+  for (Case k : {Case{"in play", snd::InPlay, 320, 105}, Case{"hurry", snd::Hurry, 256, 78},
                  Case{"title", snd::Title, 256, 133}, Case{"high score", snd::HighScore, 128, 90}}) {
     SCOPED_TRACE(k.name);
     Rig r;
@@ -222,7 +222,7 @@ TEST(SoundProgram, HurryIsTheInPlayTuneFasterAndHigher) {
     for (int i = 0; i < int(seconds * 61); i++) {
       r.skip(1.0 / 61);
       const int p = r.s->AY[0][0] | ((r.s->AY[0][1] & 15) << 8);
-      if (r.s->AY[0][8] >= 12 && (notes.empty() || std::abs(p - notes.back()) > notes.back() / 20)) notes.push_back(p);
+      if (r.s->AY[0][8] >= 11 && (notes.empty() || std::abs(p - notes.back()) > notes.back() / 20)) notes.push_back(p);
     }
     notes.resize(8);
     return notes;

@@ -51,6 +51,7 @@ void crushUnder(Game& g, int k) {
     removeCreature(g, i, CrCrushed);
     g.RAM[b + BdCrushed]++;
     emit(g, EventSquash, static_cast<int64_t>(kindAt(g, i).kind), 0);
+    if (g.RAM[block(g) + PbCrushes] < 255) g.RAM[block(g) + PbCrushes]++;
     sound(g, snd::Crush);
   }
   const int wx = wrenX(g), wy = wrenY(g);

@@ -82,9 +82,9 @@ inline constexpr std::array<Palette, 10> LevelPalettes{
     // 4 ochre sand
     withInks({rgb(0, 0, 0), rgb(3, 2, 0), rgb(4, 3, 0), rgb(5, 4, 0), rgb(6, 5, 1), rgb(7, 6, 2),
               rgb(4, 4, 2), rgb(7, 7, 3)}),
-    // 5 slate: blue-grey
-    withInks({rgb(0, 0, 0), rgb(1, 1, 1), rgb(2, 2, 1), rgb(3, 3, 2), rgb(4, 4, 2), rgb(6, 6, 3),
-              rgb(5, 5, 2), rgb(3, 6, 3)}),
+    // 5 slate: dark blue-green slate, darker than the boulders' grey
+    withInks({rgb(0, 0, 0), rgb(0, 1, 1), rgb(1, 1, 2), rgb(1, 2, 2), rgb(2, 3, 2), rgb(3, 5, 3),
+              rgb(2, 2, 1), rgb(4, 7, 3)}),
     // 6 amethyst: violet
     withInks({rgb(0, 0, 0), rgb(1, 0, 1), rgb(2, 1, 1), rgb(3, 1, 2), rgb(4, 2, 2), rgb(6, 4, 3),
               rgb(4, 3, 2), rgb(7, 5, 3)}),
@@ -97,9 +97,9 @@ inline constexpr std::array<Palette, 10> LevelPalettes{
     // 9 rose
     withInks({rgb(0, 0, 0), rgb(2, 0, 1), rgb(4, 1, 1), rgb(5, 2, 1), rgb(6, 3, 2), rgb(7, 5, 2),
               rgb(5, 4, 2), rgb(7, 7, 3)}),
-    // 10 heartstone: pale stone earth with cyan veins
-    withInks({rgb(0, 0, 0), rgb(2, 2, 2), rgb(4, 4, 2), rgb(5, 5, 2), rgb(6, 6, 2), rgb(7, 7, 3),
-              rgb(3, 3, 2), rgb(2, 6, 3)}),
+    // 10 heartwood: dark wood-brown earth with golden grain
+    withInks({rgb(0, 0, 0), rgb(1, 1, 0), rgb(2, 1, 0), rgb(3, 2, 0), rgb(4, 2, 1), rgb(5, 3, 1),
+              rgb(2, 2, 1), rgb(6, 6, 1)}),
 };
 
 // Title screen (logo, crystal trees, page TitlePage): a night-blue cave with a

@@ -29,7 +29,7 @@ bool denBusy(const Game& g) {
   return false;
 }
 
-void bringOut(Game& g, Creature kind, bool roster) {
+int bringOut(Game& g, Creature kind, bool roster) {
   const int i = freeSlot(g);
   const uint16_t c = cr(i);
   const uint16_t lv = lvRec(g);
@@ -44,30 +44,9 @@ void bringOut(Game& g, Creature kind, bool roster) {
   g.RAM[c + CrDrift] = 0;
   g.RAM[c + CrDriftLeft] = 0;
   g.RAM[c + CrRoster] = roster ? 1 : 0;
+  g.RAM[c + CrStuck] = 0;
   sound(g, snd::Emerge);
-}
-
-void spawn(Game& g) {
-  const uint16_t pb = block(g);
-  const uint16_t lv = lvRec(g);
-  if (g.RAM[RamSpawnTime] > 0) g.RAM[RamSpawnTime]--;
-  if (freeSlot(g) < 0 || denBusy(g) || frozen(g)) return;
-  const int seconds = g.Rom(static_cast<uint16_t>(lv + LvGolem));
-  if (g.RAM[pb + PbGolem] == GolemNotOut && ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond) {
-    g.RAM[pb + PbGolem] = GolemOut;
-    bringOut(g, Creature::Golem, false);
-    music(g, snd::Hurry);
-    return;
-  }
-  if (g.RAM[RamSpawnTime] == 0 && g.RAM[pb + PbOut] < rosterLen(g)) {
-    bringOut(g, static_cast<Creature>(g.Rom(static_cast<uint16_t>(lv + LvRoster + g.RAM[pb + PbOut]))), true);
-    g.RAM[pb + PbOut]++;
-    g.RAM[RamSpawnTime] = g.RAM[RamSpGap];
-    if (g.RAM[pb + PbOut] == rosterLen(g) && g.RAM[pb + PbChest] == ChestNotYet) {
-      g.RAM[pb + PbChest] = ChestWaiting;  // the last one is out: the chest waits at the den
-      drawCell(g, g.Rom(static_cast<uint16_t>(lv + LvDenCol)), g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
-    }
-  }
+  return i;
 }
 
 // Shortest tunnel distances from Wren's cell (255 where the tunnels do not reach).
@@ -91,6 +70,82 @@ void distances(const Game& g, std::array<uint8_t, FieldCells>& dist) {
       if (dist[n] != 255) continue;
       dist[n] = static_cast<uint8_t>(dist[k] + 1);
       queue[tail++] = static_cast<uint8_t>(n);
+    }
+  }
+}
+
+// Whether the tunnels lead from cell (c, r) to Wren.
+bool reachable(const Game& g, int c, int r) {
+  std::array<uint8_t, FieldCells> dist{};
+  distances(g, dist);
+  return c >= 0 && r >= 0 && c < FieldCols && r < FieldRows && dist[r * FieldCols + c] != 255;
+}
+
+// The golem's time has come but every slot is taken: the creature that has been
+// cut off from Wren longest (else the one farthest from her by the tunnels)
+// goes back into the roster, and the golem rises where it stood.
+int golemSlot(Game& g) {
+  std::array<uint8_t, FieldCells> dist{};
+  distances(g, dist);
+  int pick = -1, best = -1;
+  for (int i = 0; i < CreatureSlots; ++i) {
+    const uint16_t s = cr(i);
+    if (g.RAM[s + CrState] != CrActive || kindAt(g, i).late) continue;
+    const int c = (g.RAM[s + CrX] + 8) / 16, r = (g.RAM[s + CrY] + 8) / 16;
+    const int score = 256 * g.RAM[s + CrStuck] + dist[r * FieldCols + c];
+    if (score > best) {
+      best = score;
+      pick = i;
+    }
+  }
+  return pick;
+}
+
+void golemInstead(Game& g, int i) {
+  const uint16_t pb = block(g);
+  const uint16_t s = cr(i);
+  const int x = g.RAM[s + CrX], y = g.RAM[s + CrY];
+  g.RAM[pb + PbOut]--;  // it comes out of the den again later
+  if (g.RAM[pb + PbChest] == ChestWaiting) {
+    g.RAM[pb + PbChest] = ChestNotYet;
+    const uint16_t lv = lvRec(g);
+    drawCell(g, g.Rom(static_cast<uint16_t>(lv + LvDenCol)), g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
+  }
+  g.RAM[s + CrState] = CrFree;
+  const uint16_t golem = cr(bringOut(g, Creature::Golem, false));
+  g.RAM[golem + CrX] = static_cast<uint8_t>(16 * ((x + 8) / 16));
+  g.RAM[golem + CrY] = static_cast<uint8_t>(16 * ((y + 8) / 16));
+}
+
+void spawn(Game& g) {
+  const uint16_t pb = block(g);
+  const uint16_t lv = lvRec(g);
+  if (g.RAM[RamSpawnTime] > 0) g.RAM[RamSpawnTime]--;
+  if (frozen(g)) return;
+  int seconds = g.Rom(static_cast<uint16_t>(lv + LvGolem));
+  if (g.RAM[RamMode] == ModeDemo && seconds > DemoGolemSeconds) seconds = DemoGolemSeconds;
+  const bool golemDue = g.RAM[pb + PbGolem] == GolemNotOut &&
+                        ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond;
+  if (golemDue) {
+    // The golem is never kept waiting: from the den when it can, else in the
+    // place of a creature that is out.
+    int i = freeSlot(g) >= 0 && !denBusy(g) ? -1 : golemSlot(g);
+    if (i >= 0 || (freeSlot(g) >= 0 && !denBusy(g))) {
+      g.RAM[pb + PbGolem] = GolemOut;
+      if (i >= 0) golemInstead(g, i);
+      else bringOut(g, Creature::Golem, false);
+      music(g, snd::Hurry);
+      return;
+    }
+  }
+  if (freeSlot(g) < 0 || denBusy(g)) return;
+  if (g.RAM[RamSpawnTime] == 0 && g.RAM[pb + PbOut] < rosterLen(g)) {
+    bringOut(g, static_cast<Creature>(g.Rom(static_cast<uint16_t>(lv + LvRoster + g.RAM[pb + PbOut]))), true);
+    g.RAM[pb + PbOut]++;
+    g.RAM[RamSpawnTime] = g.RAM[RamSpGap];
+    if (g.RAM[pb + PbOut] == rosterLen(g) && g.RAM[pb + PbChest] == ChestNotYet) {
+      g.RAM[pb + PbChest] = ChestWaiting;  // the last one is out: the chest waits at the den
+      drawCell(g, g.Rom(static_cast<uint16_t>(lv + LvDenCol)), g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
     }
   }
 }
@@ -156,7 +211,8 @@ int huntAt(Game& g, int i, int c, int r, int chance) {
 void moveCreature(Game& g, int i) {
   const uint16_t s = cr(i);
   const CreatureKind& kind = kindAt(g, i);
-  const uint8_t speed = g.RAM[kind.speed];
+  const bool burrowing = kind.burrows && !kind.digs && g.RAM[s + CrDrift] != 0;
+  const uint8_t speed = g.RAM[burrowing ? RamSpGolem : kind.speed];  // digging is slow work
   int sub = g.RAM[s + CrSub] + speed;
   g.RAM[s + CrSub] = static_cast<uint8_t>(sub & 15);
   for (int steps = sub >> 4; steps > 0; --steps) {
@@ -170,11 +226,11 @@ void moveCreature(Game& g, int i) {
     g.RAM[s + CrX] = static_cast<uint8_t>(x);
     g.RAM[s + CrY] = static_cast<uint8_t>(y);
     g.RAM[s + CrAnim]++;
-    if (kind.digs) {
-      // A digger opens its tunnel as it goes; CrDrift tells it is in the earth.
+    if (kind.digs || burrowing) {
+      // A digger opens its tunnel as it goes; for the golem CrDrift tells it is in the earth.
       const int c = (x + 8) / 16, r = (y + 8) / 16;
       const bool earth = (cellAt(g, c, r) & CellDug) == 0;
-      g.RAM[s + CrDrift] = earth ? 1 : 0;
+      if (kind.digs) g.RAM[s + CrDrift] = earth ? 1 : 0;
       if (x % 16 == 8 || y % 16 == 8) openCell(g, c, r);
     }
   }
@@ -188,15 +244,33 @@ uint8_t walkCycle(const CreatureKind& k, int anim) { return cycle(k.walk, k.walk
 
 // ---------------------------------------------------------------- the kinds' own ways
 
-int beetleWay(Game& g, int i, int c, int r) { return huntAt(g, i, c, r, kindAt(g, i).wander); }
+// Cut off from Wren (she is sealed in, or a boulder bars the way), a beetle
+// digs straight towards her until it comes out into tunnels that lead to her.
+int beetleWay(Game& g, int i, int c, int r) {
+  const uint16_t s = cr(i);
+  const bool here = open(g, c, r) && reachable(g, c, r);
+  if (g.RAM[s + CrDrift] != 0 && here) g.RAM[s + CrDrift] = 0;
+  if (g.RAM[s + CrDrift] == 0 && !here && open(g, c, r)) g.RAM[s + CrDrift] = 1;
+  if (g.RAM[s + CrDrift] != 0) {
+    const int d = straightAt(g, i, c, r);
+    if (d != 0) return d;
+    return huntAt(g, i, c, r, 255);  // a boulder in the way: round it
+  }
+  return huntAt(g, i, c, r, kindAt(g, i).wander);
+}
 
 // Now and then the wisp drifts straight through the earth towards Wren for a
 // few cells, and comes back to the tunnels where it can.
 int wispWay(Game& g, int i, int c, int r) {
   const uint16_t s = cr(i);
+  // Cut off from Wren, it drifts at her through the earth until the tunnels lead to her.
+  if (g.RAM[s + CrDrift] == 0 && open(g, c, r) && !reachable(g, c, r)) {
+    g.RAM[s + CrDrift] = 1;
+    g.RAM[s + CrDriftLeft] = 1;
+  }
   if (g.RAM[s + CrDrift] != 0) {
     if (g.RAM[s + CrDriftLeft] > 0) g.RAM[s + CrDriftLeft]--;
-    if (g.RAM[s + CrDriftLeft] == 0 && open(g, c, r)) {
+    if (g.RAM[s + CrDriftLeft] == 0 && open(g, c, r) && reachable(g, c, r)) {
       g.RAM[s + CrDrift] = 0;
     } else {
       const int d = straightAt(g, i, c, r);
@@ -259,10 +333,12 @@ const CreatureKind& kindAt(const Game& g, int slot) { return kindOf(g.RAM[cr(slo
 
 bool frozen(const Game& g) { return g.RAM[RamFreeze] != 0; }
 
-bool targetable(const Game& g, int i) {
+bool sparkable(const Game& g, int i) {
   const uint8_t s = g.RAM[cr(i) + CrState];
   return s == CrActive || s == CrEmerging;
 }
+
+bool targetable(const Game& g, int i) { return sparkable(g, i) || g.RAM[cr(i) + CrState] == CrStunned; }
 
 void removeCreature(Game& g, int i, CreatureState how) {
   const uint16_t c = cr(i);
@@ -283,8 +359,21 @@ void creatures(Game& g) {
         if (!frozen(g) && --g.RAM[s + CrTime] == 0) g.RAM[s + CrState] = CrActive;
         break;
       case CrActive:
-        if (!frozen(g)) moveCreature(g, i);
+        if (!frozen(g)) {
+          moveCreature(g, i);
+          const int c = (g.RAM[s + CrX] + 8) / 16, r = (g.RAM[s + CrY] + 8) / 16;
+          // Every eighth frame of the level (never the blink clock, so a
+          // demonstration replays the same whenever it is shown).
+          const bool look = (ramWord(g, static_cast<uint16_t>(block(g) + PbTime)) & 7) == 0;
+          const bool cut = look && !reachable(g, c, r);
+          if (cut && g.RAM[s + CrStuck] < 255) g.RAM[s + CrStuck]++;
+          else if (look) g.RAM[s + CrStuck] = 0;
+        }
         if (!frozen(g) && absi(g.RAM[s + CrX] - wx) < Touch && absi(g.RAM[s + CrY] - wy) < Touch) killWren(g);
+        break;
+      case CrStunned:
+        // Dazed by the spark: still and harmless until it comes round.
+        if (!frozen(g) && --g.RAM[s + CrTime] == 0) g.RAM[s + CrState] = CrActive;
         break;
       case CrVanish:
         // The creature bursts, then its points float where it was.
@@ -311,6 +400,12 @@ void showCreature(Game& g, int i) {
       if ((g.RAM[c + CrTime] & 4) != 0) return hideShadow(g, 1 + i);
       [[fallthrough]];
     case CrActive:
+      if (!kindAt(g, i).look(g, i, code, attr)) return hideShadow(g, 1 + i);
+      if (g.RAM[c + CrDir] == DirLeft) attr |= 2;
+      break;
+    case CrStunned:
+      // Dazed, it flickers, faster as it comes round.
+      if ((g.RAM[c + CrTime] & (g.RAM[c + CrTime] < 40 ? 2 : 8)) != 0) return hideShadow(g, 1 + i);
       if (!kindAt(g, i).look(g, i, code, attr)) return hideShadow(g, 1 + i);
       if (g.RAM[c + CrDir] == DirLeft) attr |= 2;
       break;

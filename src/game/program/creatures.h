@@ -34,6 +34,7 @@ struct CreatureKind {
   int hitScore;      // offset of a spark hit's points in the score table
   uint8_t wander;    // chance in 256 of any way but back at a crossing while hunting
   bool digs;         // makes its own tunnel: goes anywhere but into a boulder
+  bool burrows;      // cut off from Wren, it digs its way to her (else it drifts through the earth)
   bool late;         // not in the rosters: comes out once a life when the level drags on
   // Behaviour: the way it takes from a cell, and its sprite while on the move
   // (code and attributes; false hides it this frame).
@@ -50,11 +51,11 @@ bool golemLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 
 inline constexpr std::array<CreatureKind, 3> CreatureKinds = {{
     {Creature::Beetle, art::BeetleWalk, 3, 6, art::BeetleCrushed, RamSpBeetle, SpBeetle, ScHit + 0, 24, false,
-     false, beetleWay, beetleLook},
+     true, false, beetleWay, beetleLook},
     {Creature::Wisp, art::WispFloat, 4, 8, art::WispCrushed, RamSpWisp, SpWisp, ScHit + 2, 64, false, false,
-     wispWay, wispLook},
+     false, wispWay, wispLook},
     {Creature::Golem, art::GolemWalk, 3, 8, art::GolemCrushed, RamSpGolem, SpGolem, ScHit + 4, 128, true, true,
-     golemWay, golemLook},
+     true, golemWay, golemLook},
 }};
 static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and crushes per kind");
 static_assert(

@@ -25,8 +25,7 @@ void powerOn(Game& g) {
   if (const ImageFault f = imageFault(g); !f.what.empty()) stopBoard(g, f);
   g.RAM[RamDsw1] = g.Rd(PortDSW1);
   g.RAM[RamDsw2] = g.Rd(PortDSW2);
-  const uint16_t hi = table(g, TocHiscores);
-  for (int k = 0; k < HiEntries * HiRecord; ++k) g.RAM[RamHiscores + k] = g.Rom(static_cast<uint16_t>(hi + k));
+  loadHiscores(g);
   g.RAM[RamRng] = 0x4B;
   g.RAM[RamRng + 1] = 0x45;
   g.RAM[RamRng + 2] = 0x53;
@@ -67,7 +66,10 @@ void video(Game& g) {
 uint8_t scriptStep(Game& g) {
   if (g.RAM[RamDemoLeft] == 0) {
     const uint16_t p = ramWord(g, RamDemoPtr);
-    if (p < RomBase || g.Rom(p) == 0) return 0;
+    if (p < RomBase || g.Rom(p) == 0) {
+      g.RAM[RamDemoOver] = 1;
+      return 0;
+    }
     g.RAM[RamDemoLeft] = g.Rom(p);
     g.RAM[RamDemoCtl] = g.Rom(static_cast<uint16_t>(p + 1));
     setRamWord(g, RamDemoPtr, static_cast<uint16_t>(p + 2));
@@ -179,21 +181,37 @@ void cast(Game& g) {
   }
 }
 
-void drawTable(Game& g, int firstRow) {
-  for (int k = 0; k < HiEntries; ++k) {
-    const int row = firstRow + 2 * k;
-    const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * k);
-    putNumber(g, 6, row, art::InkYellow, k + 1, 1, true);
-    for (int i = 0; i < 3; ++i) putChar(g, 9 + i, row, art::text(static_cast<char>(g.RAM[h + i]), art::InkWhite));
-    putNumber(g, 15, row, art::InkWhite, hiscore(g, k), 7, false);
+// How to play: the boulders' crush values, the spark's reach, the streak, the chest.
+void howToPlay(Game& g) {
+  blankScreen(g, PalAttract);
+  drawHud(g);
+  drawText(g, TxHowHead);
+  drawText(g, TxHowDig);
+  drawText(g, TxHowDrop);
+  setShadow(g, 1, 1, art::Boulder, static_cast<uint8_t>(231 - 24), 8 + 52);
+  // One creature, then two to four (rows 11 to 17), and what the drop scores.
+  for (int n = 1; n <= 4; ++n) {
+    const int row = 9 + 2 * n;
+    putNumber(g, 5, row, art::InkYellow, n, 1, true);
+    drawTextAt(g, n == 1 ? TxHowCreature : TxHowCreatures, 7, row);
+    putNumber(g, 18, row, art::InkYellow, scoreWord(g, ScCrush + 2 * (n - 1)), 5, false);
   }
+  setShadow(g, 2, 1, art::BeetleCrushed, static_cast<uint8_t>(231 - 24), static_cast<uint8_t>(8 + 8 * 13));
+  drawText(g, TxHowSpark);
+  putNumber(g, 16, 20, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
+  const uint16_t sc = table(g, TocScores);
+  drawText(g, TxHowGems);
+  putNumber(g, 3, 23, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStreakLen)), 1, true);
+  putNumber(g, 20, 23, art::InkYellow, scoreWord(g, ScStreak), 5, false);
+  drawText(g, TxHowChest);
+  attractWait(g, 6 * FramesPerSecond, TextCount);
 }
 
 void hiTable(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
   drawText(g, TxHiHead);
-  drawTable(g, 9);
+  drawHiTable(g, 9, 0);
   attractWait(g, 4 * FramesPerSecond, TextCount);
 }
 
@@ -208,6 +226,7 @@ uint16_t attract(Game& g) {
   g.RAM[RamTwoPlayer] = 0;
   title(g);
   cast(g);
+  howToPlay(g);
   hiTable(g);
   return EntryDemo;
 }
@@ -217,14 +236,18 @@ uint16_t demo(Game& g) {
   g.RAM[RamInGame] = 0;
   g.RAM[RamTwoPlayer] = 0;
   g.RAM[RamPlayers] = 1;
-  // The demonstration replays the same game every time: a fixed seed and the
-  // scripted controls are all that steer it.
-  g.RAM[RamRng] = 0x57;
-  g.RAM[RamRng + 1] = 0x52;
-  g.RAM[RamRng + 2] = 0x45;
-  g.RAM[RamRng + 3] = 0x4E;
-  setRamWord(g, RamDemoPtr, table(g, TocDemo));
+  // The demonstrations take turns; each replays the same game every time: its
+  // level, its seed and its scripted controls are all that steer it.
+  const uint16_t demos = table(g, TocDemo);
+  const int count = g.Rom(demos);
+  if (g.RAM[RamDemoNext] >= count) g.RAM[RamDemoNext] = 0;
+  const uint16_t d = static_cast<uint16_t>(demos + 1 + DemoRecord * g.RAM[RamDemoNext]);
+  g.RAM[RamDemoNext] = static_cast<uint8_t>((g.RAM[RamDemoNext] + 1) % count);
+  g.RAM[RamDemoLevel] = g.Rom(static_cast<uint16_t>(d + DmLevel));
+  for (int k = 0; k < 4; ++k) g.RAM[RamRng + k] = g.Rom(static_cast<uint16_t>(d + DmSeed + k));
+  setRamWord(g, RamDemoPtr, word(g, static_cast<uint16_t>(d + DmScript)));
   g.RAM[RamDemoLeft] = 0;
+  g.RAM[RamDemoOver] = 0;
   const uint16_t next = runPlay(g, true);
   g.Wr(PortSound, snd::StopAll);
   return next;
@@ -269,51 +292,6 @@ uint16_t play(Game& g) {
   return runPlay(g, false);
 }
 
-// Initials of player p for rank: the stick turns the letter, fire (or right)
-// sets it and moves on, left goes back; the table takes what stands after 30 s.
-void initials(Game& g, int p, int rank) {
-  blankScreen(g, PalAttract);
-  g.RAM[RamPlayer] = static_cast<uint8_t>(p);
-  g.Wr(PortVidCtl, cocktail(g) && p == 1 ? VidCtlFlip : 0);
-  drawText(g, TxInitHead);
-  drawTextAt(g, p ? TxPlayer2 : TxPlayer1, 11, 12);
-  drawText(g, TxInitEnter);
-  drawText(g, TxInitHelp);
-  putNumber(g, 12, 19, art::InkWhite, score(g, p), 6, false);
-  music(g, snd::HighScore);
-  const uint16_t e = RamEntry;
-  g.RAM[e] = g.RAM[e + 1] = g.RAM[e + 2] = 'A';
-  int pos = 0, hold = 0;
-  for (int t = 0; t < 30 * FramesPerSecond && pos < 3; ++t) {
-    frame(g);
-    const uint8_t ctl = g.RAM[RamCtl];
-    const bool up = (ctl & InUp) != 0, down = (ctl & InDown) != 0;
-    hold = (up || down) ? hold + 1 : 0;
-    if (hold == 1 || (hold > 20 && hold % 6 == 0)) {
-      int letter = g.RAM[e + pos] + (up ? 1 : -1);
-      if (letter > 'Z') letter = 'A';
-      if (letter < 'A') letter = 'Z';
-      g.RAM[e + pos] = static_cast<uint8_t>(letter);
-    }
-    if (edge(g, InFire) || edge(g, InRight)) ++pos;
-    else if (edge(g, InLeft) && pos > 0) --pos;
-    g.RAM[RamCtlPrev] = ctl;
-    for (int i = 0; i < 3; ++i) {
-      const bool lit = i != pos || (g.RAM[RamBlink] & 8) != 0;
-      putChar(g, 13 + i, 16, lit ? art::text(static_cast<char>(g.RAM[e + i]), art::InkYellow) : art::Blank);
-    }
-  }
-  for (int k = HiEntries - 1; k > rank; --k)
-    for (int i = 0; i < HiRecord; ++i)
-      g.RAM[RamHiscores + HiRecord * k + i] = g.RAM[RamHiscores + HiRecord * (k - 1) + i];
-  const uint16_t h = static_cast<uint16_t>(RamHiscores + HiRecord * rank);
-  const int64_t s = score(g, p);
-  for (int i = 0; i < 3; ++i) g.RAM[h + i] = g.RAM[e + i];
-  g.RAM[h + 3] = static_cast<uint8_t>(s & 0xFF);
-  g.RAM[h + 4] = static_cast<uint8_t>((s >> 8) & 0xFF);
-  g.RAM[h + 5] = static_cast<uint8_t>((s >> 16) & 0xFF);
-}
-
 uint16_t gameOver(Game& g) {
   g.RAM[RamMode] = ModeOver;
   clearSprites(g);
@@ -323,25 +301,22 @@ uint16_t gameOver(Game& g) {
   for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
   keepScores(g);
   g.RAM[RamInGame] = 0;
-  bool entered = false;
+  g.RAM[RamNewRanks] = 0;
   for (int p = 0; p < g.RAM[RamPlayers]; ++p) {
-    const int64_t s = score(g, p);
-    int rank = HiEntries;
-    while (rank > 0 && s > hiscore(g, rank - 1)) --rank;
-    if (rank < HiEntries && s > 0) {
-      initials(g, p, rank);
-      entered = true;
-    }
+    const int rank = hiRank(g, score(g, p));
+    if (rank < HiEntries) enterInitials(g, p, rank);
   }
   g.RAM[RamPlayer] = 0;
   g.Wr(PortVidCtl, 0);
-  if (entered) {
+  if (g.RAM[RamNewRanks] != 0) {
     blankScreen(g, PalAttract);
     g.Wr(PortSound, snd::StopMusic);
     drawHud(g);
     drawText(g, TxHiHead);
-    drawTable(g, 9);
-    for (int t = 0; t < 3 * FramesPerSecond; ++t) frame(g);
+    for (int t = 0; t < 3 * FramesPerSecond; ++t) {
+      drawHiTable(g, 9, g.RAM[RamNewRanks]);
+      frame(g);
+    }
   }
   return (g.RAM[RamCredits] > 0 && !freePlay(g)) ? EntryCredit : EntryAttract;
 }

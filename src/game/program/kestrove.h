@@ -36,6 +36,12 @@ inline constexpr uint16_t RamBlink = 0x0F;     // counts frames, for blinking
 inline constexpr uint16_t RamDemoPtr = 0x12;   // 2 bytes: script address
 inline constexpr uint16_t RamDemoLeft = 0x14;  // frames left of the current script step
 inline constexpr uint16_t RamDemoCtl = 0x15;   // control byte of the current script step
+inline constexpr uint16_t RamDemoNext = 0x16;  // the demonstration to show next
+inline constexpr uint16_t RamDemoLevel = 0x17; // the level of the one showing
+inline constexpr uint16_t RamDemoOver = 0x18;  // its script has run out
+// In the demonstrations the golem comes out after at most this many seconds,
+// so that each shows it within a minute.
+inline constexpr int DemoGolemSeconds = 20;
 inline constexpr uint16_t RamInGame = CellInGame;      // contract: a game is in progress
 inline constexpr uint16_t RamPlayer = CellPlayer;      // contract: current player, bit 0
 inline constexpr uint16_t RamTwoPlayer = CellTwoPlayer;  // contract: a two-player game
@@ -62,6 +68,7 @@ inline constexpr uint16_t RamSpSpark = 0x8D;
 inline constexpr uint16_t RamLayout = 0x8E;     // layout of this level, 0-9
 inline constexpr uint16_t RamGlint = 0x8F;      // gem glint phase shown
 inline constexpr uint16_t RamMusic = 0x90;      // music command playing
+inline constexpr uint16_t RamTimeBonus = 0x91;  // 2 bytes: the time bonus of the last level cleared
 enum PlayState : uint8_t { PlayIntro, PlayOn, PlayDying, PlayClear };
 
 // Wren. Her position is sprite record 7 itself (PlayerPosA, PlayerPosB).
@@ -83,8 +90,9 @@ enum SparkState : uint8_t { SparkReady, SparkFlying, SparkRecharge };
 inline constexpr uint16_t RamCreatures = 0x100;
 inline constexpr int CreatureSlots = 4;
 inline constexpr int CrState = 0, CrKind = 1, CrX = 2, CrY = 3, CrDir = 4, CrSub = 5, CrAnim = 6, CrTime = 7,
-                     CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11;
-enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup };
+                     CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11,
+                     CrStuck = 12;  // how long it has been cut off from Wren, in steps of 8 frames (up to 255)
+enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup, CrStunned };
 
 // Boulders on the move (wobbling, falling, cracking) and score pop-ups: BoulderSlots
 // records of 16 bytes; slot k shows in sprite record 5 + k.
@@ -112,6 +120,8 @@ inline constexpr int PbExtra = 0xB9;     // the extra life was given
 inline constexpr int PbReady = 0xBA;     // the field holds the current level
 inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
 inline constexpr int PbGolem = 0xBD;     // GolemState below
+inline constexpr int PbGemsTaken = 0xBE; // gems collected on this level (for the tally)
+inline constexpr int PbCrushes = 0xBF;   // creatures crushed on this level
 enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
 enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 
@@ -121,7 +131,17 @@ inline constexpr uint16_t RamHiscores = 0x500;
 inline constexpr uint16_t RamLastScores = 0x530;
 // Initials entry and service mode scratch.
 inline constexpr uint16_t RamEntry = 0x520;
+inline constexpr uint16_t RamNewRanks = 0x523;  // bit k: rank k was entered in the game just over
 inline constexpr uint16_t RamService = 0x540;
+
+// The battery-backed RAM (Game::NVRAM): "KH", a version byte, a spare byte,
+// the HiEntries records as in RAM, and a weighted 16-bit sum of what precedes
+// it. What fails the check is replaced by the ROM's table.
+inline constexpr uint8_t NvVersion = 1;
+inline constexpr int NvTable = 4;
+inline constexpr int NvSum = NvTable + HiEntries * HiRecord;  // 34, 2 bytes little endian
+inline constexpr int InitialsSeconds = 30;
+static_assert(NvSum + 2 <= static_cast<int>(NVRAMSize));
 
 // Characters of the game's own (rom/art/program_extra.txt), in the range the
 // art catalogue leaves to the game program.
@@ -229,6 +249,15 @@ void drawLives(Game& g);
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);
 
+// ---------------------------------------------------------------- hiscores.cpp: the high score table
+
+bool nvValid(const Game& g);                     // the battery RAM holds a sound table
+void loadHiscores(Game& g);                      // power-on: from the battery RAM, else the ROM's
+void storeHiscores(Game& g);                     // the table into the battery RAM
+int hiRank(const Game& g, int64_t score);        // where a score would go; HiEntries when nowhere
+void drawHiTable(Game& g, int firstRow, uint8_t lit);  // lit: bit k highlights rank k
+void enterInitials(Game& g, int p, int rank);    // the initials entry, then the score into the table
+
 // ---------------------------------------------------------------- field.cpp
 
 void setCell(Game& g, int c, int r, uint8_t v);  // off the field: ignored
@@ -263,7 +292,8 @@ void showWren(Game& g);
 // ---------------------------------------------------------------- creatures.cpp (and creatures.h)
 
 bool frozen(const Game& g);
-bool targetable(const Game& g, int i);           // active or coming out: a spark or a boulder can get it
+bool targetable(const Game& g, int i);           // out, coming out or stunned: a boulder can get it
+bool sparkable(const Game& g, int i);            // out or coming out, not stunned: the spark can stun it
 void removeCreature(Game& g, int i, CreatureState how);
 void creatures(Game& g);                         // a frame of them: coming out, moving, catching Wren
 void showCreature(Game& g, int i);

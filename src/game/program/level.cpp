@@ -22,6 +22,8 @@ void loadLevel(Game& g) {
   g.RAM[b + PbRemoved] = 0;
   g.RAM[b + PbChest] = ChestNotYet;
   g.RAM[b + PbGolem] = GolemNotOut;
+  g.RAM[b + PbGemsTaken] = 0;
+  g.RAM[b + PbCrushes] = 0;
   setRamWord(g, static_cast<uint16_t>(b + PbTime), 0);
   g.RAM[b + PbReady] = 1;
 }
@@ -64,7 +66,8 @@ void resetActors(Game& g) {
   g.RAM[RamFreeze] = 0;
   g.RAM[RamStreak] = 0;
   g.RAM[RamStreakTime] = 255;
-  g.RAM[RamSpawnTime] = 150;  // a moment's peace at the start of a life
+  // A moment's peace at the start of a life, shorter as the creatures come faster.
+  g.RAM[RamSpawnTime] = static_cast<uint8_t>(g.RAM[RamSpGap] / 2 + 30);
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;

@@ -13,6 +13,10 @@ namespace game::kes {
 
 namespace {
 
+// The dying sequence lasts as long as the lost-life tune (3.7 s), so the next
+// life's level-start call never cuts it.
+constexpr int DyingFrames = 215;
+
 void showAll(Game& g) {
   showWren(g);
   for (int i = 0; i < CreatureSlots; ++i) showCreature(g, i);
@@ -53,7 +57,7 @@ void check(Game& g) {
   for (int i = 0; i < CreatureSlots; ++i) {
     const uint16_t s = cr(i);
     const int st = g.RAM[s + CrState], kind = g.RAM[s + CrKind];
-    if (st > CrPopup) fault("creature " + std::to_string(i) + ": bad state " + std::to_string(st));
+    if (st > CrStunned) fault("creature " + std::to_string(i) + ": bad state " + std::to_string(st));
     if (st != CrFree && !isCreature(kind)) fault("creature " + std::to_string(i) + ": bad kind " + std::to_string(kind));
     if (st != CrFree && (g.RAM[s + CrX] > 16 * (FieldCols - 1) || g.RAM[s + CrY] > 16 * (FieldRows - 1)))
       fault("creature " + std::to_string(i) + ": off the field");
@@ -90,6 +94,39 @@ void playFrame(Game& g) {
     g.RAM[RamPlayState] = PlayClear;
     setRamWord(g, RamStateTime, 0);
     music(g, snd::LevelClear);
+  }
+}
+
+// The level's tally under "LEVEL CLEAR", a line every half second: the gems
+// gathered, the creatures crushed, and a bonus for the seconds to spare
+// before the golem would have come (TimeBonusStep points each), which is
+// added to the score.
+constexpr int ClearFrames = 230;
+constexpr int TimeBonusStep = 20;
+
+int timeBonus(const Game& g) {
+  const uint16_t pb = block(g);
+  const int seconds = g.Rom(static_cast<uint16_t>(lvRec(g) + LvGolem));
+  const int taken = ramWord(g, static_cast<uint16_t>(pb + PbTime)) / FramesPerSecond;
+  return taken < seconds ? (seconds - taken) * TimeBonusStep : 0;
+}
+
+void tallyLine(Game& g, TextId id, int64_t v) {
+  drawText(g, id);
+  const uint16_t rec = textRecord(g, id);
+  const int col = g.Rom(rec), row = g.Rom(static_cast<uint16_t>(rec + 1)), len = g.Rom(static_cast<uint16_t>(rec + 3));
+  putNumber(g, col + len - 5, row, art::InkBoxed, v, 5, false);
+}
+
+void tally(Game& g, int t) {
+  const uint16_t pb = block(g);
+  if (t == 30) tallyLine(g, TxTallyGems, g.RAM[pb + PbGemsTaken]);
+  if (t == 60) tallyLine(g, TxTallyCrushed, g.RAM[pb + PbCrushes]);
+  if (t == 90) {
+    const int bonus = timeBonus(g);
+    setRamWord(g, RamTimeBonus, static_cast<uint16_t>(bonus));
+    tallyLine(g, TxTallyTime, bonus);
+    if (bonus > 0) addScore(g, bonus);
   }
 }
 
@@ -139,7 +176,7 @@ uint8_t playLife(Game& g, bool demo) {
     frame(g);
     switch (g.RAM[RamPlayState]) {
       case PlayOn:
-        if (demo && g.RAM[RamDemoLeft] == 0 && g.Rom(ramWord(g, RamDemoPtr)) == 0) return PlayOn;
+        if (demo && g.RAM[RamDemoOver]) return PlayOn;  // only if a script ends before its play does
         playFrame(g);
         if (g.RAM[RamPlayState] == PlayOn) showAll(g);
         break;
@@ -147,10 +184,15 @@ uint8_t playLife(Game& g, bool demo) {
         dyingFrame(g);
         const uint16_t t = ramWord(g, RamStateTime);
         setRamWord(g, RamStateTime, static_cast<uint16_t>(t + 1));
-        for (int i = 0; i < CreatureSlots; ++i) showCreature(g, i);
+        for (int i = 0; i < CreatureSlots; ++i) {
+          // The creature that caught her is not drawn over her fall.
+          const uint16_t c = cr(i);
+          if (absi(g.RAM[c + CrX] - wrenX(g)) < 16 && absi(g.RAM[c + CrY] - wrenY(g)) < 16) hideShadow(g, 1 + i);
+          else showCreature(g, i);
+        }
         for (int k = 0; k < BoulderSlots; ++k) showBoulder(g, k);
         hideShadow(g, 0);
-        if (t >= 150) return PlayDying;
+        if (t >= DyingFrames) return PlayDying;
         break;
       }
       default: {
@@ -160,8 +202,9 @@ uint8_t playLife(Game& g, bool demo) {
           clearSprites(g);
           drawText(g, TxClear);
         }
+        tally(g, t);
         setShadow(g, PlayerSprite, 1, art::WrenCheer, 0, 0);
-        if (t >= 150) return PlayClear;
+        if (t >= ClearFrames) return PlayClear;
         break;
       }
     }
@@ -195,7 +238,8 @@ uint16_t runPlay(Game& g, bool demo) {
   const int players = demo ? 1 : g.RAM[RamPlayers];
   startPlayer(g, 0, demo ? 1 : startLives(g));
   startPlayer(g, 1, players == 2 ? startLives(g) : 0);
-  g.RAM[RamLevel1] = 1;
+  if (demo) g.RAM[blockOf(0) + PbLevel] = g.RAM[RamDemoLevel];
+  g.RAM[RamLevel1] = g.RAM[blockOf(0) + PbLevel];
   g.RAM[RamLevel2] = players == 2 ? 1 : 0;
   switchTo(g, 0);
   for (;;) {

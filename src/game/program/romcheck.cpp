@@ -106,7 +106,16 @@ ImageFault imageFault(const Game& g) {
   if (!im.has(scores, ScoreTableSize)) return tableFault("SCORES");
   if (im.at(scores + ScStreakLen) == 0) return tableFault("GEM STREAK LENGTH 0");
   if (!im.has(im.table(TocPalettes), 16u * PaletteCount)) return tableFault("PALETTES");
-  if (!scriptInside(im, im.table(TocDemo))) return tableFault("DEMONSTRATION SCRIPT");
+  const uint32_t demos = im.table(TocDemo);
+  if (!im.has(demos, 1) || im.at(demos) < 1 || im.at(demos) > DemoMax ||
+      !im.has(demos, 1u + DemoRecord * im.at(demos)))
+    return tableFault("DEMONSTRATIONS");
+  for (uint32_t k = 0; k < im.at(demos); ++k) {
+    const uint32_t d = demos + 1 + DemoRecord * k;
+    const int level = im.at(d + DmLevel);
+    if (level < 1 || level > LevelCount || !scriptInside(im, im.word(d + DmScript)))
+      return tableFault("DEMONSTRATION " + std::to_string(k + 1));
+  }
   if (!im.has(im.table(TocHiscores), HiEntries * HiRecord)) return tableFault("HIGH SCORES");
   return {};
 }

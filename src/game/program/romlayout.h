@@ -39,7 +39,7 @@ enum Toc : uint8_t {
   TocSpeeds = 2,    // the speed table
   TocScores = 3,    // the score table
   TocPalettes = 4,  // PaletteCount records of 16 palette bytes
-  TocDemo = 5,      // the demonstration's input script
+  TocDemo = 5,      // the demonstrations: level, seed and input script of each
   TocHiscores = 6,  // the high score table at power-on
   TocCount = 7,
 };
@@ -83,7 +83,11 @@ inline constexpr int SpSpark = 2;
 inline constexpr int SpFastBonus = 3;    // added to creature speeds with CREATURE SPEED FAST
 inline constexpr int SpRepeatBonus = 4;  // added per pass after level 10
 inline constexpr int SpRepeatMax = 5;    // cap of the pass bonus
-inline constexpr int SpHead = 8;
+inline constexpr int SpSparkReach = 6;   // cells the spark flies, straight on, before it fades
+inline constexpr int SpSparkHitRest = 7; // frames it recharges after a hit ...
+inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
+inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
+inline constexpr int SpHead = 12;
 inline constexpr int SpBeetle = 0;
 inline constexpr int SpWisp = 1;
 inline constexpr int SpGolem = 2;
@@ -113,7 +117,15 @@ inline constexpr std::array<std::string_view, PaletteCount> PaletteNames = {"TIT
 inline constexpr int HiEntries = 5;
 inline constexpr int HiRecord = 6;
 
-// Demonstration script: pairs (frames, control byte active high), ended by frames 0.
+// Demonstrations: a count (1 to DemoMax), then per demonstration its level,
+// the four seed bytes of the random generator and the address of its script
+// (little endian); then the scripts: pairs (frames, control byte active high),
+// each ended by frames 0.
+inline constexpr int DemoMax = 4;
+inline constexpr int DemoRecord = 7;
+inline constexpr int DmLevel = 0;
+inline constexpr int DmSeed = 1;
+inline constexpr int DmScript = 5;
 
 // Text records: column, row, font (colour), length, then the characters in ASCII.
 enum TextId : uint8_t {
@@ -127,6 +139,9 @@ enum TextId : uint8_t {
   TxInitHead, TxInitEnter, TxInitHelp,
   TxSvcHead, TxSvcInputs, TxSvcDips, TxSvcPalette, TxSvcHatch, TxSvcSound, TxSvcNext,
   TxSvcP1, TxSvcP2, TxSvcSys, TxSvcSw1, TxSvcSw2, TxSvcCommand, TxSvcFire,
+  TxInitRank, TxInitTime,
+  TxTallyGems, TxTallyCrushed, TxTallyTime,
+  TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -140,6 +155,9 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "INIT_HEAD", "INIT_ENTER", "INIT_HELP",
     "SVC_HEAD", "SVC_INPUTS", "SVC_DIPS", "SVC_PALETTE", "SVC_HATCH", "SVC_SOUND", "SVC_NEXT",
     "SVC_P1", "SVC_P2", "SVC_SYS", "SVC_SW1", "SVC_SW2", "SVC_COMMAND", "SVC_FIRE",
+    "INIT_RANK", "INIT_TIME",
+    "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
+    "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -101,6 +101,7 @@ void collect(Game& g) {
   if ((v & CellGem) != 0 && (v & CellDug) != 0) {
     setCell(g, c, r, static_cast<uint8_t>(v & ~CellGem));
     if (g.RAM[pb + PbGems] > 0) g.RAM[pb + PbGems]--;
+    if (g.RAM[pb + PbGemsTaken] < 255) g.RAM[pb + PbGemsTaken]++;
     const uint16_t sc = table(g, TocScores);
     const int gap = g.Rom(static_cast<uint16_t>(sc + ScStreakGap));
     const int len = g.Rom(static_cast<uint16_t>(sc + ScStreakLen));

@@ -48,7 +48,7 @@ struct Board {
   std::unique_ptr<game::Game> g;
   std::vector<game::Event> events;
 
-  explicit Board(uint8_t dsw1 = 0x3F, uint8_t dsw2 = 0xEB) : g(game::New(image())) {
+  explicit Board(uint8_t dsw1 = 0x3F, uint8_t dsw2 = 0xEB, const std::vector<uint8_t>& img = image()) : g(game::New(img)) {
     g->DSW1 = dsw1;
     g->DSW2 = dsw2;
     g->OnEvent = [this](const game::Event& e) { events.push_back(e); };
@@ -114,5 +114,22 @@ struct Board {
     return n;
   }
 };
+
+// The text on screen row `row` (blank cells as spaces), decoded from the font banks.
+inline std::string rowText(const game::Game& g, int row) {
+  std::string s;
+  for (int col = 0; col < 30; ++col) {
+    const uint16_t code = kes::charAt(g, col, row);
+    const int c = code & 0xFF;
+    s += (code >> 8) <= 3 && c >= 32 && c <= 95 ? static_cast<char>(c) : ' ';
+  }
+  return s;
+}
+
+inline bool onScreen(const game::Game& g, const std::string& text) {
+  for (int row = 0; row < 30; ++row)
+    if (rowText(g, row).find(text) != std::string::npos) return true;
+  return false;
+}
 
 }  // namespace kestest

@@ -2,6 +2,7 @@
 // the switches, on a real board running Kestrove.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "game/program/codes.h"
@@ -14,22 +15,8 @@ namespace {
 using kestest::Board;
 namespace kes = game::kes;
 
-// The text on screen row `row` (blank cells as spaces), decoded from the font banks.
-std::string rowText(const game::Game& g, int row) {
-  std::string s;
-  for (int col = 0; col < 30; ++col) {
-    const uint16_t code = kes::charAt(g, col, row);
-    const int c = code & 0xFF;
-    s += (code >> 8) <= 3 && c >= 32 && c <= 95 ? static_cast<char>(c) : ' ';
-  }
-  return s;
-}
-
-bool onScreen(const game::Game& g, const std::string& text) {
-  for (int row = 0; row < 30; ++row)
-    if (rowText(g, row).find(text) != std::string::npos) return true;
-  return false;
-}
+using kestest::onScreen;
+using kestest::rowText;
 
 TEST(SelfTest, ShowsRamAndRomOkWithinASecondThenAttract) {
   Board b;
@@ -60,13 +47,19 @@ TEST(SelfTest, BadRomSumStopsTheBoard) {
   EXPECT_EQ(g->Frames, 99);
 }
 
-TEST(Attract, TitleThenCastThenTableThenDemo) {
+TEST(Attract, TitleThenCastThenHowToPlayThenTableThenDemo) {
   Board b;
   ASSERT_TRUE(b.attract());
   b.frames(30);
   EXPECT_TRUE(onScreen(*b.g, "DIG DEEP - GATHER THE GEMS"));
   EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::TitlePage, false));
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "THE CREATURES OF THE DEEP"); }, 400));
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "HOW TO PLAY"); }, 600));
+  // The card's crush values come from the score table.
+  EXPECT_NE(kestest::rowText(*b.g, 17).find("4 CREATURES   6000"), std::string::npos) << kestest::rowText(*b.g, 17);
+  EXPECT_TRUE(onScreen(*b.g, "SPARK STUNS - 3 CELLS AHEAD"));
+  EXPECT_NE(kestest::rowText(*b.g, 23).find("8 GEMS IN A ROW"), std::string::npos) << kestest::rowText(*b.g, 23);
+  EXPECT_NE(kestest::rowText(*b.g, 23).find("500"), std::string::npos);
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "BEST TUNNELLERS"); }, 600));
   EXPECT_TRUE(onScreen(*b.g, "WRN"));
   EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 400));
@@ -273,6 +266,82 @@ TEST(Scores, TheLastGamesScoreStaysUpBetweenGamesAndThroughTheDemo) {
   ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 3000));
   b.frames(5);
   EXPECT_NE(rowText(*b.g, 1).find("  3000"), std::string::npos) << rowText(*b.g, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The wide layouts show board rows 16-231 in their centre column, less the two
+// bottom status areas, and move the status areas into the side panels. A
+// character cell that straddles those edges is cut in two or lost.
+struct box {
+  int x, y, w, h;
+  bool holds(int cx, int cy) const { return cx >= x && cy >= y && cx + 8 <= x + w && cy + 8 <= y + h; }
+  bool meets(int cx, int cy) const { return cx < x + w && cx + 8 > x && cy < y + h && cy + 8 > y; }
+};
+constexpr box topAreas[] = {{16, 0, 48, 16}, {64, 0, 64, 16}, {146, 0, 46, 16}, {192, 0, 44, 16}};
+constexpr box bottomAreas[] = {{8, 208, 20, 16}, {222, 216, 14, 8}};
+
+// Cells of the screen that the wide layouts would cut, as "col,row" strings.
+std::vector<std::string> cutCells(const game::Game& g) {
+  std::vector<std::string> cut;
+  for (int row = 0; row < 30; ++row)
+    for (int col = 0; col < 30; ++col) {
+      const uint16_t code = kes::charAt(g, col, row);
+      if (code == game::art::Blank || ((code & 0xFF) == ' ' && (code >> 8) <= 2)) continue;
+      const int x = 8 * col, y = 8 * row;
+      bool ok = false;
+      for (const box& a : topAreas) ok = ok || a.holds(x, y);
+      for (const box& a : bottomAreas) ok = ok || a.holds(x, y);
+      if (!ok && y >= 16 && y + 8 <= 232) {
+        ok = true;
+        for (const box& a : bottomAreas) ok = ok && !a.meets(x, y);
+      }
+      if (!ok) cut.push_back(std::to_string(col) + "," + std::to_string(row));
+    }
+  return cut;
+}
+
+TEST(WideLayouts, EveryScreenFitsTheCentreColumnAndTheStatusAreas) {
+  const struct {
+    const char* name;
+    uint8_t dsw2;
+    std::function<bool(Board&)> reach;
+  } screens[] = {
+      {"title", 0xEB, [](Board& b) { return b.until([&] { return onScreen(*b.g, "INSERT COIN"); }, 300); }},
+      {"cast", 0xEB, [](Board& b) { return b.until([&] { return onScreen(*b.g, "CHEST"); }, 1000); }},
+      {"table", 0xEB, [](Board& b) { return b.until([&] { return onScreen(*b.g, "BEST TUNNELLERS"); }, 1500); }},
+      {"credit", 0xEB, [](Board& b) { return b.attract() && (b.coin(), b.until([&] { return onScreen(*b.g, "CREDIT"); }, 10)); }},
+      {"level intro", 0xEB, [](Board& b) {
+         if (!b.attract()) return false;
+         b.coin();
+         b.start(1);
+         return onScreen(*b.g, "READY!");
+       }},
+      {"in play", 0xEB, [](Board& b) { return b.play(); }},
+      {"service inputs", 0x6B, [](Board& b) { b.frames(3); return onScreen(*b.g, "INPUTS"); }},
+      {"service palette", 0x6B, [](Board& b) { b.frames(3); b.start(1); b.frame(); return onScreen(*b.g, "PALETTE"); }},
+      {"service sound", 0x6B, [](Board& b) {
+         b.frames(3);
+         for (int k = 0; k < 3; ++k) {
+           b.start(1);
+           b.frame();
+         }
+         return onScreen(*b.g, "SOUND TEST");
+       }},
+  };
+  for (const auto& s : screens) {
+    Board b(0x3F, s.dsw2);
+    ASSERT_TRUE(s.reach(b)) << s.name;
+    b.frames(40);  // blinking texts come and go: look at a few moments
+    std::vector<std::string> cut;
+    for (int t = 0; t < 4; ++t) {
+      for (const auto& c : cutCells(*b.g)) cut.push_back(c);
+      b.frames(9);
+    }
+    EXPECT_TRUE(cut.empty()) << s.name << ": " << testing::PrintToString(cut);
+  }
 }
 
 }  // namespace

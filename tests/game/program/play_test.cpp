@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <queue>
 #include <random>
+#include <set>
+#include <string>
 
+#include "game/program/bots.h"
 #include "game/program/fixture.h"
 #include "game/program/codes.h"
 #include "sound/program/commands.h"
@@ -33,6 +37,20 @@ void putCreature(Board& b, int i, int kind, int c, int r) {
 }
 
 void freeze(Board& b) { b.g->RAM[kes::RamFreeze] = 255; }
+
+// Level 1 runs to two frames before its golem's time, then five more frames;
+// whether the hurry-up music was sent.
+bool golemTime(Board& b) {
+  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
+  bool hurry = false;
+  for (int t = 0; t < 5; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
+    b.g->SndCmds.clear();
+  }
+  return hurry;
+}
 
 class Play : public testing::Test {
  protected:
@@ -100,9 +118,9 @@ TEST_F(Play, ABoulderLandingOnWrenCostsALife) {
   EXPECT_EQ(b.wrenX(), 64) << "back at her start";
 }
 
-TEST_F(Play, TheSparkHitsOnceAndRecharges) {
+TEST_F(Play, TheSparkStunsOnceAndRecharges) {
   freeze(b);
-  putCreature(b, 0, 2, 8, 10);  // a wisp down the tunnel to the right of Wren
+  putCreature(b, 0, 2, 7, 10);  // a wisp three cells down the tunnel to the right of Wren
   b.hold(kes::InFire);
   b.frame();
   b.hold(0);
@@ -112,8 +130,9 @@ TEST_F(Play, TheSparkHitsOnceAndRecharges) {
   ASSERT_EQ(b.count(game::EventHit), 1);
   EXPECT_EQ(b.events[0].Kind, game::EventShot);
   EXPECT_EQ(b.events[1].Enemy, 2);
-  EXPECT_EQ(b.score(), 300);
-  EXPECT_EQ(b.ram(pb() + kes::PbRemoved), 1);
+  EXPECT_EQ(b.score(), 80);
+  EXPECT_EQ(b.ram(slot(0) + kes::CrState), kes::CrStunned) << "stunned, not removed";
+  EXPECT_EQ(b.ram(pb() + kes::PbRemoved), 0);
   // Held fire does not throw again; a new press during the recharge neither.
   b.hold(kes::InFire);
   b.frames(10);
@@ -122,7 +141,60 @@ TEST_F(Play, TheSparkHitsOnceAndRecharges) {
   b.frames(60);
   b.hold(kes::InFire);
   b.frame();
+  b.hold(0);
   EXPECT_EQ(b.count(game::EventShot), 2);
+  b.frames(30);
+  EXPECT_EQ(b.count(game::EventHit), 1) << "a stunned creature is not hit again";
+  // Stunned, it is harmless; it comes round after its time.
+  b.g->RAM[kes::RamFreeze] = 0;
+  kes::placeWren(*b.g, 7 * 16, 160);
+  b.frame();
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
+  kes::placeWren(*b.g, 4 * 16, 160);
+  ASSERT_TRUE(b.until([&] { return b.ram(slot(0) + kes::CrState) == kes::CrActive; }, 200));
+}
+
+// The spark reaches three cells straight on along open tunnel and no further:
+// not round a corner, not into earth; a miss costs a long recharge, a hit a
+// short one. Level 1: Wren at (4, 10), open tunnel (5..9, 10), a shaft up at
+// column 5, earth to her left.
+TEST(Spark, AShortRangeToolWhoseMissCosts) {
+  const struct {
+    const char* name;
+    int facing;
+    int col, row;  // a frozen wisp
+    bool hit;
+  } cases[] = {
+      {"three cells on", game::DirRight, 7, 10, true},
+      {"one cell on", game::DirRight, 5, 10, true},
+      {"four cells on: out of reach", game::DirRight, 8, 10, false},
+      {"round the corner", game::DirRight, 5, 9, false},
+      {"behind her", game::DirLeft, 6, 10, false},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    ASSERT_TRUE(b.play());
+    b.events.clear();
+    freeze(b);
+    putCreature(b, 0, 2, c.col, c.row);
+    b.g->RAM[kes::RamDir] = static_cast<uint8_t>(c.facing << 4 | c.facing);
+    b.hold(kes::InFire);
+    b.frame();
+    b.hold(0);
+    b.frames(40);
+    EXPECT_EQ(b.count(game::EventShot), 1) << c.name;
+    EXPECT_EQ(b.count(game::EventHit), c.hit ? 1 : 0) << c.name;
+    ASSERT_EQ(b.ram(kes::RamSpark), kes::SparkRecharge) << c.name;
+    // Ready again after the recharge: 60 frames from a hit, 200 from a miss.
+    const int rest = c.hit ? 60 : 200;
+    int frames = 40;
+    while (b.ram(kes::RamSpark) != kes::SparkReady && frames < 400) {
+      b.frame();
+      ++frames;
+    }
+    EXPECT_GE(frames, rest) << c.name;
+    EXPECT_LE(frames, rest + 20) << c.name;
+  }
 }
 
 TEST_F(Play, GemsScoreAndEveryEighthOfAStreakIsWorth500) {
@@ -172,6 +244,29 @@ TEST_F(Play, LastGemClearsTheLevel) {
   EXPECT_EQ(b.ram(pb() + kes::PbLevel), 2);
   for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], game::art::LevelPalettes[1][r]);
   EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[1], false));
+}
+
+TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) b.setCell(c, r, b.cell(c, r) & ~kes::CellGem);
+  b.setCell(5, 10, b.cell(5, 10) | kes::CellGem);
+  b.g->RAM[pb() + kes::PbGems] = 1;
+  b.g->RAM[pb() + kes::PbGemsTaken] = 11;
+  b.g->RAM[pb() + kes::PbCrushes] = 3;
+  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), 30 * kes::FramesPerSecond);
+  b.hold(kes::InRight);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayClear; }, 60));
+  b.hold(0);
+  const int64_t before = b.score();
+  b.frames(100);
+  using kestest::rowText;
+  EXPECT_NE(rowText(*b.g, 15).find("GEMS          12"), std::string::npos) << rowText(*b.g, 15);
+  EXPECT_NE(rowText(*b.g, 17).find("CRUSHED        3"), std::string::npos) << rowText(*b.g, 17);
+  // Level 1's golem would have come at 90 s: 60 s to spare, 20 points each.
+  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  1200"), std::string::npos) << rowText(*b.g, 19);
+  EXPECT_EQ(b.score() - before, 1200);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
+  EXPECT_EQ(b.ram(pb() + kes::PbGemsTaken), 0) << "the next level counts afresh";
 }
 
 TEST_F(Play, RemovingEveryCreatureClearsTheLevel) {
@@ -231,6 +326,29 @@ TEST_F(Play, ACreatureTouchingWrenCostsALife) {
   EXPECT_EQ(b.ram(kes::RamInGame), 1);
 }
 
+TEST_F(Play, ALostLifeLetsItsTuneFinishAndHidesTheCatcher) {
+  putCreature(b, 0, 1, 4, 10);
+  b.g->RAM[slot(0) + kes::CrX] = 64 + 6;
+  b.g->RAM[kes::RamFreeze] = 0;
+  int lost = -1, start = -1;
+  bool catcherShown = false;
+  for (int t = 0; t < 600 && start < 0; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) {
+      if (c == sound::cmd::LostLife) lost = t;
+      if (c == sound::cmd::LevelStart && lost >= 0) start = t;
+    }
+    b.g->SndCmds.clear();
+    if (b.ram(kes::RamPlayState) == kes::PlayDying && t > lost + 2)
+      catcherShown = catcherShown || (b.g->VRAM[128 * 1] & 1) != 0;  // sprite record 1 is slot 0
+  }
+  ASSERT_GE(lost, 0);
+  ASSERT_GE(start, 0);
+  // The lost-life tune sounds for 3.6 s (207 frames) and then rings out.
+  EXPECT_GE(start - lost, 212);
+  EXPECT_FALSE(catcherShown) << "the beetle that caught her is not drawn over her fall";
+}
+
 TEST_F(Play, FrozenCreaturesAreHarmless) {
   freeze(b);
   putCreature(b, 0, 1, 4, 10);
@@ -239,16 +357,8 @@ TEST_F(Play, FrozenCreaturesAreHarmless) {
 }
 
 TEST_F(Play, TheGolemComesWhenTheLevelDragsOnWithTheHurryMusic) {
-  const int seconds = b.g->Rom(static_cast<uint16_t>(kes::levelRecord(*b.g, 0) + kes::LvGolem));
-  kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(seconds * 57 - 2));
   for (int i = 0; i < kes::CreatureSlots; ++i) b.g->RAM[slot(i) + kes::CrState] = kes::CrFree;
-  bool hurry = false;
-  for (int t = 0; t < 5; ++t) {
-    b.g->Frame();
-    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
-    b.g->SndCmds.clear();
-  }
-  EXPECT_TRUE(hurry);
+  EXPECT_TRUE(golemTime(b)) << "the hurry-up music";
   EXPECT_EQ(b.ram(pb() + kes::PbGolem), 1);
   bool golem = false;
   for (int i = 0; i < kes::CreatureSlots; ++i) golem = golem || b.ram(slot(i) + kes::CrKind) == 3;
@@ -316,23 +426,97 @@ TEST(GameOver, BackToTheCreditScreenWhenCreditsRemain) {
   ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeCredit; }, 800));
 }
 
+// What a demonstration showed, watched from its events and cells.
+struct shown {
+  bool multiCrush = false, streak = false, chest = false, golem = false;
+  uint8_t end = kes::PlayOn;  // the state the life ended in
+  int level = 0;
+  int frames = 0;             // frames of play
+};
+
+// Watches the board for one frame of a demonstration.
+void watch(Board& b, shown& s, size_t& seen) {
+  for (; seen < b.events.size(); ++seen) {
+    const auto& e = b.events[seen];
+    if (e.Kind == game::EventDrop && e.Points >= 2000) s.multiCrush = true;
+    if (e.Kind == game::EventBonus && e.Points == 500) s.streak = true;
+    if (e.Kind == game::EventBonus && e.Points >= 1000) s.chest = true;
+  }
+  if (b.ram(pb() + kes::PbGolem) == kes::GolemOut) s.golem = true;
+  const uint8_t st = b.ram(kes::RamPlayState);
+  if (st == kes::PlayOn) ++s.frames;
+  if (st == kes::PlayDying || st == kes::PlayClear) s.end = st;
+  s.level = b.ram(pb() + kes::PbLevel);
+}
+
 TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
+  // Each demonstration in turn: Wren moves and gathers gems, the spark flies
+  // in one of them at least, and no shot is counted as the player's.
   Board b;
-  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 2000));
-  bool thrown = false, moved = false;
-  const int startX = 64;
-  ASSERT_TRUE(b.until(
-      [&] {
-        thrown = thrown || b.ram(kes::RamSpark) == kes::SparkFlying;
-        moved = moved || (b.ram(kes::RamPlayState) == kes::PlayOn && b.wrenX() != startX);
-        return b.mode() == kes::ModeAttract;
-      },
-      5000));
+  bool thrown = false;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  ASSERT_GE(count, 2);
+  for (int k = 0; k < count; ++k) {
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 4000));
+    b.events.clear();
+    const int startX = b.wrenX();
+    bool moved = false;
+    ASSERT_TRUE(b.until(
+        [&] {
+          thrown = thrown || b.ram(kes::RamSpark) == kes::SparkFlying;
+          moved = moved || (b.ram(kes::RamPlayState) == kes::PlayOn && b.wrenX() != startX);
+          return b.mode() == kes::ModeAttract;
+        },
+        6000));
+    EXPECT_TRUE(moved) << k;
+    EXPECT_GT(b.count(game::EventBonus), 0) << k << ": it shows Wren gathering gems";
+    EXPECT_EQ(b.count(game::EventShot), 0) << k;
+    EXPECT_EQ(b.ram(kes::RamInGame), 0) << k;
+  }
   EXPECT_TRUE(thrown);
-  EXPECT_TRUE(moved);
-  EXPECT_GT(b.count(game::EventBonus), 0) << "it shows Wren gathering gems";
-  EXPECT_EQ(b.count(game::EventShot), 0);
-  EXPECT_EQ(b.ram(kes::RamInGame), 0);
+}
+
+// The attract loop sells the game: its screens (title, cast, how to play, the
+// table, and a demonstration on each of several levels) and, between the
+// demonstrations, a crush of more than one creature, a streak, the chest and
+// the golem, each demonstration played to a level clear or a death.
+TEST(Demo, TheDemonstrationsShowTheHook) {
+  Board b;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  std::set<std::string> screens;
+  std::set<int> levels;
+  shown all;
+  for (int k = 0; k < count; ++k) {
+    ASSERT_TRUE(b.until(
+        [&] {
+          for (const char* t : {"INSERT COIN", "THE CREATURES OF THE DEEP", "HOW TO PLAY", "BEST TUNNELLERS"})
+            if (kestest::onScreen(*b.g, t)) screens.insert(t);
+          return b.mode() == kes::ModeDemo;
+        },
+        4000));
+    b.events.clear();
+    shown s;
+    size_t seen = 0;
+    uint8_t last = kes::PlayIntro;
+    while (b.mode() == kes::ModeDemo) {
+      last = b.ram(kes::RamPlayState);
+      b.frame();
+      watch(b, s, seen);
+    }
+    EXPECT_TRUE(last == kes::PlayDying || last == kes::PlayClear) << "demonstration " << k << " ends mid-play: " << int(last) << " after " << s.frames;
+    levels.insert(s.level);
+    screens.insert("demonstration on level " + std::to_string(s.level));
+    all.multiCrush = all.multiCrush || s.multiCrush;
+    all.streak = all.streak || s.streak;
+    all.chest = all.chest || s.chest;
+    all.golem = all.golem || s.golem;
+  }
+  EXPECT_EQ(static_cast<int>(levels.size()), count) << "each on a level of its own";
+  EXPECT_GE(screens.size(), 5u) << testing::PrintToString(screens);
+  EXPECT_TRUE(all.multiCrush);
+  EXPECT_TRUE(all.streak);
+  EXPECT_TRUE(all.chest);
+  EXPECT_TRUE(all.golem);
 }
 
 TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
@@ -351,13 +535,15 @@ TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
 }
 
 TEST(Demo, IsTheSameEveryTime) {
-  // Wren's position, the score and the field, frame by frame, in two demonstrations.
+  // Wren's position, the score and the field, frame by frame: each
+  // demonstration the first time round the loop and the second.
   Board b;
-  std::array<std::vector<std::vector<uint8_t>>, 2> runs;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  std::vector<std::vector<std::vector<uint8_t>>> runs(2 * count);
   for (auto& run : runs) {
-    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 4000));
     b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300);
-    for (int t = 0; t < 900 && b.mode() == kes::ModeDemo; ++t) {
+    while (b.mode() == kes::ModeDemo) {
       b.frame();
       std::vector<uint8_t> seen(b.g->RAM.begin() + pb(), b.g->RAM.begin() + pb() + 0xC0);
       seen.push_back(static_cast<uint8_t>(b.wrenX()));
@@ -369,10 +555,13 @@ TEST(Demo, IsTheSameEveryTime) {
         }
       run.push_back(seen);
     }
-    b.until([&] { return b.mode() != kes::ModeDemo; }, 5000);
   }
-  ASSERT_EQ(runs[0].size(), runs[1].size());
-  for (size_t t = 0; t < runs[0].size(); ++t) ASSERT_EQ(runs[0][t], runs[1][t]) << "frame " << t;
+  for (int k = 0; k < count; ++k) {
+    const auto& first = runs[k];
+    const auto& again = runs[k + count];
+    ASSERT_EQ(first.size(), again.size()) << "demonstration " << k;
+    for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], again[t]) << "demonstration " << k << ", frame " << t;
+  }
 }
 
 // ---------------------------------------------------------------- a bot plays level 1
@@ -380,7 +569,7 @@ TEST(Demo, IsTheSameEveryTime) {
 struct Bot {
   // The control byte for this frame: the shortest diggable way to the nearest
   // gem, keeping clear of creatures and of cells under boulders; fire when a
-  // creature comes near.
+  // creature is in the spark's reach ahead.
   static uint8_t decide(const game::Game& g) {
     if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
     const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
@@ -396,7 +585,7 @@ struct Bot {
           const int c = cc + dc, r = cr + dr;
           if (c >= 0 && r >= 0 && c < kes::FieldCols && r < kes::FieldRows) danger[r * kes::FieldCols + c] = true;
         }
-      if (std::abs(cc - wc) + std::abs(cr - wr) <= 4 && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+      if ((kestest::inLine(g, wc, wr, cc, cr) || std::abs(cc - wc) + std::abs(cr - wr) <= 2) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
     for (int k = 0; k < kes::BoulderSlots; ++k) {
       // Keep out from under a boulder on the move.
@@ -463,13 +652,15 @@ TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
     if (e.Kind == game::EventBonus && (e.Points == 50 || e.Points == 500)) ++gems;
     EXPECT_EQ(e.Player, 0);
   }
+  expected += kes::ramWord(*b.g, kes::RamTimeBonus);  // the tally's bonus for time to spare
   EXPECT_EQ(b.score(), expected);
   EXPECT_GT(gems, 0);
 }
 
 TEST(PlayThrough, TheBotClearsEveryLayout) {
   // Every gem of every level can be reached and the level ends; lives are
-  // topped up, since the question is the layout, not the bot's skill.
+  // topped up and the creatures held still, since the question is the
+  // layout, not the bot's skill against creatures faster than Wren.
   for (int level = 1; level <= kes::LevelCount; ++level) {
     Board b;
     ASSERT_TRUE(b.play());
@@ -481,6 +672,7 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
     }
     for (int t = 0; t < 60000 && b.ram(kes::RamLevel1) == level; ++t) {
       b.g->RAM[pb() + kes::PbLives] = 5;
+      b.g->RAM[kes::RamFreeze] = 255;
       b.hold(Bot::decide(*b.g));
       b.frame();
     }
@@ -497,42 +689,86 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
   }
 }
 
-// Not a test: records the demonstration again after a change to the rules of
-// play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstration'
-// and put the printed script into rom/program/demo.txt.
-TEST(Demo, DISABLED_RecordTheDemonstration) {
-  Board b;
-  ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
-  // The demonstration reads a script of one-frame steps from free program space,
-  // each step filled in by the bot just before the frame that reads it.
-  const uint16_t live = 0xE000;
-  const int length = 1800;
-  for (int k = 0; k < length; ++k) {
-    b.g->rom[live - kes::RomBase + 2 * k] = 1;
-    b.g->rom[live - kes::RomBase + 2 * k + 1] = 0;
-  }
-  b.g->rom[live - kes::RomBase + 2 * length] = 0;
-  kes::setRamWord(*b.g, kes::RamDemoPtr, live);
-  std::vector<uint8_t> steps;
-  while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
-    if (b.ram(kes::RamPlayState) == kes::PlayOn) {
-      steps.push_back(Bot::decide(*b.g));
-      b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
+// Not a test: records the demonstrations again after a change to the rules of
+// play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstrations'
+// and put the printed lines into rom/program/demo.txt under its comment. For
+// each demonstration it tries seeds until the bot's play shows what that
+// demonstration is for, ending on a clear or a death within its time.
+TEST(Demo, DISABLED_RecordTheDemonstrations) {
+  struct wanted {
+    int level;
+    bool multiCrush, streak, chest, golem;
+    int maxFrames;
+  };
+  const wanted demos[] = {
+      {1, true, true, false, false, 60 * kes::FramesPerSecond},
+      {2, false, false, true, false, 70 * kes::FramesPerSecond},
+      {3, false, false, false, true, 70 * kes::FramesPerSecond},
+  };
+  // The script is written, step by step, into the free program space after the tables.
+  size_t used = kestest::image().size();
+  while (used > 0 && kestest::image()[used - 1] == 0) --used;
+  const uint16_t live = static_cast<uint16_t>(kes::RomBase + used + 16);
+  const int length = (0x10000 - live) / 2 - 1;
+  ASSERT_GE(length, 4000);
+  std::string out;
+  for (const wanted& w : demos) {
+    bool found = false;
+    for (uint32_t n = 1; n < 400 && !found; ++n) {
+      const uint32_t seed = n * 0x9E3779B1u;
+      std::vector<uint8_t> img = kestest::image();
+      auto at = [&](uint16_t a) -> uint8_t& { return img[a - kes::RomBase]; };
+      const uint16_t table = static_cast<uint16_t>(at(kes::RomToc + 2 * kes::TocDemo) | at(kes::RomToc + 2 * kes::TocDemo + 1) << 8);
+      at(table) = 1;
+      at(static_cast<uint16_t>(table + 1 + kes::DmLevel)) = static_cast<uint8_t>(w.level);
+      for (int k = 0; k < 4; ++k) at(static_cast<uint16_t>(table + 1 + kes::DmSeed + k)) = static_cast<uint8_t>(seed >> (8 * k));
+      at(static_cast<uint16_t>(table + 1 + kes::DmScript)) = live & 0xFF;
+      at(static_cast<uint16_t>(table + 2 + kes::DmScript)) = live >> 8;
+      for (int k = 0; k < length; ++k) {
+        at(static_cast<uint16_t>(live + 2 * k)) = 1;
+      }
+      const uint16_t sum = rom::programSum(img);
+      at(kes::RomChecksum) = sum & 0xFF;
+      at(kes::RomChecksum + 1) = sum >> 8;
+      Board b(0x3F, 0xEB, img);
+      ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+      kestest::crusher bot;
+      std::vector<uint8_t> steps;
+      shown s;
+      size_t seen = 0;
+      while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
+        if (b.ram(kes::RamPlayState) == kes::PlayOn) {
+          steps.push_back(bot(*b.g));
+          b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
+        }
+        b.frame();
+        watch(b, s, seen);
+      }
+      const bool ok = s.end != kes::PlayOn && s.frames <= w.maxFrames && s.frames >= 20 * kes::FramesPerSecond &&
+                      (!w.multiCrush || s.multiCrush) && (!w.streak || s.streak) && (!w.chest || s.chest) &&
+                      (!w.golem || s.golem);
+      if (!ok) continue;
+      found = true;
+      char head[64];
+      std::snprintf(head, sizeof head, "\ndemo %d %02X %02X %02X %02X\n", w.level, seed & 0xFF, (seed >> 8) & 0xFF,
+                    (seed >> 16) & 0xFF, seed >> 24);
+      out += head;
+      for (size_t i = 0; i < steps.size();) {
+        size_t j = i;
+        while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
+        std::string in;
+        for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
+                                   {kes::InFire, 'F'}})
+          if (steps[i] & bit) in += letter;
+        out += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
+        i = j;
+      }
+      std::fprintf(stderr, "level %d: seed %u, %d frames, ends %s\n", w.level, n, s.frames,
+                   s.end == kes::PlayClear ? "cleared" : "lost");
     }
-    b.frame();
+    EXPECT_TRUE(found) << "no seed shows what the level " << w.level << " demonstration is for";
   }
-  std::string script;
-  for (size_t i = 0; i < steps.size();) {
-    size_t j = i;
-    while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
-    std::string in;
-    for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
-                               {kes::InFire, 'F'}})
-      if (steps[i] & bit) in += letter;
-    script += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
-    i = j;
-  }
-  std::printf("%s", script.c_str());
+  std::printf("%s", out.c_str());
 }
 
 // ---------------------------------------------------------------- random play
@@ -643,7 +879,7 @@ TEST(Consistency, ABrokenRecordStopsTheBoardWithWhatWasFound) {
 namespace {
 
 // Controls only, from power-on: a coin, a start, a dig up and along to two gems
-// of level 1, and a spark thrown back down the new tunnel at the first beetle.
+// of level 1, and a spark thrown back along the new tunnel at the first beetle.
 TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
   Board b;
   ASSERT_TRUE(b.attract());
@@ -666,12 +902,22 @@ TEST(Scripted, CoinStartDigGemsAndASparkThatHits) {
   EXPECT_EQ(b.count(game::EventBonus), 2);
   EXPECT_EQ(b.score(), 100);
   EXPECT_EQ(b.count(game::EventShot), 0);
-  ASSERT_TRUE(b.until([&] { return b.ram(slot(0) + kes::CrState) == kes::CrActive; }, 200));
+  // She turns to face along her tunnel and throws once the beetle, hunting
+  // her along it, is within the spark's reach.
+  b.hold(kes::InRight);
+  b.frame();
+  b.hold(0);
+  ASSERT_TRUE(b.until(
+      [&] {
+        return b.ram(slot(0) + kes::CrState) == kes::CrActive && b.ram(slot(0) + kes::CrY) == 128 &&
+               b.ram(slot(0) + kes::CrX) <= 16 + 40;
+      },
+      600));
   b.hold(kes::InFire);
   b.frame();
   b.hold(0);
   EXPECT_EQ(b.count(game::EventShot), 1);
-  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) == 1; }, 150));
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventHit) == 1; }, 30));
   EXPECT_EQ(b.events.back().Enemy, b.ram(slot(0) + kes::CrKind));
   EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn);
   for (const auto& e : b.events) EXPECT_EQ(e.Player, 0);
@@ -731,6 +977,80 @@ TEST_F(Creatures, AWispDriftsThroughTheEarthWithoutDigging) {
   EXPECT_TRUE(inEarth);
   EXPECT_EQ(dugCells(b), dug);
   EXPECT_GT(cellOf(0, 1), 2) << "it went down towards Wren";
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- pressure
+
+// Board b in play on the given level, Wren standing at her start.
+void toLevel(Board& b, int level) {
+  ASSERT_TRUE(b.play());
+  if (level > 1) {
+    b.g->RAM[pb() + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+    kes::setRamWord(*b.g, kes::RamStateTime, 200);
+    ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800));
+  }
+}
+
+// Every open cell but Wren's own and the den's turns back to earth: no tunnel
+// leads from the den to her.
+void sealIn(Board& b) {
+  const uint16_t lv = kes::levelRecord(*b.g, b.ram(kes::RamLayout));
+  const int dc = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), dr = b.g->Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+  const int wc = (b.wrenX() + 8) / 16, wr = (b.wrenY() + 8) / 16;
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) {
+      const uint8_t v = b.cell(c, r);
+      if ((c == wc && r == wr) || (c == dc && r == dr) || (v & kes::CellBoulder)) continue;
+      b.setCell(c, r, static_cast<uint8_t>(v & ~kes::CellDug));
+    }
+  kes::drawField(*b.g);
+}
+
+TEST(Pressure, EveryLevelReachesASealedInWren) {
+  // She stands still in a pocket of her own; the creatures dig or drift to her
+  // well before the golem would come (45 s on level 10, 90 s on level 1).
+  constexpr int bound = 40 * kes::FramesPerSecond;
+  for (int level = 1; level <= kes::LevelCount; ++level) {
+    Board b;
+    toLevel(b, level);
+    sealIn(b);
+    b.hold(0);
+    int t = 0;
+    while (b.ram(kes::RamPlayState) == kes::PlayOn && t < bound) {
+      b.frame();
+      ++t;
+    }
+    EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayDying) << "level " << level << ": not reached in " << t << " frames";
+    std::printf("sealed in on level %d: reached after %d frames\n", level, t);
+  }
+}
+
+TEST(Pressure, TheGolemComesOnTimeWhenEverySlotIsTaken) {
+  Board b;
+  ASSERT_TRUE(b.play());
+  sealIn(b);
+  // Four beetles out, each shut in a pocket of earth of its own far from Wren.
+  const int pockets[4][2] = {{0, 0}, {13, 0}, {0, 5}, {13, 5}};
+  for (int i = 0; i < kes::CreatureSlots; ++i) {
+    b.setCell(pockets[i][0], pockets[i][1], kes::CellDug);
+    putCreature(b, i, 1, pockets[i][0], pockets[i][1]);
+  }
+  const int out = b.ram(pb() + kes::PbOut);
+  EXPECT_TRUE(golemTime(b)) << "the hurry-up music";
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem), kes::GolemOut);
+  int golems = 0, beetles = 0;
+  for (int i = 0; i < kes::CreatureSlots; ++i) {
+    golems += b.ram(slot(i) + kes::CrKind) == 3 && b.ram(slot(i) + kes::CrState) != kes::CrFree;
+    beetles += b.ram(slot(i) + kes::CrKind) == 1 && b.ram(slot(i) + kes::CrState) != kes::CrFree;
+  }
+  EXPECT_EQ(golems, 1);
+  EXPECT_EQ(beetles, 3);
+  EXPECT_EQ(b.ram(pb() + kes::PbOut), out - 1) << "the beetle it replaced comes out again later";
 }
 
 }  // namespace

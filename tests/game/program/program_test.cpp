@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "assets/gfx.h"
 #include "game/program/codes.h"
 #include "game/program/romlayout.h"
 
@@ -55,6 +56,18 @@ TEST(ProgramImage, PalettesAndPagesAgreeWithTheArtCatalogue) {
       EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvEarth + r)), game::art::LevelPalettes[lv][8 + r]) << lv;
     EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvPage)), game::art::LevelPages[lv]) << lv;
   }
+}
+
+TEST(ProgramImage, BouldersStandOutFromEveryBandOfEarth) {
+  // The boulder's body is ink 5; the earth's bands are registers 9-13 (deep,
+  // dark, mid, light, high). A band of the boulder's colour hides it.
+  const auto body = assets::Palette(game::art::Inks[5]);
+  for (int lv = 0; lv < kes::LevelCount; ++lv)
+    for (int r = 9; r <= 13; ++r) {
+      const auto c = assets::Palette(game::art::LevelPalettes[lv][r]);
+      const int d = std::abs(c.r - body.r) + std::abs(c.g - body.g) + std::abs(c.b - body.b);
+      EXPECT_GE(d, 70) << "level " << lv + 1 << " register " << r;
+    }
 }
 
 TEST(ProgramImage, LevelsAreWellFormed) {
@@ -131,7 +144,12 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"program/speeds.txt", "wren walk 16 dig 10", "wren walk 8 dig 10", "digging must not be faster than walking"},
       {"program/speeds.txt", "HARDER  10", "HARDER   9", "row defined twice"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
-      {"program/demo.txt", "clears the level.\n", "clears the level.\n12 Q\n", "program/demo.txt:5: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 1 0 0 0 0\n12 Q\n",
+       "program/demo.txt:7: input letters are R L U D F or -, not Q"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\n12 R\n",
+       "program/demo.txt:6: a script line before the first demo line"},
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 12 0 0 0 0\n12 R\n",
+       "program/demo.txt:6: "},
       {"program/hiscores.txt", "GEM 7500", "GEM 75000", "program/hiscores.txt:5: the table must be in falling order"},
       {"program/palettes.txt", "palette SERVICE", "palette SERVICES", "unknown palette: SERVICES"},
   };

@@ -87,15 +87,23 @@ TEST(RomCheck, EachBadTableStopsTheBoardWithItsMessage) {
        "ROM TABLE ERROR", "SCORES", false},
       {"palettes past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocPalettes, 0xFFF8); },
        "ROM TABLE ERROR", "PALETTES", false},
+      {"demonstrations past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocDemo, 0xFFFD); },
+       "ROM TABLE ERROR", "DEMONSTRATIONS", false},
+      {"demonstrations below the image", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocDemo, 0x0800); },
+       "ROM TABLE ERROR", "DEMONSTRATIONS", false},
+      {"no demonstration", [](auto& i) { i[off(tableAt(i, kes::TocDemo))] = 0; }, "ROM TABLE ERROR",
+       "DEMONSTRATIONS", false},
       {"script without its end",
        [](auto& i) {
-         setWord(i, kes::RomToc + 2 * kes::TocDemo, 0xFFFD);
+         setWord(i, tableAt(i, kes::TocDemo) + 1 + kes::DmScript, 0xFFFD);
          i[off(0xFFFD)] = 1;
          i[off(0xFFFF)] = 1;
        },
-       "ROM TABLE ERROR", "DEMONSTRATION SCRIPT", false},
-      {"script below the image", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocDemo, 0x0800); },
-       "ROM TABLE ERROR", "DEMONSTRATION SCRIPT", false},
+       "ROM TABLE ERROR", "DEMONSTRATION 1", false},
+      {"script below the image", [](auto& i) { setWord(i, tableAt(i, kes::TocDemo) + 1 + kes::DmScript, 0x0800); },
+       "ROM TABLE ERROR", "DEMONSTRATION 1", false},
+      {"demonstration of level 11", [](auto& i) { i[off(tableAt(i, kes::TocDemo) + 1 + kes::DmLevel)] = 11; },
+       "ROM TABLE ERROR", "DEMONSTRATION 1", false},
       {"high scores past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocHiscores, 0xFFF0); },
        "ROM TABLE ERROR", "HIGH SCORES", false},
   };
@@ -108,7 +116,7 @@ TEST(RomCheck, EachBadTableStopsTheBoardWithItsMessage) {
     EXPECT_TRUE(textOnScreen(*g, c.what)) << c.name;
     EXPECT_TRUE(textOnScreen(*g, c.where)) << c.name;
     EXPECT_TRUE(textOnScreen(*g, "BOARD STOPPED")) << c.name;
-    EXPECT_EQ(g->SndCmds, std::vector<uint8_t>{game::snd::StopAll}) << c.name << ": silence, then nothing";
+    EXPECT_EQ(g->SndCmds, std::vector<uint8_t>{sound::cmd::StopAll}) << c.name << ": silence, then nothing";
   }
 }
 
