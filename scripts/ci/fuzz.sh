@@ -6,12 +6,17 @@
 # the hang limit or memory past the limit ends the target with a non-zero
 # status and fails the stage; the input that did it is kept in build/fuzz/findings.
 #
-# FUZZ_SECONDS (default 40) is each target's time; two run at a time.
+# FUZZ_SECONDS (default 35) is each target's time. The game program's target
+# runs alone (its board runs the game program on a second thread, handing
+# over twice a frame, which crawls on a core shared with another fuzzer); the
+# others run two at a time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${FUZZ_SECONDS:-40}
-targets=(program rom_zip rom_folder stats prefs headless)
+seconds=${FUZZ_SECONDS:-35}
+alone=(program)
+paired=(rom_zip rom_folder stats prefs headless)
+targets=("${alone[@]}" "${paired[@]}")
 
 need=()
 for p in clang libclang-rt-14-dev; do
@@ -65,4 +70,7 @@ run() {
 export -f run
 export work findings seconds
 
-printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'run {}'
+status=0
+for t in "${alone[@]}"; do run "$t" || status=1; done
+printf '%s\n' "${paired[@]}" | xargs -P 2 -I{} bash -c 'run {}' || status=1
+exit "$status"
