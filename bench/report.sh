@@ -5,7 +5,7 @@
 #   bench/report.sh [BUILD_DIR]
 #
 # The window's rows need Xvfb and xdotool; without them they say so. Takes
-# about two minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those cores.
+# about three minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those cores.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build/ci}
@@ -21,19 +21,24 @@ pin=""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME.
+# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME. Of
+# several repetitions, the least: the run other programs disturbed least.
 counter() {
   awk -v b="$2" -v n="$3" '
-    index($1, b) == 1 { for (i = 2; i <= NF; i++) if (index($i, n "=") == 1) {
-      v = substr($i, length(n) + 2); m = 1; s = substr(v, length(v))
-      if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6
-      if (m != 1) v = substr(v, 1, length(v) - 1)
-      printf "%g", v * m; exit } }' "$1"
+    index($1, b "/") == 1 && $1 !~ /_(mean|median|stddev|cv)$/ {
+      for (i = 2; i <= NF; i++) if (index($i, n "=") == 1) {
+        v = substr($i, length(n) + 2); m = 1; s = substr(v, length(v))
+        if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6
+        if (m != 1) v = substr(v, 1, length(v) - 1)
+        v *= m; if (!seen || v < best) best = v; seen = 1 } }
+    END { if (seen) printf "%g", best }' "$1"
 }
 fmt() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "") print "?"; else printf "%.*f", d, v }'; }
 
 echo "running the frame and start-up benchmarks..." >&2
-$pin "$bin/bench_frames" > "$work/frames.txt" 2>/dev/null
+# The four states three times each (the best run counts), the rest once.
+$pin "$bin/bench_frames" --benchmark_filter='BM_Frame' --benchmark_repetitions=3 > "$work/frames.txt" 2>/dev/null
+$pin "$bin/bench_frames" --benchmark_filter='BM_TenMinutes|BM_StartUp' >> "$work/frames.txt" 2>/dev/null
 echo "running the sound benchmark..." >&2
 $pin "$bin/sound_bench" > "$work/sound.txt" 2>/dev/null
 audio=$(awk '/^RenderOneSecond/ { print $2; exit }' "$work/sound.txt")
@@ -55,7 +60,7 @@ XDG_CONFIG_HOME=$work/config KESTROVE_HEAP_LOG=$work/heap-headless.txt \
 # Lines: seconds, live bytes, peak live bytes, resident kB, peak resident kB;
 # the last, at the end, starts with "end". Steady: the last line before the end.
 heap() {  # heap FILE -> "peak_KiB steady_KiB peak_rss_MiB steady_rss_MiB"
-  awk '/^end/ { pk = $3; hwm = $5; next } { live = $2; rss = $4 }
+  awk '/^end/ { pk = $4; hwm = $6; next } { live = $2; rss = $4 }
        END { printf "%.1f %.1f %.1f %.1f", pk / 1024, live / 1024, hwm / 1024, rss / 1024 }' "$1"
 }
 read -r hl_peak hl_steady hl_hwm hl_rss < <(heap "$work/heap-headless.txt")
@@ -97,7 +102,7 @@ echo "|---|---|---|"
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
   b=BM_Frame${s%%:*}; name=${s#*:}
   row "host work per frame, $name: mean / p99" \
-    "$(fmt "$(counter "$f" "$b" mean_us)") / $(fmt "$(counter "$f" "$b" p99_us)") µs ($(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame)" \
+    "$(fmt "$(counter "$f" "$b" mean_us)") / $(fmt "$(counter "$f" "$b" p99_us)") µs = $(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame (processor time: $(fmt "$(counter "$f" "$b" cpu_mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" cpu_p99_pct)" 2) %)" \
     "< 0.5 % / < 1 %"
 done
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
@@ -105,7 +110,7 @@ for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; 
   row "allocations per frame, $name" "$(fmt "$(counter "$f" "$b" allocs_per_frame)" 4) ($(fmt "$(counter "$f" "$b" alloc_frames)" 0) of $(fmt "$(counter "$f" "$b" frames)" 0) frames allocate)" "0"
 done
 b=BM_TenMinutesWithSaves
-row "ten minutes of play with saves: longest update + draw" "$(fmt "$(counter "$f" $b max_us)") µs; $(fmt "$(counter "$f" $b over_2ms)" 0) of $(fmt "$(counter "$f" $b frames)" 0) over 2 ms; mean $(fmt "$(counter "$f" $b mean_us)") µs" "none over 2 ms"
+row "ten minutes of play with saves: longest update + draw" "$(fmt "$(counter "$f" $b max_us)") µs wall-clock, $(fmt "$(counter "$f" $b cpu_max_us)") µs processor time; $(fmt "$(counter "$f" $b over_2ms)" 0) of $(fmt "$(counter "$f" $b frames)" 0) over 2 ms wall-clock; mean $(fmt "$(counter "$f" $b mean_us)") µs" "none over 2 ms"
 row "ten minutes of play with saves: allocations" "$(fmt "$(counter "$f" $b allocs_per_frame)" 3) a frame, in $(fmt "$(counter "$f" $b alloc_frames)" 0) frames (the saves)" "0"
 row "audio, one second of both chips" "$audio ms" ""
 b=BM_StartUpSteps

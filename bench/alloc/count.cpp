@@ -44,6 +44,7 @@ void* take(size_t n, size_t align) {
   }
   if (tracing.load(std::memory_order_relaxed) && !inTrace) {
     inTrace = true;
+    std::fprintf(stderr, "allocation of %zu bytes\n", n);
     void* frames[24];
     int depth = backtrace(frames, 24);
     backtrace_symbols_fd(frames, depth, 2);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -122,8 +123,12 @@ struct driver {
     f.frames = frames;
     f.allocsPerFrame = static_cast<double>(allocs) / static_cast<double>(frames);
     f.allocFrames = allocFrames;
-    for (double u : us) {
-      if (u > 2000) f.over2ms++;
+    // KESTROVE_SLOW_FRAMES set: each step over 2 ms is listed with its number.
+    const bool list = std::getenv("KESTROVE_SLOW_FRAMES") != nullptr;
+    for (size_t i = 0; i < us.size(); i++) {
+      if (us[i] <= 2000) continue;
+      f.over2ms++;
+      if (list) std::fprintf(stderr, "step %zu: %.0f us, processor %.0f us\n", i, us[i], cpu[i]);
     }
     const spread wall(us), proc(cpu);
     f.meanUs = wall.mean, f.p99Us = wall.p99, f.maxUs = wall.max;

@@ -209,7 +209,9 @@ struct loop {
                  static_cast<int>(sc.out.h)};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (sc.smooth && mid && SDL_SetRenderTarget(renderer, mid) == 0) {
-      // Whole blocks first, then one smooth step down to the exact fit.
+      // Whole blocks first, then one smooth step down to the exact fit. The
+      // picture goes over black, as it does straight onto the window.
+      SDL_RenderClear(renderer);
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_SetRenderTarget(renderer, nullptr);
       SDL_RenderClear(renderer);
