@@ -55,12 +55,11 @@ void coin(Game& g) {
 
 void video(Game& g) {
   for (int rec = 0; rec < SpriteCount; ++rec) {
-    const uint16_t s = static_cast<uint16_t>(RamShadows + SpriteRecordSize * rec);
-    g.Wr(spriteAddr(rec, SpriteAttr), g.RAM[s + SpriteAttr]);
-    g.Wr(spriteAddr(rec, SpriteCode), g.RAM[s + SpriteCode]);
+    g.Wr(spriteAddr(rec, SpriteAttr), g.RAM[shadowAddr(rec, SpriteAttr)]);
+    g.Wr(spriteAddr(rec, SpriteCode), g.RAM[shadowAddr(rec, SpriteCode)]);
     if (rec == PlayerSprite) continue;  // Wren's position lives in her record
-    g.Wr(spriteAddr(rec, SpritePosA), g.RAM[s + SpritePosA]);
-    g.Wr(spriteAddr(rec, SpritePosB), g.RAM[s + SpritePosB]);
+    g.Wr(spriteAddr(rec, SpritePosA), g.RAM[shadowAddr(rec, SpritePosA)]);
+    g.Wr(spriteAddr(rec, SpritePosB), g.RAM[shadowAddr(rec, SpritePosB)]);
   }
 }
 
