@@ -160,11 +160,15 @@ window_size() {
   [ -n "$wid" ] && timeout 10 xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ {print $2}' || true
 }
 window_is() { [ "$(window_size "$1")" = "$2" ]; }
-# press WINDOW KEY: a real key press and release (XTEST) into the window.
+# press WINDOW KEY: a real key press (XTEST) into the window, held as long as
+# a finger holds it. The game reads its start buttons as held at an update, so
+# a tap shorter than one update can pass unseen.
 press() {
   local wid
   wid=$(window_id "$1")
-  [ -n "$wid" ] && timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null && timeout 10 xdotool key "$2"
+  [ -n "$wid" ] && timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null || return 1
+  timeout 10 xdotool keydown "$2" && sleep 0.15
+  timeout 10 xdotool keyup "$2"
 }
 has_window() { [ -n "$(window_id "$1")" ]; }
 running() { kill -0 "$1" 2>/dev/null; }
@@ -332,3 +336,6 @@ wait "$pid" || status=$?
 WINEPREFIX=$work/no-sound/prefix "$wineserver" -w
 echo "the message box's text in kestrove.log: $(tail -n 1 "$log")"
 echo "status 1"
+
+# The prefixes take some hundreds of megabytes each: kept only when a run failed.
+rm -rf "${work:?}/template" "$work"/*/prefix
