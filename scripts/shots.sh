@@ -68,17 +68,28 @@ game=$(
 # The same game in each view, the view chosen before the game starts so that
 # its notice has gone by the time of the picture: the plus layout (the
 # default), the landscape without statistics (P), the board view (L) and the
-# tall view (L twice). At about update 933 a boulder the game has loosened
-# crushes a beetle, and game over comes at about update 2650 (times to look at
-# again when the game's balance changes).
+# tall view (L twice).
 at=940
 run plus "$game" "$at" --shot "$at:plus.png"
 run landscape "$(tap P 2)"$'\n'"$game" "$at" --shot "$at:landscape.png"
-run board "$(tap L 2)"$'\n'"$game" 2650 --shot "$at:board.png" --shot 933:crush.png --shot 2650:gameover.png
+run board "$(tap L 2)"$'\n'"$game" "$at" --shot "$at:board.png"
 run tall "$(tap L 2; tap L 10)"$'\n'"$game" "$at" --shot "$at:tall.png"
 for v in plus landscape board tall; do keep "$work/$v/$v.png" "$v.png"; done
-keep "$work/board/crush.png" crush.png
-keep "$work/board/gameover.png" gameover.png
+
+# A crush: in the attract loop's first demonstration a boulder comes down on
+# two beetles at update 2497. Game over: a player who stands still and fires
+# loses every life by update 2460. (Times to look at again when the attract
+# loop or the game's balance changes.)
+run crush "$(tap L 2)" 2497 --shot 2497:crush.png
+camp=$(
+  tap L 2
+  hold 5 30 3
+  hold 1 60 6
+  for u in $(seq 200 40 2440); do tap Z "$u"; done
+)
+run gameover "$camp" 2460 --shot 2460:gameover.png
+keep "$work/crush/crush.png" crush.png
+keep "$work/gameover/gameover.png" gameover.png
 
 # The title, and the DIP switch editor opened from the attract loop (Tab) with
 # one switch changed.

@@ -6,6 +6,8 @@
 #
 #   headless  kestrove-headless.exe plays a scripted game and writes the same
 #             PNG and WAV bytes as the Linux build;
+#   replay    the scripted game saved as a recording by the Linux build plays
+#             back to the same PNG and WAV bytes on both, and --verify passes;
 #   window    kestrove.exe from the release zip opens its 1152 x 648 "Kestrove"
 #             window showing the title picture, takes a coin and a start by real
 #             key events, and ends with status 0 on Escape, its files in the
@@ -239,6 +241,32 @@ for u in 100 400 900; do
 done
 cmp "$work/headless/linux.wav" "$work/headless/windows.wav" || fail "the sound differs"
 echo "the same PNG and WAV bytes as the Linux build"
+
+# --- replay: one recording, the same game on both builds ---------------------
+
+echo "=== kestrove-headless.exe: a recording played back and verified"
+# The Linux program saves the scripted game as a recording (F5 in its last
+# update); both programs play it back, and the Windows one checks its scores.
+mkdir -p "$work/replay"
+{ cat "$work/headless/game.txt"; echo "900 key F5 down"; } >"$work/replay/save.txt"
+XDG_CONFIG_HOME=$work/replay/linux-config "$host_bin/kestrove-headless" build/windows/bin/kestrove.zip \
+  --updates 900 --script "$work/replay/save.txt"
+recording=$work/replay/game.krec
+cp "$work/replay/linux-config/kestrove/state.krec" "$recording" || fail "the Linux program saved no recording"
+played() { echo --replay "$recording" --updates 1200 -classic --shot "600:$1-600.png" --shot "1200:$1-1200.png" --wav "$1.wav"; }
+XDG_CONFIG_HOME=$work/replay/linux-play "$host_bin/kestrove-headless" build/windows/bin/kestrove.zip $(played "$work/replay/linux")
+new_prefix replay
+(cd build/windows/bin && env -u DISPLAY WINEPREFIX="$work/replay/prefix" timeout 300 "$wine" kestrove-headless.exe kestrove.zip \
+  $(played "$work/replay/windows")) || fail "kestrove-headless.exe --replay"
+(cd build/windows/bin && env -u DISPLAY WINEPREFIX="$work/replay/prefix" timeout 300 "$wine" kestrove-headless.exe kestrove.zip \
+  --replay "$recording" --verify) >"$work/replay/verify.txt" 2>&1 || { cat "$work/replay/verify.txt"; fail "--verify under wine"; }
+WINEPREFIX=$work/replay/prefix "$wineserver" -w
+grep -q "^verified" "$work/replay/verify.txt" || fail "--verify did not say verified"
+for u in 600 1200; do
+  cmp "$work/replay/linux-$u.png" "$work/replay/windows-$u.png" || fail "the played-back picture after update $u differs"
+done
+cmp "$work/replay/linux.wav" "$work/replay/windows.wav" || fail "the played-back sound differs"
+echo "the same PNG and WAV bytes from the recording, and --verify passes"
 
 # --- window: the player's program from the release zip -----------------------
 

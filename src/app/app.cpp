@@ -100,7 +100,7 @@ bool app::runBoard(bool coinEvent) {
     if (session.After(*g, synth.get())) say("REPLAY OVER: PLAYING ON");
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
-  if (ran) keepBattery();
+  if (ran && !recordedBattery) keepBattery();
   trFrames++;
   if (trFrames >= statsInterval && tr->Dirty) {
     trFrames = 0;
@@ -114,7 +114,10 @@ void app::resetMachine() {
   fresh->DSW1 = g->DSW1;
   fresh->DSW2 = g->DSW2;
   fresh->Relaxed = relaxed;
-  fresh->NVRAM = g->NVRAM;  // the battery keeps its memory through a reset
+  // The battery keeps its memory through a reset; one that came from a
+  // recording gives way to the player's own again.
+  fresh->NVRAM = recordedBattery ? batterySaved : g->NVRAM;
+  recordedBattery = false;
   g = std::move(fresh);  // the old board's task is released with it
   tr->Rebind(*g);
   startRecording(replay::Origin::Reset);

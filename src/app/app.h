@@ -74,6 +74,9 @@ struct app {
   bool coinCarry = false;               // a coin whose update ran no board frame
   platform::Window window;              // set by the runner
   std::array<uint8_t, game::NVRAMSize> batterySaved{};  // the board's battery RAM as last written
+  // The board's battery RAM came from a recording (a playback, a load):
+  // hiscores.bin keeps the player's own table and is not written from it.
+  bool recordedBattery = false;
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
   bool fastForward = false;             // a playback runs fastSteps times as fast

@@ -59,6 +59,10 @@ std::string app::startReplay(const std::string& path) {
     say(replay::NoticeOf(replay::Problem::Damaged));
     return path + ": damaged recording (sound)";
   }
+  if (skip == 0) {
+    replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
+    recordedBattery = true;
+  }
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
   say(replayNotice());
@@ -87,6 +91,7 @@ bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
   replay::Adopt(*tr, *res.tr, *g);
   const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
   session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
+  recordedBattery = true;
   coin = 0;
   coinCarry = false;
   fastForward = false;

@@ -1,7 +1,7 @@
 // The file layout, all numbers little-endian:
 //
 //   magic "KESREC\r\n", u16 version, u8 origin, u8 DSW1, u8 DSW2,
-//   32 bytes ROM set identity, i64 score 1, i64 score 2, i64 frame count,
+//   32 bytes ROM set identity, 64 bytes battery RAM, i64 score 1, i64 score 2, i64 frame count,
 //   i64 first frame of the last game, u64 sound end cycle, u32 sound entries,
 //   u32 frame bytes,
 //   frame bytes, sound bytes, u32 CRC-32 of everything before it.
@@ -21,7 +21,7 @@
 namespace replay {
 namespace {
 
-constexpr size_t headerSize = 8 + 2 + 3 + 32 + 8 * 5 + 4 + 4;
+constexpr size_t headerSize = 8 + 2 + 3 + 32 + BatterySize + 8 * 5 + 4 + 4;
 constexpr int64_t maxFrames = int64_t(1) << 26;  // about 325 hours of play
 
 enum : uint8_t { chP1 = 1, chP2 = 2, chSystem = 4, chFlags = 8, chDSW1 = 16, chDSW2 = 32, chAll = 63 };
@@ -161,6 +161,7 @@ std::string Encode(const Recording& r) {
   w.u8(r.DSW1);
   w.u8(r.DSW2);
   w.out.append(reinterpret_cast<const char*>(r.ROMs.data()), r.ROMs.size());
+  w.out.append(reinterpret_cast<const char*>(r.NVRAM.data()), r.NVRAM.size());
   w.le(uint64_t(r.Scores[0]), 8);
   w.le(uint64_t(r.Scores[1]), 8);
   w.le(uint64_t(r.Frames.size()), 8);
@@ -198,6 +199,7 @@ Decoded Decode(std::string_view bytes) {
   r.DSW1 = rd.u8();
   r.DSW2 = rd.u8();
   for (uint8_t& b : r.ROMs) b = rd.u8();
+  for (uint8_t& b : r.NVRAM) b = rd.u8();
   r.Scores[0] = int64_t(rd.le(8));
   r.Scores[1] = int64_t(rd.le(8));
   const int64_t frames = int64_t(rd.le(8));

@@ -21,6 +21,10 @@ inline constexpr uint64_t MaxFileSize = 64 << 20;           // far beyond any ru
 // The SHA-256 of the sixteen ROM files, in the order of the ROM table.
 using Identity = std::array<uint8_t, 32>;
 
+// The board's battery-backed RAM, where the game keeps its high score table.
+inline constexpr size_t BatterySize = 64;
+using Battery = std::array<uint8_t, BatterySize>;
+
 // What the board saw in one board frame: its ports as the host set them
 // (after the key and pad mapping, the editor's idle values), whether the coin
 // interrupt was raised before the frame, the relaxed controls and the switches.
@@ -44,6 +48,7 @@ struct Recording {
   uint8_t DSW1 = game::Dsw1Default;  // the switches at the first board frame
   uint8_t DSW2 = game::Dsw2Default;
   Identity ROMs{};
+  Battery NVRAM{};                  // the battery RAM at the first frame: the game depends on it
   std::array<int64_t, 2> Scores{};  // players 1 and 2 at the end
   int64_t GameStart = 0;            // the frame in which the last game began (0: none began)
   std::vector<Input> Frames;

@@ -31,6 +31,7 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
   game::Game& g = *out.g;
   g.DSW1 = r.DSW1;
   g.DSW2 = r.DSW2;
+  SetBattery(g, r.NVRAM);
   out.tr = stats::New(g);
   g.OnEvent = [t = out.tr.get()](const game::Event& e) { t->Event(e); };
   if (sound) out.seq = sound::New(roms.Sound);
@@ -68,6 +69,7 @@ Recording Head(const Recording& r, int64_t frames, size_t soundEntries) {
   h.DSW1 = r.DSW1;
   h.DSW2 = r.DSW2;
   h.ROMs = r.ROMs;
+  h.NVRAM = r.NVRAM;
   const size_t n = std::min(size_t(std::max<int64_t>(frames, 0)), r.Frames.size());
   h.Frames.assign(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(n));
   const size_t k = std::min(soundEntries, r.SoundAt.size());

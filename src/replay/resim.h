@@ -3,6 +3,7 @@
 // program run through the commands at the cycles they reached it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,22 @@ namespace replay {
 void Apply(game::Game& g, const Input& in);
 // What the board is about to see in its next frame.
 Input Seen(const game::Game& g);
+
+// The board's battery RAM, and setting it (a board model without battery RAM
+// reads as zeros and takes nothing).
+template <class Board>
+Battery BatteryOf(const Board& g) {
+  Battery b{};
+  if constexpr (requires { g.NVRAM; }) {
+    static_assert(sizeof(g.NVRAM) == BatterySize, "the battery RAM's size is part of the recording format");
+    std::copy(g.NVRAM.begin(), g.NVRAM.end(), b.begin());
+  }
+  return b;
+}
+template <class Board>
+void SetBattery(Board& g, const Battery& b) {
+  if constexpr (requires { g.NVRAM; }) std::copy(b.begin(), b.end(), g.NVRAM.begin());
+}
 
 // The scores of players 1 and 2 as the game program keeps them.
 std::array<int64_t, 2> ScoresOf(const game::Game& g);

@@ -38,6 +38,7 @@ void Session::Before(game::Game& g) {
   if (rec.Frames.empty()) {
     rec.DSW1 = g.DSW1;
     rec.DSW2 = g.DSW2;
+    rec.NVRAM = BatteryOf(g);
   }
   rec.Frames.push_back(Seen(g));
 }

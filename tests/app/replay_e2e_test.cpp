@@ -50,7 +50,7 @@ std::string gameScript() {
   return s.str();
 }
 
-constexpr int64_t gameUpdates = 9000;  // the scripted game is over well before
+constexpr int64_t gameUpdates = 6000;  // the scripted game is over well before (about 2800)
 
 std::vector<fs::path> replaysIn(const fs::path& config) {
   std::vector<fs::path> out;
@@ -349,6 +349,23 @@ TEST(ReplayE2E, PauseAndFastForwardOnlyWhileAPlaybackRuns) {
   while (live.u < 99) live.update();
   EXPECT_GE(live.a->g->Frames, 90);
   EXPECT_LE(live.a->g->Frames, 96);
+}
+
+TEST(ReplayE2E, APlaybackLeavesThePlayersHighScoresAlone) {
+  const recordedGame& g = recorded();
+  ASSERT_FALSE(g.file.empty());
+  // The player's hiscores.bin differs from the battery RAM the recording
+  // starts from; the playback runs on the recording's and must not write it.
+  const std::string mine(64, '\x5A');
+  auto runWith = [&](const std::string& name, const std::string& extra) {
+    fs::path config = scratch(name) / "config";
+    fs::create_directories(config / "kestrove");
+    std::ofstream(config / "kestrove" / "hiscores.bin", std::ios::binary) << mine;
+    headless::result r = headless::run(config, "", 1200, {}, false, extra);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return files::ReadAll((config / "kestrove" / "hiscores.bin").string()).value_or("");
+  };
+  EXPECT_EQ(runWith("watch", "--replay " + quoted(g.file)), mine) << "the playback wrote its table";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ Recording sample() {
   for (int i = 0; i < 32; i++) r.ROMs[i] = uint8_t(i * 7 + 1);
   r.Scores = {123450, 60};
   r.GameStart = 104;
+  for (size_t i = 0; i < r.NVRAM.size(); i++) r.NVRAM[i] = uint8_t(200 - i);
   Input idle{0xFF, 0xFF, 0x07, false, false, 0x2F, 0xE3};
   r.Frames.assign(500, idle);
   r.Frames[60].System = 0x47;
@@ -47,6 +48,7 @@ void expectSame(const Recording& a, const Recording& b) {
   EXPECT_EQ(a.DSW1, b.DSW1);
   EXPECT_EQ(a.DSW2, b.DSW2);
   EXPECT_EQ(a.ROMs, b.ROMs);
+  EXPECT_EQ(a.NVRAM, b.NVRAM);
   EXPECT_EQ(a.Scores, b.Scores);
   EXPECT_EQ(a.GameStart, b.GameStart);
   EXPECT_EQ(a.Frames, b.Frames);
@@ -66,7 +68,8 @@ std::string resealed(std::string s) {
   return s;
 }
 
-constexpr size_t framesAt = 8 + 2 + 3 + 32 + 40 + 8;  // first byte of the frame section
+constexpr size_t scoresAt = 8 + 2 + 3 + 32 + 64;     // the header's numbers after the battery RAM
+constexpr size_t framesAt = scoresAt + 40 + 8;       // first byte of the frame section
 
 TEST(Format, RoundTrips) {
   Recording empty;
@@ -142,9 +145,9 @@ TEST(Format, TellsWhatIsWrong) {
     zeroRun[framesAt + 1] = 0;
   }
   std::string lateStart = good;
-  lateStart[8 + 2 + 3 + 32 + 25] = char(2);  // the last game begins at frame 616 of 500
+  lateStart[scoresAt + 25] = char(2);  // the last game begins at frame 616 of 500
   std::string tooMany = good;
-  tooMany[8 + 2 + 3 + 32 + 16] = char(tooMany[8 + 2 + 3 + 32 + 16] + 1);  // frame count + 1
+  tooMany[scoresAt + 16] = char(tooMany[scoresAt + 16] + 1);  // frame count + 1
   using replay::Problem;
   struct bad {
     const char* name;

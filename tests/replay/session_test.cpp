@@ -265,6 +265,22 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, SaveLoad, testing::Values(size_t(800), size_t(2880), size_t(37)));
 
+TEST(Session, TheBatteryRAMGoesWithTheRecording) {
+  // A board whose battery holds something (the game checks what it finds):
+  // the re-run starts from the same and ends the same.
+  machine m;
+  replay::Battery b{};
+  for (size_t i = 0; i < b.size(); i++) b[i] = uint8_t(i * 37 + 5);
+  replay::SetBattery(*m.g, b);
+  const replay::Battery before = replay::BatteryOf(*m.g);
+  m.runTo(600);
+  replay::Recording r = m.session.Snapshot(*m.g, m.synth.get());
+  EXPECT_EQ(r.NVRAM, before);
+  replay::Resumed res = replay::Resimulate(scripted::roms(), r, false);
+  EXPECT_EQ(stateOf(*res.g), stateOf(*m.g));
+  EXPECT_EQ(replay::BatteryOf(*res.g), replay::BatteryOf(*m.g));
+}
+
 TEST(Session, SoundEntriesThatDoNotFitAreRefused) {
   machine m;
   m.runTo(1500);
