@@ -1,5 +1,6 @@
-// The creatures of the deep, one row per kind: what each looks like, how fast
-// it goes, what a spark hit on it scores, and how it makes its way to Wren.
+// The creatures of the deep, one row per kind: its name in the cast, what it
+// looks like, how fast it goes, what a spark hit on it scores, and how it makes
+// its way to Wren.
 // A new kind is a row here plus its two functions in creatures.cpp; its value
 // is what the level rosters, the creature slots and the events (Enemy) hold.
 #pragma once
