@@ -143,7 +143,8 @@ void title(Game& g) {
     const int x = t * 3 / 4 - 16;
     const uint8_t step = static_cast<uint8_t>((t / 6) % art::WrenFrames);
     setShadow(g, 1, 1, static_cast<uint8_t>(art::WrenWalkRight + step), static_cast<uint8_t>(231 - x), 8 + 190);
-    setShadow(g, 2, 1, static_cast<uint8_t>(beetle.walk + (t / 6) % beetle.walkFrames), static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
+    setShadow(g, 2, 1, static_cast<uint8_t>(beetle.walk + (t / 6) % beetle.walkFrames),
+              static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
     attractWait(g, 1, freePlay(g) ? TxTitleFree : TxTitleInsert);
   }
 }
