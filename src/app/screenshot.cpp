@@ -10,11 +10,7 @@
 
 namespace app {
 
-std::string screenshotsDir() {
-  std::string dir = files::ConfigDir();
-  if (dir.empty()) return "";
-  return files::UTF8Of(files::PathOf(dir) / "screenshots");
-}
+std::string screenshotsDir() { return inConfigDir("screenshots"); }
 
 std::string screenshotName(const std::tm& t, const std::function<bool(const std::string&)>& taken) {
   char stamp[32];
