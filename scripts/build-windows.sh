@@ -40,27 +40,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-# Installs the named Debian packages that are not there yet.
-need() {
-  local missing=()
-  for p in "$@"; do
-    installed "$p" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+# shellcheck source=lib/debian-source.sh
+. scripts/lib/debian-source.sh
 
 # The native build (for the ROM builder) needs what every build needs.
 ./scripts/setup.sh
@@ -77,30 +58,6 @@ have_deps() {
   for l in "${licence_names[@]}"; do
     [ -f "$licences/$l.txt" ] || return 1
   done
-}
-
-# apt-get source needs a deb-src line for bookworm main; add one of our own
-# only when there is none at all.
-ensure_deb_src() {
-  if grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
-      /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    return 0
-  fi
-  echo "Adding Debian's bookworm source packages to apt (/etc/apt/sources.list.d/kestrove-src.sources)"
-  "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/kestrove-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  "${sudo_cmd[@]}" apt-get update -qq
 }
 
 # The newest version of a source package that apt knows of.
@@ -131,8 +88,10 @@ warn_older_sources() {
 }
 
 # Fetches and unpacks one source package into the cache (apt checks it against
-# the signed archive index) and prints the folder it unpacked into.
-fetch_source() {
+# the signed archive index) and prints the folder it unpacked into; unlike the
+# shared fetch_source, it notes a source older than the newest in
+# $older_sources.
+fetch_dep_source() {
   local pkg=$1 dir newest taken
   dir=$(find "$cache" -maxdepth 1 -mindepth 1 -type d -name "$pkg-*" 2>/dev/null | head -n 1)
   if [ -z "$dir" ]; then
@@ -195,9 +154,9 @@ build_deps() {
   mkdir -p "$cache" "$deps"
   rm -f "$older_sources"
   local zlib libzip sdl2
-  zlib=$(fetch_source zlib)
-  libzip=$(fetch_source libzip)
-  sdl2=$(fetch_source libsdl2)
+  zlib=$(fetch_dep_source zlib)
+  libzip=$(fetch_dep_source libzip)
+  sdl2=$(fetch_dep_source libsdl2)
   [ -f "$deps/lib/libz.a" ] || build_zlib "$zlib"
   [ -f "$deps/lib/libzip.a" ] || cmake_dep libzip "$libzip" \
     -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \

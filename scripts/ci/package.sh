@@ -8,13 +8,9 @@ cd "$(dirname "$0")/../.."
 build=build/ci
 [ -f "$build/CPackConfig.cmake" ] || { echo "package: $build is not configured (cmake --preset ci)"; exit 1; }
 
-if ! command -v lintian >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lintian
-fi
+# shellcheck source=../lib/debian-source.sh
+. scripts/lib/debian-source.sh
+need lintian
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,4 +1,4 @@
-# Shared by the cross-build scripts: installing Debian packages and fetching
+# Shared by the build scripts: installing Debian packages and fetching
 # Debian's source packages of the libraries we build ourselves. Sourced, not run.
 
 sudo_cmd=()

@@ -137,6 +137,7 @@ void loadDips(game::Game& g);
 
 // Preference files in the user's configuration directory, and where the
 // statistics and switch files live (empty when that directory is unknown).
+std::string inConfigDir(const char* name);  // any file of that directory
 std::string plusFile();
 std::string relaxedFile();
 std::string statsFile();

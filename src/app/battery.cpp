@@ -11,11 +11,7 @@
 
 namespace app {
 
-std::string batteryFile() {
-  std::string dir = files::ConfigDir();
-  if (dir.empty()) return "";
-  return files::UTF8Of(files::PathOf(dir) / "hiscores.bin");
-}
+std::string batteryFile() { return inConfigDir("hiscores.bin"); }
 
 void loadBattery(game::Game& g) {
   std::string path = batteryFile();

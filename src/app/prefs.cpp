@@ -58,12 +58,6 @@ std::string_view trimBack(std::string_view s) {
   return s;
 }
 
-std::string inConfigDir(const char* name) {
-  std::string dir = files::ConfigDir();
-  if (dir.empty()) return "";  // never fall back to a path relative to the working directory
-  return files::UTF8Of(files::PathOf(dir) / name);
-}
-
 // The trimmed word in the file, or nothing when there is no file to read.
 std::optional<std::string> readWord(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -81,6 +75,12 @@ void writeWord(const std::string& path, std::string_view word) {
 }
 
 }  // namespace
+
+std::string inConfigDir(const char* name) {
+  std::string dir = files::ConfigDir();
+  if (dir.empty()) return "";  // never fall back to a path relative to the working directory
+  return files::UTF8Of(files::PathOf(dir) / name);
+}
 
 std::string plusFile() { return inConfigDir("plus.txt"); }
 std::string relaxedFile() { return inConfigDir("controls.txt"); }

@@ -1,20 +1,16 @@
 #include "app/screenshot.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/app.h"
 #include "files/files.h"
+#include "platform/runner.h"
 #include "rgba/png.h"
 
 namespace app {
 
-std::string screenshotsDir() {
-  std::string dir = files::ConfigDir();
-  if (dir.empty()) return "";
-  return files::UTF8Of(files::PathOf(dir) / "screenshots");
-}
+std::string screenshotsDir() { return inConfigDir("screenshots"); }
 
 std::string screenshotName(const std::tm& t, const std::function<bool(const std::string&)>& taken) {
   char stamp[32];
@@ -26,21 +22,6 @@ std::string screenshotName(const std::tm& t, const std::function<bool(const std:
   return name;
 }
 
-namespace {
-
-std::tm localNow() {
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm t{};
-#ifdef _WIN32
-  localtime_s(&t, &now);
-#else
-  localtime_r(&now, &t);
-#endif
-  return t;
-}
-
-}  // namespace
-
 void app::saveScreenshot(const rgba::Image& target) {
   std::string dir = screenshotsDir();
   if (dir.empty() || !files::MakeDirs(dir)) {
@@ -51,7 +32,7 @@ void app::saveScreenshot(const rgba::Image& target) {
     std::error_code ec;
     return std::filesystem::exists(files::PathOf(dir) / files::PathOf(name), ec) || ec;
   };
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(screenshotName(localNow(), taken)));
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(screenshotName(platform::LocalNow(), taken)));
   std::vector<uint8_t> png = rgba::EncodePNG(target);
   bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
   say(ok ? "SCREENSHOT SAVED" : "SCREENSHOT NOT SAVED");

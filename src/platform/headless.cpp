@@ -120,21 +120,18 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
   bool haveUpdates = false;
   for (size_t i = 1; i < args.size(); i++) {
     const std::string& a = args[i];
-    auto value = [&](const char* flag) -> const std::string* {
-      if (i + 1 >= args.size()) return nullptr;
-      (void)flag;
-      return &args[++i];
-    };
+    // The word after the flag, or null when there is none.
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (a == "--updates") {
-      const std::string* v = value("--updates");
+      const std::string* v = value();
       if (!v || !toInt(*v, out.updates) || out.updates < 0) return "--updates needs a count";
       haveUpdates = true;
     } else if (a == "--script") {
-      const std::string* v = value("--script");
+      const std::string* v = value();
       if (!v) return "--script needs a file";
       out.script = *v;
     } else if (a == "--shot") {
-      const std::string* v = value("--shot");
+      const std::string* v = value();
       auto colon = v ? v->find(':') : std::string::npos;
       int64_t u = 0;
       if (!v || colon == std::string::npos || !toInt(v->substr(0, colon), u) || u < 1 || colon + 1 == v->size()) {
@@ -142,11 +139,11 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       }
       out.shots.emplace(u, v->substr(colon + 1));
     } else if (a == "--wav") {
-      const std::string* v = value("--wav");
+      const std::string* v = value();
       if (!v) return "--wav needs a file";
       out.wav = *v;
     } else if (a == "--replay") {
-      const std::string* v = value("--replay");
+      const std::string* v = value();
       if (!v) return "--replay needs a file";
       out.programArgs.push_back(a);  // the program plays it back
       out.programArgs.push_back(*v);
@@ -155,7 +152,7 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a.starts_with("-") && !programFlag(a)) {
       return "unknown option " + a + " (see --help)";
     } else {
-      out.programArgs.push_back(a);  // sources, -classic and --replay FILE belong to the program
+      out.programArgs.push_back(a);  // sources and -classic belong to the program
     }
   }
   if (!haveUpdates && !out.verify) return "--updates N is required";

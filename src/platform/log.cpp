@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::string LogEntry(const std::string& msg) {
+std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -15,6 +15,11 @@ std::string LogEntry(const std::string& msg) {
 #else
   localtime_r(&now, &local);
 #endif
+  return local;
+}
+
+std::string LogEntry(const std::string& msg) {
+  const std::tm local = LocalNow();
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   return std::string(stamp) + " " + msg + "\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -41,6 +42,9 @@ struct Callbacks {
 struct Window {
   std::function<void()> ToggleFullscreen;
 };
+
+// The local date and time now, on every platform.
+std::tm LocalNow();
 
 // The date and time, then the message, as one line on the standard error stream.
 void LogLine(const std::string& msg);

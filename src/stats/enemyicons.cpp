@@ -7,7 +7,7 @@
 
 namespace stats {
 
-std::array<std::optional<rgba::Image>, 3> EnemyIcons(const assets::ROMs& roms) {
+KindIcons EnemyIcons(const assets::ROMs& roms) {
   std::array<uint8_t, 16> palette;
   {
     // No OnEvent and the power-on switch banks: nothing of the user's reaches it.
@@ -16,7 +16,7 @@ std::array<std::optional<rgba::Image>, 3> EnemyIcons(const assets::ROMs& roms) {
   }
   auto gfx = assets::Decode(roms);
   auto r = video::New(*gfx);
-  std::array<std::optional<rgba::Image>, 3> icons;
+  KindIcons icons;
   // Each enemy kind stands in its first walking frame.
   for (size_t k = 0; k < icons.size(); k++) icons[k] = iconFor(*r, palette, game::kes::CreatureKinds[k].walk);
   return icons;

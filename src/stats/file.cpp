@@ -29,7 +29,7 @@ ojson countsJSON(const Counts& c) {
 // of the wrong type, a fraction or a number out of range rejects the whole file.
 // Arrays of another length fill what they hold: missing elements stay 0 and
 // extra ones are ignored.
-bool arrayInto(const nlohmann::json& v, std::array<int64_t, 3>& out) {
+bool arrayInto(const nlohmann::json& v, KindCounts& out) {
   if (v.is_null()) return true;
   if (!v.is_array()) return false;
   for (size_t i = 0; i < v.size() && i < out.size(); i++) {

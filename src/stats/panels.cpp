@@ -85,7 +85,7 @@ void drawRight(rgba::Image& canvas, const Tracker& t, int64_t c) {
 
   dipui::DrawText(canvas, 334, 98, hitHead, white, 1);
   dipui::DrawText(canvas, 362, 98, "CRUSH", yellow, 1);
-  for (size_t r = 0; r < 3; r++) {
+  for (size_t r = 0; r < t.Icons.size(); r++) {
     int64_t top = 107 + 20 * static_cast<int64_t>(r);
     if (const auto& icon = t.Icons[r]) {
       blitIcon(canvas, *icon, 315 + (16 - icon->W()) / 2, top + (14 - icon->H()) / 2);

@@ -18,6 +18,11 @@
 
 namespace stats {
 
+// A counter for each enemy kind: kind k at index k - 1.
+using KindCounts = std::array<int64_t, game::EnemyKinds>;
+// An icon for each enemy kind, in the same order.
+using KindIcons = std::array<std::optional<rgba::Image>, game::EnemyKinds>;
+
 // One set of counters.
 struct Counts {
   int64_t Games = 0;     // per game: 1 for each player taking part; all time: games taken part in
@@ -26,8 +31,8 @@ struct Counts {
   int64_t Pieces = 0;    // EventPiece
   int64_t Bonus = 0;     // EventBonus
   int64_t Shots = 0;     // EventShot
-  std::array<int64_t, 3> Hit{};     // EventHit by enemy kind 1, 2, 3
-  std::array<int64_t, 3> Squash{};  // EventSquash by enemy kind 1, 2, 3
+  KindCounts Hit{};      // EventHit by enemy kind
+  KindCounts Squash{};   // EventSquash by enemy kind
   int64_t BestDrop = 0;  // largest Points of an EventDrop
   bool operator==(const Counts&) const = default;
 };
@@ -45,7 +50,7 @@ struct Tracker {
   int64_t Cur = 0;                // index of the player now playing
   bool Playing = false;           // a game was in progress at the last board frame
   std::array<int64_t, 2> Level{};
-  std::array<std::optional<rgba::Image>, 3> Icons;  // enemy kinds 1, 2, 3
+  KindIcons Icons;                // by enemy kind
   bool Dirty = false;             // all-time counters changed since the last save
   game::Game* g = nullptr;        // board watched
   bool havePos = false;           // px, py hold a position from an earlier frame of this game
@@ -97,7 +102,7 @@ void blitIcon(rgba::Image& canvas, const rgba::Image& icon, int64_t x, int64_t y
 // The enemy icons: our game run on a scratch board until it shows its in-play
 // palette, then one sprite per enemy kind rendered in it. Absent where a kind's
 // sprite shows nothing but background.
-std::array<std::optional<rgba::Image>, 3> EnemyIcons(const assets::ROMs& roms);
+KindIcons EnemyIcons(const assets::ROMs& roms);
 
 // --- inside the icons ---------------------------------------------------
 

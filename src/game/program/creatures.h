@@ -1,5 +1,6 @@
-// The creatures of the deep, one row per kind: what each looks like, how fast
-// it goes, what a spark hit on it scores, and how it makes its way to Wren.
+// The creatures of the deep, one row per kind: its name in the cast, what it
+// looks like, how fast it goes, what a spark hit on it scores, and how it makes
+// its way to Wren.
 // A new kind is a row here plus its two functions in creatures.cpp; its value
 // is what the level rosters, the creature slots and the events (Enemy) hold.
 #pragma once
@@ -22,6 +23,7 @@ enum class Creature : uint8_t {
 
 struct CreatureKind {
   Creature kind;
+  TextId name;  // its line in the attract's cast
   // Sprites, facing right: the walk cycle (first code, frames, animation steps
   // per frame) and the flattened look under a boulder.
   uint8_t walk;
@@ -50,11 +52,11 @@ bool wispLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 bool golemLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 
 inline constexpr std::array<CreatureKind, 3> CreatureKinds = {{
-    {Creature::Beetle, art::BeetleWalk, 3, 6, art::BeetleCrushed, RamSpBeetle, SpBeetle, ScHit + 0, 24, false,
+    {Creature::Beetle, TxCastBeetle, art::BeetleWalk, 3, 6, art::BeetleCrushed, RamSpBeetle, SpBeetle, ScHit + 0, 24, false,
      true, false, beetleWay, beetleLook},
-    {Creature::Wisp, art::WispFloat, 4, 8, art::WispCrushed, RamSpWisp, SpWisp, ScHit + 2, 64, false, false,
+    {Creature::Wisp, TxCastWisp, art::WispFloat, 4, 8, art::WispCrushed, RamSpWisp, SpWisp, ScHit + 2, 64, false, false,
      false, wispWay, wispLook},
-    {Creature::Golem, art::GolemWalk, 3, 8, art::GolemCrushed, RamSpGolem, SpGolem, ScHit + 4, 128, true, true,
+    {Creature::Golem, TxCastGolem, art::GolemWalk, 3, 8, art::GolemCrushed, RamSpGolem, SpGolem, ScHit + 4, 128, true, true,
      true, golemWay, golemLook},
 }};
 static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and crushes per kind");

@@ -5,6 +5,7 @@
 
 #include "game/program.h"
 #include "game/program/codes.h"
+#include "game/program/creatures.h"
 #include "game/program/kestrove.h"
 #include "sound/program/commands.h"
 
@@ -54,12 +55,11 @@ void coin(Game& g) {
 
 void video(Game& g) {
   for (int rec = 0; rec < SpriteCount; ++rec) {
-    const uint16_t s = static_cast<uint16_t>(RamShadows + SpriteRecordSize * rec);
-    g.Wr(spriteAddr(rec, SpriteAttr), g.RAM[s + SpriteAttr]);
-    g.Wr(spriteAddr(rec, SpriteCode), g.RAM[s + SpriteCode]);
+    g.Wr(spriteAddr(rec, SpriteAttr), g.RAM[shadowAddr(rec, SpriteAttr)]);
+    g.Wr(spriteAddr(rec, SpriteCode), g.RAM[shadowAddr(rec, SpriteCode)]);
     if (rec == PlayerSprite) continue;  // Wren's position lives in her record
-    g.Wr(spriteAddr(rec, SpritePosA), g.RAM[s + SpritePosA]);
-    g.Wr(spriteAddr(rec, SpritePosB), g.RAM[s + SpritePosB]);
+    g.Wr(spriteAddr(rec, SpritePosA), g.RAM[shadowAddr(rec, SpritePosA)]);
+    g.Wr(spriteAddr(rec, SpritePosB), g.RAM[shadowAddr(rec, SpritePosB)]);
   }
 }
 
@@ -138,11 +138,13 @@ void title(Game& g) {
   drawHud(g);
   music(g, snd::Title);
   // Along the cave floor Wren hurries by, a beetle at her heels.
+  const CreatureKind& beetle = kindOf(static_cast<int>(Creature::Beetle));
   for (int t = 0; t < 6 * FramesPerSecond; ++t) {
     const int x = t * 3 / 4 - 16;
     const uint8_t step = static_cast<uint8_t>((t / 6) % art::WrenFrames);
     setShadow(g, 1, 1, static_cast<uint8_t>(art::WrenWalkRight + step), static_cast<uint8_t>(231 - x), 8 + 190);
-    setShadow(g, 2, 1, static_cast<uint8_t>(art::BeetleWalk + (t / 6) % 3), static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
+    setShadow(g, 2, 1, static_cast<uint8_t>(beetle.walk + (t / 6) % beetle.walkFrames),
+              static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
     attractWait(g, 1, freePlay(g) ? TxTitleFree : TxTitleInsert);
   }
 }
@@ -157,17 +159,19 @@ void cast(Game& g) {
     int frames;
     int points;
   };
-  const std::array<Member, 5> members = {{
-      {TxCastBeetle, art::BeetleWalk, 3, scoreWord(g, ScHit)},
-      {TxCastWisp, art::WispFloat, 4, scoreWord(g, ScHit + 2)},
-      {TxCastGolem, art::GolemWalk, 3, scoreWord(g, ScHit + 4)},
-      {TxCastGem, art::Gem, art::GemFrames, scoreWord(g, ScGem)},
-      {TxCastChest, art::Chest, 1, scoreWord(g, ScChestStep)},
-  }};
+  // The creatures as their table has them, then the treasures.
+  constexpr size_t kinds = CreatureKinds.size();
+  std::array<Member, kinds + 2> members{};
+  for (size_t k = 0; k < kinds; ++k) {
+    const CreatureKind& c = CreatureKinds[k];
+    members[k] = {c.name, c.walk, c.walkFrames, scoreWord(g, c.hitScore)};
+  }
+  members[kinds] = {TxCastGem, art::Gem, art::GemFrames, scoreWord(g, ScGem)};
+  members[kinds + 1] = {TxCastChest, art::Chest, 1, scoreWord(g, ScChestStep)};
   // One member more every half second, each animated in its own sprite record.
   auto show = [&](int k) {
     const Member& m = members[k];
-    const int row = 8 + 3 * k + (k >= 3 ? 1 : 0);
+    const int row = 8 + 3 * k + (k >= static_cast<int>(kinds) ? 1 : 0);
     const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
     setShadow(g, 1 + k, 1, code, 231 - 64, static_cast<uint8_t>(8 * row + 4));
     drawTextAt(g, m.name, 11, row);

@@ -105,6 +105,9 @@ enum BoulderState : uint8_t { BdFree, BdWobble, BdFall, BdCrack, BdPopup };
 // records by the video routine; record 7's position is never copied (Wren's
 // position lives in the record itself).
 inline constexpr uint16_t RamShadows = 0x180;
+constexpr uint16_t shadowAddr(int rec, int byte) {
+  return static_cast<uint16_t>(RamShadows + SpriteRecordSize * rec + byte);
+}
 
 // Player blocks: the field and the progress of each player.
 inline constexpr uint16_t RamPlayerBlock = 0x300;  // + 0x100 * player

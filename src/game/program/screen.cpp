@@ -61,17 +61,16 @@ void clearScreen(Game& g) {
 }
 
 void setShadow(Game& g, int rec, uint8_t attr, uint8_t code, uint8_t a, uint8_t b) {
-  const uint16_t s = static_cast<uint16_t>(RamShadows + 4 * rec);
-  g.RAM[s] = attr;
-  g.RAM[s + 1] = code;
-  g.RAM[s + 2] = a;
-  g.RAM[s + 3] = b;
+  g.RAM[shadowAddr(rec, SpriteAttr)] = attr;
+  g.RAM[shadowAddr(rec, SpriteCode)] = code;
+  g.RAM[shadowAddr(rec, SpritePosA)] = a;
+  g.RAM[shadowAddr(rec, SpritePosB)] = b;
 }
 
-void hideShadow(Game& g, int rec) { g.RAM[RamShadows + 4 * rec] = 0; }
+void hideShadow(Game& g, int rec) { g.RAM[shadowAddr(rec, SpriteAttr)] = 0; }
 
 void clearSprites(Game& g) {
-  for (int rec = 0; rec < 8; ++rec) {
+  for (int rec = 0; rec < SpriteCount; ++rec) {
     hideShadow(g, rec);
     g.Wr(spriteAddr(rec, SpriteAttr), 0);
   }
