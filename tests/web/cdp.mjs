@@ -17,7 +17,9 @@ export async function launch(chromium, { width, height }) {
   ];
   // Chromium will not start its sandbox as root; users are never root.
   if (process.getuid?.() === 0) args.unshift('--no-sandbox');
-  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  // Its own process group: the renderer, GPU and crash-handler children go
+  // with it when the test ends, so none is left writing into the profile.
+  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   const wsUrl = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error(`chromium did not start: ${text}`)), 30000);
@@ -33,11 +35,32 @@ export async function launch(chromium, { width, height }) {
   });
   const browser = await connect(wsUrl);
   browser.close = async () => {
-    proc.kill('SIGKILL');
-    await new Promise((r) => (proc.exitCode !== null ? r() : proc.on('exit', r)));
-    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    const exited = new Promise((r) => (proc.exitCode !== null ? r() : proc.on('exit', r)));
+    // Ask first, so Chromium flushes and closes its own files; then end the
+    // whole group whatever it did.
+    await Promise.race([browser.send('Browser.close').catch(() => {}), delay(3000)]);
+    await Promise.race([exited, delay(3000)]);
+    try {
+      process.kill(-proc.pid, 'SIGKILL');
+    } catch {
+      // The group is gone already.
+    }
+    await exited;
+    removeProfile(profile);
   };
   return browser;
+}
+
+const delay = (ms) => new Promise((r) => setTimeout(r, ms).unref());
+
+// A child that outlived the group can still drop a file in while the folder
+// goes; a profile left in the temporary folder is no fault of the page.
+function removeProfile(profile) {
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.warn(`warning: could not remove ${profile}: ${e.message}`);
+  }
 }
 
 async function connect(url) {
