@@ -90,6 +90,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->romID = replay::IdentityOf(*a->roms);
   a->session.Start(a->romID, replay::Origin::PowerOn, 0);
   a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
+  a->session.Disk = &a->disk;  // a game over never waits for the disk
   std::string replayError = replay.err;
   if (!replayError.empty()) a->say("NO RECORDING GIVEN");
   if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);

@@ -237,9 +237,17 @@ void Writer::Put(const std::string& path, std::string bytes) {
   wake.notify_one();
 }
 
+void Writer::Run(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> l(mu);
+    jobs.push_back(std::move(job));
+  }
+  wake.notify_one();
+}
+
 void Writer::Flush() {
   std::unique_lock<std::mutex> l(mu);
-  done.wait(l, [this] { return pending.empty() && !busy; });
+  done.wait(l, [this] { return pending.empty() && jobs.empty() && !busy; });
 }
 
 int64_t Writer::Failures() {
@@ -250,10 +258,12 @@ int64_t Writer::Failures() {
 void Writer::run() {
   std::unique_lock<std::mutex> l(mu);
   for (;;) {
-    wake.wait(l, [this] { return stopping || !pending.empty(); });
-    if (pending.empty()) return;  // stopping, and nothing left to write
+    wake.wait(l, [this] { return stopping || !pending.empty() || !jobs.empty(); });
+    if (pending.empty() && jobs.empty()) return;  // stopping, and nothing left to do
     std::map<std::string, std::string> batch;
     batch.swap(pending);
+    std::vector<std::function<void()>> work;
+    work.swap(jobs);
     busy = true;
     l.unlock();
     int64_t failed = 0;
@@ -261,10 +271,11 @@ void Writer::run() {
       MakeDirs(UTF8Of(PathOf(path).parent_path()));
       if (!WriteAtomic(path, bytes)) failed++;
     }
+    for (auto& job : work) job();
     l.lock();
     failures += failed;
     busy = false;
-    if (pending.empty()) done.notify_all();
+    if (pending.empty() && jobs.empty()) done.notify_all();
   }
 }
 

@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace files {
 
@@ -77,7 +79,11 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   void Put(const std::string& path, std::string bytes);
-  // Waits until everything put so far has been written (or has failed).
+  // Runs job on the thread, after the writes waiting when it was handed over:
+  // for disk work that is more than replacing one file (choosing a free name,
+  // removing old files). Jobs run one at a time, in the order given.
+  void Run(std::function<void()> job);
+  // Waits until everything put or run so far is done (or has failed).
   void Flush();
   // Writes that failed since the start.
   int64_t Failures();
@@ -89,6 +95,7 @@ class Writer {
   std::condition_variable wake;  // to the thread: work, or time to stop
   std::condition_variable done;  // to Flush: the thread went idle
   std::map<std::string, std::string> pending;
+  std::vector<std::function<void()>> jobs;
   bool busy = false;
   bool stopping = false;
   int64_t failures = 0;

@@ -53,7 +53,7 @@ bool Session::After(game::Game& g, sound::Synth* s) {
   const bool inGame = InGame(g);
   if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
   if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty()) {
-    Keep(replaysDir, Snapshot(g, s), Clock ? Clock() : StampNow());
+    keep(Snapshot(g, s), Clock ? Clock() : StampNow());
   }
   wasInGame = inGame;
   if (play && playAt >= play->Frames.size()) {
@@ -62,6 +62,14 @@ bool Session::After(game::Game& g, sound::Synth* s) {
     return true;
   }
   return false;
+}
+
+void Session::keep(Recording r, std::string stamp) const {
+  if (!Disk) {
+    Keep(replaysDir, r, stamp);
+    return;
+  }
+  Disk->Run([dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] { Keep(dir, r, stamp); });
 }
 
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/files.h"
 #include "game/game.h"
 #include "replay/format.h"
 #include "sound/synth.h"
@@ -25,6 +26,9 @@ struct Session {
   bool lastPlayed = false;        // the last frame came from the playback
   int64_t gameStart = 0;          // the frame in which the last game began
   std::function<std::string()> Clock;  // names kept games; the UTC time when empty
+  // Keeps finished games on its thread (the file, then the folder's pruning,
+  // which reads every kept game); on the caller's thread when null.
+  files::Writer* Disk = nullptr;
 
   // A new recording for a board that is about to run its first frame.
   void Start(const Identity& roms, Origin from, uint64_t soundNow);
@@ -47,6 +51,9 @@ struct Session {
   // Goes on recording from a loaded recording whose sound program was moved
   // on by shift cycles when it took over.
   void Resume(Recording r, uint64_t shift, const game::Game& g);
+
+ private:
+  void keep(Recording r, std::string stamp) const;
 };
 
 }  // namespace replay

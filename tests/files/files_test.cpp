@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/plainuser.h"  // tests/files
@@ -265,6 +266,29 @@ TEST_F(Files, WriterCountsFailuresAndGoesOn) {
   w.Flush();
   EXPECT_EQ(files::ReadAll(dir + "/fine.json"), "yes");
   EXPECT_EQ(w.Failures(), 1);
+}
+
+// Jobs run on the writer's thread in the order given, after the writes put
+// before them; Flush waits for them, and so does the writer's end.
+TEST_F(Files, WriterRunsJobsInOrderAfterTheWritesBeforeThem) {
+  std::string a = dir + "/a.json";
+  std::vector<std::string> seen;
+  {
+    files::Writer w;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    w.Put(a, "first");
+    w.Run([&] {
+      elsewhere = std::this_thread::get_id() != caller;
+      seen.push_back(files::ReadAll(a).value_or("none"));
+    });
+    w.Run([&] { seen.push_back("second job"); });
+    w.Flush();
+    EXPECT_TRUE(elsewhere);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second job"}));
+    w.Run([&] { seen.push_back("at the end"); });
+  }
+  EXPECT_EQ(seen.back(), "at the end");
 }
 
 TEST_F(Files, WriterFlushWithNothingToDoReturns) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "replay/folder.h"
@@ -127,6 +128,29 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
   replay::Verdict bad = replay::Verify(scripted::roms(), noCoin);
   EXPECT_FALSE(bad.match);
   EXPECT_NE(bad.scores, m.overScores);
+}
+
+// With a writer the game over only hands the game over: while the writer is
+// held up the folder stays empty, and the game is there once it has run.
+TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
+  files::Writer disk;
+  std::mutex hold;
+  std::unique_lock<std::mutex> held(hold);
+  disk.Run([&] { std::lock_guard<std::mutex> wait(hold); });
+  machine m;
+  m.session.replaysDir = tempDir("writer");
+  m.session.Disk = &disk;
+  while (m.overFrame < 0 && m.frame < 5000) m.update();
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  EXPECT_TRUE(fs::is_empty(m.session.replaysDir)) << "the game over wrote on the caller's thread";
+  held.unlock();
+  disk.Flush();
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  EXPECT_EQ(d.rec->Scores, m.overScores);
 }
 
 TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
