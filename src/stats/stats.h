@@ -10,6 +10,7 @@
 #include <string>
 
 #include "assets/assets.h"
+#include "assets/gfx.h"
 #include "files/files.h"
 #include "game/events.h"
 #include "game/game.h"
@@ -101,8 +102,9 @@ void blitIcon(rgba::Image& canvas, const rgba::Image& icon, int64_t x, int64_t y
 
 // The enemy icons: our game run on a scratch board until it shows its in-play
 // palette, then one sprite per enemy kind rendered in it. Absent where a kind's
-// sprite shows nothing but background.
-KindIcons EnemyIcons(const assets::ROMs& roms);
+// sprite shows nothing but background. gfx is the graphics decoded from roms
+// (the program's own, decoded once at start).
+KindIcons EnemyIcons(const assets::ROMs& roms, const assets::Gfx& gfx);
 
 // --- inside the icons ---------------------------------------------------
 

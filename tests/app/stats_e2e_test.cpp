@@ -9,6 +9,7 @@
 
 #include "app/headless_run.h"
 #include "assets/assets.h"
+#include "assets/gfx.h"
 #include "stats/stats.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ TEST(StatsProgram, PanelsShowTheGameAndTheFileKeepsIt) {
   t->Level = {1, 1};
   t->GameP[0] = life;
   t->LifeP[0] = life;
-  t->Icons = stats::EnemyIcons(*set.roms);
+  t->Icons = stats::EnemyIcons(*set.roms, *assets::Decode(*set.roms));
   for (const auto& icon : t->Icons) EXPECT_TRUE(icon) << "every enemy kind has its icon";
   rgba::Image shot = r.shots.at(last);
   rgba::Image again = shot;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "assets/assets.h"
+#include "assets/gfx.h"
 #include "game/game.h"
 #include "game/program/codes.h"
 #include "rgba/png.h"
@@ -36,7 +37,7 @@ TEST(RomSet, TheScratchRunEndsInPlayWithALevelPalette) {
 TEST(RomSet, EveryEnemyKindHasAnIcon) {
   auto roms = romSet();
   ASSERT_TRUE(roms);
-  auto icons = stats::EnemyIcons(*roms);
+  auto icons = stats::EnemyIcons(*roms, *assets::Decode(*roms));
   for (size_t k = 0; k < icons.size(); k++) {
     ASSERT_TRUE(icons[k].has_value()) << "kind " << k + 1 << " would show a \"?\"";
     const auto& im = *icons[k];
