@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/usage.h"
 #include "files/files.h"
+#include "game/game.h"
 #include "packaging/icon/window_icon.h"
 #include "platform/executable.h"
 #include "platform/fatal.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     std::printf("kestrove %s\n", app::version().c_str());
     return 0;
   }
+  // The game program's faults end the process on whichever thread they
+  // happen; the user learns why where the standard error stream is unseen.
+  game::SetFaultReport([](const std::string& msg) { platform::ReportFault(msg, files::ConfigDir()); });
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
   rgba::Image icon = icon::WindowImage();
   app::started s = app::startUp(args, exeDir);

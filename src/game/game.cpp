@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,11 +75,21 @@ void emit(Game& g, EventKind kind, int64_t enemy, int64_t points) {
   g.OnEvent(Event{kind, enemy, points, g.RAM[CellPlayer] & 1});
 }
 
+namespace {
+std::atomic<FaultReport> faultReport{nullptr};
+}  // namespace
+
+void SetFaultReport(FaultReport report) { faultReport.store(report); }
+
 void fault(const std::string& msg) {
 #ifdef KESTROVE_FAULTS_THROW
   throw Fault{msg};
 #endif
-  std::fprintf(stderr, "%s\n", msg.c_str());
+  if (FaultReport report = faultReport.load()) {
+    report(msg);
+  } else {
+    std::fprintf(stderr, "%s\n", msg.c_str());
+  }
   std::fflush(stderr);
   std::_Exit(2);
 }

@@ -110,9 +110,15 @@ constexpr uint16_t transposed(uint16_t a) {
   return static_cast<uint16_t>(((d & 0x1F) << 5) | (d >> 5));
 }
 
-// A fault of the game program: the message on the standard error stream and the
-// process ends with a non-zero status. The host never catches it.
+// A fault of the game program: the message is reported and the process ends
+// with status 2. The host never catches it.
 [[noreturn]] void fault(const std::string& msg);
+
+// How fault reports its message, on whichever thread the fault happens: the
+// standard error stream when null. A windowed program, whose standard error
+// no one sees, reports it where the user will (its log file, a message box).
+using FaultReport = void (*)(const std::string& msg);
+void SetFaultReport(FaultReport report);
 
 #ifdef KESTROVE_FAULTS_THROW
 // Fuzzing builds only: a fault is thrown instead, so that one input's fault

@@ -2,16 +2,32 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/runner.h"
 
 namespace platform {
 
-void ReportFatal(const std::string& msg, const std::string& configDir, FatalSinks sinks) {
-  LogLine(msg);
-  // The file first: the box waits for the user, and the log must hold the
-  // message whatever happens to the process meanwhile.
+namespace {
+
+// The file first: the box waits for the user, and the log must hold the
+// message whatever happens to the process meanwhile.
+void toSinks(const std::string& msg, const std::string& configDir, FatalSinks sinks) {
   if (sinks.logFile) AppendLog(configDir, msg);
   if (sinks.messageBox) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrove", msg.c_str(), nullptr);
+}
+
+}  // namespace
+
+void ReportFatal(const std::string& msg, const std::string& configDir, FatalSinks sinks) {
+  LogLine(msg);
+  toSinks(msg, configDir, sinks);
+}
+
+void ReportFault(const std::string& msg, const std::string& configDir, FatalSinks sinks) {
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  std::fflush(stderr);
+  toSinks("Kestrove stopped: the game program failed (" + msg + ")", configDir, sinks);
 }
 
 }  // namespace platform

@@ -25,4 +25,9 @@ inline constexpr FatalSinks PlatformSinks{false, false};
 // (no log file then). Call it before the process ends with status 1.
 void ReportFatal(const std::string& msg, const std::string& configDir, FatalSinks sinks = PlatformSinks);
 
+// A fault of the game program (what game::fault ends the process with): the
+// message on the standard error stream as it stands, and in sinks said as
+// "Kestrove stopped: the game program failed (msg)". Any thread may call it.
+void ReportFault(const std::string& msg, const std::string& configDir, FatalSinks sinks = PlatformSinks);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -112,6 +113,17 @@ TEST(MemoryMap, ShortImageIsPaddedLongImageCut) {
 TEST(MemoryMapDeath, RomBelowProgramImageIsAFault) {
   auto g = board();
   EXPECT_EXIT(g->Rom(0xAFFF), testing::ExitedWithCode(2), "rom read");
+}
+
+// An installed report is how a fault speaks; the status stays the fault's.
+TEST(MemoryMapDeath, AFaultGoesThroughTheInstalledReport) {
+  auto g = board();
+  EXPECT_EXIT(
+      {
+        game::SetFaultReport([](const std::string& msg) { std::fprintf(stderr, "reported: %s\n", msg.c_str()); });
+        g->Rom(0xAFFF);
+      },
+      testing::ExitedWithCode(2), "reported: rom read");
 }
 
 TEST(Events, EmitTakesPlayerFromRam) {

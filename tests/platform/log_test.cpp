@@ -84,6 +84,18 @@ TEST_F(LogFile, FatalErrorsReachTheLogFileWhenAsked) {
   EXPECT_EQ(read(dir / "kestrove.log"), err);
 }
 
+// A fault of the game program: its message as it stands on the standard error
+// stream, and in the file what happened.
+TEST_F(LogFile, GameFaultsSayWhatStoppedInTheFile) {
+  ::testing::internal::CaptureStderr();
+  platform::ReportFault("bad entry", dir.string(), {true, false});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bad entry\n");
+  std::string logged = read(dir / "kestrove.log");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(logged, m, entry)) << logged;
+  EXPECT_EQ(m[1], "Kestrove stopped: the game program failed (bad entry)");
+}
+
 TEST_F(LogFile, FatalErrorsStayOffTheFileWhenNotAsked) {
   ::testing::internal::CaptureStderr();
   platform::ReportFatal("audio: none", dir.string(), {false, false});
