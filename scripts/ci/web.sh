@@ -37,6 +37,17 @@ printf '30 key Digit5 down\n36 key Digit5 up\n90 key Digit1 down\n96 key Digit1 
 rm -rf "$check/config" && mkdir -p "$check/config"
 XDG_CONFIG_HOME=$check/config "$headless" --updates 340 --script "$check/play.script" \
   --shot "340:$check/play.png" >/dev/null
+# The DIP switch editor opened with Tab, the LIVES setting clicked with the
+# mouse; then the editor closed, opened again with a touch on its launcher
+# button and switch 3 of SW2 touched: dips.json after each.
+for part in mouse touch; do
+  rm -rf "$check/config" && mkdir -p "$check/config"
+  printf '30 key Tab down\n31 key Tab up\n40 mouse 200 56\n41 mouse down\n42 mouse up\n' >"$check/dips.script"
+  [ "$part" = mouse ] ||
+    printf '50 key Tab down\n51 key Tab up\n60 touch 35 206\n70 touch 49 136\n' >>"$check/dips.script"
+  XDG_CONFIG_HOME=$check/config "$headless" --updates 80 --script "$check/dips.script" >/dev/null
+  cp "$check/config/kestrove/dips.json" "$check/dips-$part.json"
+done
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 scripts/serve-web.py "$site" "$port" >"$check/serve.log" 2>&1 &
@@ -49,3 +60,7 @@ done
 
 timeout 240 node --experimental-websocket tests/web/page_test.mjs "$(command -v chromium)" \
   "http://127.0.0.1:$port/kestrove.html" "$check"
+
+# The game the page played with the gamepad, re-run here: the page's board
+# ran as the native one does on the same inputs.
+"$headless" --replay "$check/page-pad.krec" --verify

@@ -5,13 +5,24 @@
 //      and at 1920 x 1080 the picture is scaled by exactly 5;
 //   3. a setting changed in the page is still there after a reload (browser
 //      storage), and the page logs no error on its console;
-//   4. the host's work per display frame, as the page measures it.
+//   4. the host's work per display frame, as the page measures it;
+//   5. a standard gamepad as the browser presents it (a scripted one: the
+//      page has no real pad) plays: Back a coin, Start a start, the d-pad and
+//      the stick move, A fires, each reaching the board's ports as the keys
+//      do (the recording F5 saves shows them; web.sh re-runs it natively);
+//   6. the DIP switch editor takes a mouse click and, at twice the pixel
+//      density, touches: dips.json is then what the headless runner writes
+//      after the same clicks and touches at the same logical points.
 //
 //   node --experimental-websocket tests/web/page_test.mjs CHROMIUM URL CHECKDIR
-// CHECKDIR holds the headless runner's title-U.png of updates around TITLE and play.png.
+// CHECKDIR holds the headless runner's title-U.png of updates around TITLE,
+// play.png, dips-mouse.json and dips-touch.json; the page's recording of 5.
+// goes there as page-pad.krec.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launch, sleep, waitFor } from './cdp.mjs';
+import { InFire, InLeft, InRight, PadIdle, SysStart1, readFrames } from './krec.mjs';
 import { agreement, readPNG, wholeBlocks } from './png.mjs';
 
 const [chromium, url, checkDir] = process.argv.slice(2);
@@ -125,6 +136,116 @@ try {
   await waitUpdates(600);
   const work = (await page.send('Runtime.evaluate', { expression: 'JSON.stringify(Module.kestroveWork)', returnByValue: true })).result.value;
   console.log(`host work per display frame in the page (µs): ${work}`);
+
+  // 5. The gamepad. The page gets the scripted pad before its own scripts run.
+  const fakePad = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'fake-gamepad.js'), 'utf8');
+  const { identifier: padScript } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: fakePad });
+  await open('');
+  await click();
+  const pad = async (call) => page.send('Runtime.evaluate', { expression: `kestroveTestPad.${call}` });
+  const press = async (button, held) => {
+    await pad(`button(${button}, true)`);
+    await waitUpdates(held);
+    await pad(`button(${button}, false)`);
+  };
+  await pad('connect()');
+  await waitUpdates(30);
+  await press(8, 6);  // Back: a short press is a coin
+  await waitUpdates(60);
+  await press(9, 6);  // Start
+  await waitUpdates(240);
+  const padPlaying = await shot('page-pad-play.png');
+  const padAgree = agreement(play, padPlaying, factor, 0, 0, 24);
+  const padTitle = agreement(title, padPlaying, factor, 0, 0, 24);
+  console.log(`gamepad play: ${(100 * padAgree).toFixed(1)} % like the headless runner's game, ${(100 * padTitle).toFixed(1)} % like the title`);
+  if (padAgree < 0.8 || padAgree <= padTitle) fail('the gamepad\'s Back and Start did not reach play');
+  await press(15, 40);  // d-pad right
+  await waitUpdates(10);
+  await pad('axis(0, -1)');  // the left stick pushed left
+  await waitUpdates(40);
+  await pad('axis(0, 0)');
+  await waitUpdates(10);
+  await press(0, 10);  // A
+  await waitUpdates(10);
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: padScript });
+
+  const stateFile = '/home/web_user/.config/kestrove/state.krec';
+  await key('F5', 'F5', 116);
+  const bytes = await waitFor(page, `(() => { try { return Array.from(FS.readFile('${stateFile}')); } catch (e) { return null; } })()`, 10000, 'state.krec to be written');
+  const rec = Buffer.from(bytes);
+  writeFileSync(join(checkDir, 'page-pad.krec'), rec);
+  const frames = readFrames(rec);
+  // What the board saw, in order: the coin, the start, right, left, fire;
+  // and no other direction or button at any time.
+  const steps = [
+    ['a coin', (f) => f.coin],
+    ['Start 1', (f) => (f.System & SysStart1) === 0],
+    ['right', (f) => f.P1 === (PadIdle & ~InRight)],
+    ['left', (f) => f.P1 === (PadIdle & ~InLeft)],
+    ['fire', (f) => f.P1 === (PadIdle & ~InFire)],
+  ];
+  const seen = [];
+  let at = 0;
+  for (const [what, is] of steps) {
+    while (at < frames.length && !is(frames[at])) at++;
+    if (at === frames.length) break;
+    seen.push(`${what} at frame ${at}`);
+  }
+  console.log(`gamepad: the board saw ${seen.join(', ')} (${frames.length} frames)`);
+  if (seen.length < steps.length) fail(`the gamepad's ${steps[seen.length][0]} did not reach the board in its turn`);
+  const allowed = new Set([PadIdle, PadIdle & ~InRight, PadIdle & ~InLeft, PadIdle & ~InFire]);
+  const stray = frames.findIndex((f) => !allowed.has(f.P1));
+  if (stray >= 0) fail(`the board saw player 1's port at ${frames[stray].P1.toString(16)} in frame ${stray}, which no press of the gamepad makes`);
+
+  // 6. The DIP switch editor with the mouse and touches. A point of the
+  // 384 x 216 picture is the middle of its block on the page.
+  const dipsFile = '/home/web_user/.config/kestrove/dips.json';
+  const readDips = `(() => { try { return FS.readFile('${dipsFile}', {encoding: 'utf8'}); } catch (e) { return ''; } })()`;
+  const wantMouse = readFileSync(join(checkDir, 'dips-mouse.json'), 'utf8');
+  const wantTouch = readFileSync(join(checkDir, 'dips-touch.json'), 'utf8');
+  await open('');
+  await click();
+  const dipsBefore = (await page.send('Runtime.evaluate', { expression: readDips, returnByValue: true })).result.value;
+  if (wantMouse === dipsBefore || wantTouch === wantMouse) fail('the headless runner\'s click or touch changed no switch: the points below hit nothing');
+  const waitDips = async (want, what) => {
+    try {
+      await waitFor(page, `(${readDips}) === ${JSON.stringify(want)}`, 10000, what);
+    } catch {
+      const got = (await page.send('Runtime.evaluate', { expression: readDips, returnByValue: true })).result.value;
+      fail(`${what}: dips.json is ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+    }
+  };
+  const at1x = (x, y, f) => ({ x: (x + 0.5) * f, y: (y + 0.5) * f });
+  await waitUpdates(10);
+  await key('Tab', 'Tab', 9);
+  await waitUpdates(5);
+  const field = at1x(200, 56, factor);  // the LIVES setting
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...field });
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.send('Input.dispatchMouseEvent', { type, ...field, button: 'left', clickCount: 1 });
+  }
+  await waitDips(wantMouse, 'a click on the LIVES setting');
+  await key('Tab', 'Tab', 9);
+  // As on a phone: a smaller page at twice the pixel density, the picture
+  // 2.5 page pixels to one of its own, and touches only.
+  const small = { width: 960, height: 540 }, smallFactor = 2.5;
+  await page.send('Emulation.setDeviceMetricsOverride', { ...small, deviceScaleFactor: 2, mobile: false });
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
+  await waitFor(page, `canvas.width === ${2 * small.width} && canvas.height === ${2 * small.height}`, 10000, 'the canvas to follow the page');
+  await waitUpdates(10);
+  const touch = async (p) => {
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...p, id: 1 }] });
+    await waitUpdates(2);
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitUpdates(2);
+  };
+  await touch(at1x(35, 206, smallFactor));  // the editor's launcher button
+  await waitUpdates(5);
+  await touch(at1x(49, 136, smallFactor));  // switch 3 of SW2
+  await waitDips(wantTouch, 'a touch on the launcher, then on switch 3 of SW2');
+  console.log(`dips.json: ${JSON.stringify(dipsBefore)}, the headless runner's after the click ${JSON.stringify(wantMouse)}, after the touches ${JSON.stringify(wantTouch)}`);
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
 
   for (const p of problems) fail(p);
   if (!process.exitCode) console.log('the page works');
