@@ -28,7 +28,14 @@ set_target_properties(kestrove PROPERTIES
   LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${romset}")
 add_dependencies(kestrove romset icons)
 
-add_custom_command(TARGET kestrove POST_BUILD
+# The page and its icon are copied whenever they change, not only when the
+# program is linked again.
+add_custom_command(OUTPUT ${site}/kestrove.html ${site}/kestrove-32.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/kestrove.html ${site}/kestrove.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icons/kestrove-32.png ${site}/kestrove-32.png
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/kestrove.html ${CMAKE_BINARY_DIR}/icons/kestrove-32.png
   VERBATIM)
+add_custom_target(web-page DEPENDS ${site}/kestrove.html ${site}/kestrove-32.png)
+add_dependencies(web-page icons)
+add_dependencies(kestrove web-page)
