@@ -39,6 +39,14 @@
       Object.defineProperty(e, 'gamepad', { value: snapshot() });
       window.dispatchEvent(e);
     },
+    disconnect() {
+      pad.connected = false;
+      changed();
+      slots[0] = null;
+      const e = new Event('gamepaddisconnected');
+      Object.defineProperty(e, 'gamepad', { value: snapshot() });
+      window.dispatchEvent(e);
+    },
     button(i, down) {
       pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
       changed();

@@ -7,12 +7,14 @@
 //      storage), and the page logs no error on its console;
 //   4. the host's work per display frame, as the page measures it;
 //   5. a standard gamepad as the browser presents it (a scripted one: the
-//      page has no real pad) plays: Back a coin, Start a start, the d-pad and
-//      the stick move, A fires, each reaching the board's ports as the keys
-//      do (the recording F5 saves shows them; web.sh re-runs it natively);
+//      page has no real pad) plays: Back a coin, Start (after the pad left
+//      and came back) a start, the d-pad and the stick move, A fires, each
+//      reaching the board's ports as the keys do (the recording F5 saves
+//      shows them; web.sh re-runs it natively);
 //   6. the DIP switch editor takes a mouse click and, at twice the pixel
-//      density, touches: dips.json is then what the headless runner writes
-//      after the same clicks and touches at the same logical points.
+//      density (which the canvas follows), touches: dips.json is then what
+//      the headless runner writes after the same clicks and touches at the
+//      same logical points.
 //
 //   node --experimental-websocket tests/web/page_test.mjs CHROMIUM URL CHECKDIR
 // CHECKDIR holds the headless runner's title-U.png of updates around TITLE,
@@ -151,7 +153,12 @@ try {
   await pad('connect()');
   await waitUpdates(30);
   await press(8, 6);  // Back: a short press is a coin
-  await waitUpdates(60);
+  await waitUpdates(30);
+  // A wireless pad that dropped out and came back plays on.
+  await pad('disconnect()');
+  await waitUpdates(10);
+  await pad('connect()');
+  await waitUpdates(20);
   await press(9, 6);  // Start
   await waitUpdates(240);
   const padPlaying = await shot('page-pad-play.png');
@@ -226,6 +233,15 @@ try {
   }
   await waitDips(wantMouse, 'a click on the LIVES setting');
   await key('Tab', 'Tab', 9);
+  // The page moved to a screen of twice the pixel density: its size stays,
+  // and the canvas must take the screen's pixels.
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 2, mobile: false });
+  await waitFor(page, `canvas.width === ${2 * width} && canvas.height === ${2 * height}`, 10000, 'the canvas to follow the pixel density');
+  await waitUpdates(5);
+  const dense = await shot('page-density-2.png');
+  const denseBlocks = wholeBlocks(dense, 2 * factor);
+  console.log(`at twice the density: ${dense.width} x ${dense.height}, ${(100 * denseBlocks).toFixed(2)} % of the ${2 * factor} x ${2 * factor} blocks one colour`);
+  if (dense.width !== 2 * width || denseBlocks < 0.99) fail('at twice the pixel density the picture is not drawn in the screen\'s pixels by whole factors');
   // As on a phone: a smaller page at twice the pixel density, the picture
   // 2.5 page pixels to one of its own, and touches only.
   const small = { width: 960, height: 540 }, smallFactor = 2.5;
