@@ -1,6 +1,9 @@
+#include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "files/files.h"
 #include "platform/runner.h"
@@ -31,8 +34,35 @@ void LogLine(const std::string& msg) {
   std::fflush(stderr);
 }
 
+namespace {
+
+// Where an entry begins: a line that starts with the stamp LogEntry writes.
+bool entryAt(const std::string& text, size_t at) {
+  static constexpr const char shape[] = "0000/00/00 00:00:00 ";
+  if (text.size() - at < sizeof shape - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof shape; i++) {
+    const char c = text[at + i];
+    if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i]) return false;
+  }
+  return true;
+}
+
+// A log past its bound keeps its newest half, from the first whole entry in it.
+void trim(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::file_size(files::PathOf(path), ec) <= LogLimit || ec) return;
+  std::optional<std::string> text = files::ReadAll(path);
+  if (!text) return;
+  size_t at = text->size() - LogLimit / 2;
+  while (at < text->size() && !((*text)[at - 1] == '\n' && entryAt(*text, at))) at++;
+  files::WriteAtomic(path, std::string_view(*text).substr(at));
+}
+
+}  // namespace
+
 bool AppendLog(const std::string& dir, const std::string& msg) {
   if (dir.empty() || !files::MakeDirs(dir)) return false;
+  trim(files::UTF8Of(files::PathOf(dir) / LogFileName));
   std::ofstream f(files::PathOf(dir) / LogFileName, std::ios::binary | std::ios::app);
   f << LogEntry(msg);
   f.flush();

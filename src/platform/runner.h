@@ -56,6 +56,10 @@ std::string LogEntry(const std::string& msg);
 // standard error stream (a windowed program on Windows).
 inline constexpr const char* LogFileName = "kestrove.log";
 
+// The log's bound: a file grown past it keeps its newest entries, about half
+// of it, before the next one is added.
+inline constexpr size_t LogLimit = 64 * 1024;
+
 // Appends the entry to LogFileName in dir, creating dir (0755) when missing.
 // False when dir is empty or the file cannot be written.
 bool AppendLog(const std::string& dir, const std::string& msg);

@@ -72,6 +72,33 @@ TEST_F(LogFile, NoDirectoryOrAnUnwritableOneIsReportedNotThrown) {
   EXPECT_FALSE(platform::AppendLog((dir / "file" / "sub").string(), "lost"));
 }
 
+// A log is never a file that only grows: past its bound the oldest entries go,
+// whole, and the newest stay.
+TEST_F(LogFile, ALogPastItsBoundKeepsItsNewestWholeEntries) {
+  std::string old;
+  for (int i = 0; old.size() <= platform::LogLimit; i++) {
+    old += platform::LogEntry("entry " + std::to_string(i) + (i % 3 ? "" : "\nof two lines"));
+  }
+  std::ofstream(dir / "kestrove.log", std::ios::binary) << old;
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "newest"));
+  std::string text = read(dir / "kestrove.log");
+  EXPECT_LT(text.size(), platform::LogLimit);
+  EXPECT_GT(text.size(), platform::LogLimit / 4);
+  const size_t last = text.rfind("newest");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(text.substr(last), "newest\n");
+  // It starts at an entry, and what it keeps of the old file is its end.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d entry \d+)")))
+      << text.substr(0, 60);
+  const std::string kept = text.substr(0, text.size() - platform::LogEntry("newest").size());
+  EXPECT_TRUE(old.ends_with(kept));
+  EXPECT_FALSE(kept.starts_with("of two lines"));
+
+  // Below the bound nothing goes.
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "one more"));
+  EXPECT_TRUE(read(dir / "kestrove.log").starts_with(text));
+}
+
 // A fatal error with the log file as a sink: the line on the standard error
 // stream and the same message in the file.
 TEST_F(LogFile, FatalErrorsReachTheLogFileWhenAsked) {

@@ -2,6 +2,7 @@
 #include "rom/tools/sound.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,8 @@ class Sources : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("kestrove-sound-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("kestrove-sound-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "music");
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -317,7 +319,7 @@ TEST_F(Panels, SmallCanvasIsClippedNotOverrun) {
 }
 
 TEST_F(Panels, WritesAPictureToLookAt) {
-  // For eyes only: the picture of both panels, in the test temporary folder.
+  // For eyes only: the picture of both panels, in the build's test folder.
   t->Playing = true;
   t->Players = 2;
   t->Cur = 1;
@@ -325,7 +327,7 @@ TEST_F(Panels, WritesAPictureToLookAt) {
   t->Icons[0] = icon(12, 10, rgba::Color{200, 60, 60, 255});
   t->Icons[2] = icon(16, 16, rgba::Color{90, 200, 90, 255});
   stats::DrawPanels(c, *t);
-  std::string path = testing::TempDir() + "kestrove-panels.png";
+  std::string path = std::filesystem::absolute("kestrove-panels.png").string();  // in the build's folder
   EXPECT_TRUE(rgba::WritePNG(path, c));
   std::cout << "panels: " << path << "\n";
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "assets/assets.h"
@@ -66,7 +67,7 @@ TEST(RomSet, EveryEnemyKindHasAnIcon) {
   for (int64_t y = 0; y < 216; y++)
     for (int64_t x = 0; x < 384; x++) canvas.Set(x, y, {16, 16, 32, 255});
   stats::DrawPanels(canvas, *t);
-  std::string path = testing::TempDir() + "kestrove-panels-icons.png";
+  std::string path = std::filesystem::absolute("kestrove-panels-icons.png").string();  // in the build's folder
   EXPECT_TRUE(rgba::WritePNG(path, canvas));
   std::cout << "panels: " << path << "\n";
 }
