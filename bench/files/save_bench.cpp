@@ -56,36 +56,24 @@ void BM_StatsSaveOnTheUpdateThread(benchmark::State& state) {
 }
 BENCHMARK(BM_StatsSaveOnTheUpdateThread)->Unit(benchmark::kMicrosecond);
 
+// Argument 0: what a save costs the update thread. Argument 1: the same with
+// the writer's own work waited for after each save, the time the disk takes,
+// now off the update thread.
 void BM_StatsSaveThroughTheWriter(benchmark::State& state) {
   scratch s;
   game::Game g;
   auto t = stats::New(g);
   fill(*t);
   std::string path = (s.dir / "kestrove" / "stats.json").string();
+  const bool roundTrip = state.range(0) != 0;
   files::Writer w;
   timeSaves(state, [&] {
     t->LifeP[0].Shots++;
     t->Save(path, w);
+    if (roundTrip) w.Flush();
   });
   w.Flush();
 }
-BENCHMARK(BM_StatsSaveThroughTheWriter)->Unit(benchmark::kMicrosecond);
-
-// The same with the writer's own work waited for after each save: the time
-// the disk takes, now off the update thread.
-void BM_StatsSaveWriterRoundTrip(benchmark::State& state) {
-  scratch s;
-  game::Game g;
-  auto t = stats::New(g);
-  fill(*t);
-  std::string path = (s.dir / "kestrove" / "stats.json").string();
-  files::Writer w;
-  timeSaves(state, [&] {
-    t->LifeP[0].Shots++;
-    t->Save(path, w);
-    w.Flush();
-  });
-}
-BENCHMARK(BM_StatsSaveWriterRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatsSaveThroughTheWriter)->ArgName("round_trip")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

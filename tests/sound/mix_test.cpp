@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "sound/program/commands.h"
-#include "rom/tools/sound.h"
 #include "sound/synth.h"
+#include "sound/sound_image.h"  // tests/sound
 
 namespace sound {
 namespace {
 
 namespace snd = sound::cmd;
-
-const std::vector<uint8_t>& image() {
-  static const std::vector<uint8_t> img = rom::buildSound(KESTROVE_ROM_DIR);
-  return img;
-}
 
 constexpr size_t window = 2400;  // 50 ms at 48 kHz
 

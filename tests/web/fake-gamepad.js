@@ -30,23 +30,18 @@
       return slots.map((p) => (p ? snapshot() : null));
     },
   });
+  // The pad arrives or leaves, and the page is told as a browser tells it.
+  const plug = (connected) => {
+    pad.connected = connected;
+    changed();
+    slots[0] = connected ? pad : null;
+    const e = new Event(connected ? 'gamepadconnected' : 'gamepaddisconnected');
+    Object.defineProperty(e, 'gamepad', { value: snapshot() });
+    window.dispatchEvent(e);
+  };
   window.kestroveTestPad = {
-    connect() {
-      pad.connected = true;
-      changed();
-      slots[0] = pad;
-      const e = new Event('gamepadconnected');
-      Object.defineProperty(e, 'gamepad', { value: snapshot() });
-      window.dispatchEvent(e);
-    },
-    disconnect() {
-      pad.connected = false;
-      changed();
-      slots[0] = null;
-      const e = new Event('gamepaddisconnected');
-      Object.defineProperty(e, 'gamepad', { value: snapshot() });
-      window.dispatchEvent(e);
-    },
+    connect: () => plug(true),
+    disconnect: () => plug(false),
     button(i, down) {
       pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
       changed();
