@@ -24,6 +24,11 @@ struct Renderer {
   const assets::Gfx* G = nullptr;
   std::array<rgba::Color, 16> pal{};
   std::array<uint8_t, 65536> buf{};
+  // What the image of the last keep shows: its frame, palette and pixels.
+  std::array<uint8_t, 65536> kept{};
+  std::array<rgba::Color, 16> keptPal{};
+  const uint8_t* keptPix = nullptr;
+  int64_t keptStride = 0;
 
   // Composes the frame of colour indexes; returns buf.
   const std::array<uint8_t, 65536>& DrawRaw(const State& s);
@@ -31,6 +36,11 @@ struct Renderer {
   rgba::Image Image(const State& s);
   // The same into an existing 240 x 240 image (no allocation).
   void imageInto(const State& s, rgba::Image& out);
+  // The same into an image that this renderer keeps: out holds the picture of
+  // the last keep into it, unchanged since, so only the 8 x 8 blocks whose
+  // colour indexes changed are coloured again (all of them after a change of
+  // palette or of image).
+  void keep(const State& s, rgba::Image& out);
 
   // Derived from G once, at creation, so composing a frame is word copies:
   // each character row as 8 pixel bytes and a mask of its lit pixels, for both

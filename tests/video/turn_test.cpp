@@ -69,3 +69,53 @@ TEST(Turn, BothWaysFollowTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that differs from was in a few scattered pixels, one of them on the
+// edge of the visible window, and one outside it.
+std::vector<uint8_t> touched(std::vector<uint8_t> f, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int k = 0; k < 12; k++) {
+    size_t at = rng() % 65536;
+    f[at] = static_cast<uint8_t>((f[at] + 1 + rng() % 14) % 16);
+  }
+  f[256 * 8 + 247] ^= 1;        // output (0, 0)
+  f[256 * 247 + 8] ^= 2;        // output (239, 239)
+  f[256 * 3 + 100] ^= 4;        // not shown
+  return f;
+}
+
+TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
+  for (const turnCase& tc : cases()) {
+    const auto pal = palette(7);
+    const size_t size = static_cast<size_t>(240 * tc.stride);
+    const std::vector<uint8_t> now = touched(tc.frame, 9);
+    std::vector<uint8_t> whole(size, 0xEE);
+    video::turnPortable(now.data(), pal, whole.data(), tc.stride);
+    using way = void (*)(const uint8_t*, const uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t);
+    const way ways[] = {
+        video::turnPortableChanged,
+        [](const uint8_t* f, const uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          if (!video::turnShuffledChanged(f, w, p, t, s)) video::turnPortableChanged(f, w, p, t, s);
+        },
+        video::turnChanged,
+    };
+    for (way changed : ways) {
+      std::vector<uint8_t> kept(size, 0xEE);
+      video::turnPortable(tc.frame.data(), pal, kept.data(), tc.stride);
+      std::vector<uint8_t> before = kept;
+      changed(now.data(), tc.frame.data(), pal, kept.data(), tc.stride);
+      EXPECT_EQ(kept, whole) << tc.name;
+      // Nothing changed: nothing is written, even over a spoilt picture.
+      std::vector<uint8_t> spoilt(size, 0x55);
+      changed(tc.frame.data(), tc.frame.data(), pal, spoilt.data(), tc.stride);
+      EXPECT_EQ(spoilt, std::vector<uint8_t>(size, 0x55)) << tc.name;
+      // No earlier frame: all of it.
+      changed(now.data(), nullptr, pal, before.data(), tc.stride);
+      EXPECT_EQ(before, whole) << tc.name;
+    }
+  }
+}
+
+}  // namespace
