@@ -24,7 +24,7 @@ uint64_t pack(const uint8_t* bytes) {
 
 void derive(Renderer& r) {
   const assets::Gfx& g = *r.G;
-  r.charBlank.assign(game::CharCodes, true);
+  r.charBlank.assign(game::CharCodes, 1);
   for (int f = 0; f < 2; f++) {
     r.charRows[f].resize(game::CharCodes);
     r.charMasks[f].resize(game::CharCodes);
@@ -37,7 +37,7 @@ void derive(Renderer& r) {
         for (int j = 0; j < 8; j++) {
           px[j] = g.Chars[c][f ? 7 - i : i][f ? 7 - j : j];
           mask[j] = px[j] ? 0xFF : 0;
-          if (px[j]) r.charBlank[c] = false;
+          if (px[j]) r.charBlank[static_cast<size_t>(c)] = 0;
         }
         r.charRows[f][c][i] = pack(px);
         r.charMasks[f][c][i] = pack(mask);

@@ -46,7 +46,7 @@ struct Renderer {
   // each character row as 8 pixel bytes and a mask of its lit pixels, for both
   // orientations, and each background row with the +8 register offset.
   std::vector<std::array<uint64_t, 8>> charRows[2], charMasks[2];
-  std::vector<bool> charBlank;
+  std::vector<uint8_t> charBlank;  // 1 where a character has no lit pixel
   std::vector<std::array<std::array<uint8_t, 16>, 16>> bgRows[2];
 
   void drawBackground(const State& s, bool flip);
