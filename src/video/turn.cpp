@@ -44,8 +44,8 @@ inline void block(const uint8_t* frame, int bx, int by, uint64_t (&m)[8]) {
 }
 
 // Whether the frame's bytes behind output block (bx, by), w columns wide,
-// are those of was.
-inline bool same(const uint8_t* frame, const uint8_t* was, int bx, int by, int w) {
+// are those of was; where they are not, was takes them.
+inline bool same(const uint8_t* frame, uint8_t* was, int bx, int by, int w) {
   if (was == nullptr) return false;
   const size_t at = static_cast<size_t>(256 * (bx + 8) + (240 - by));
   uint64_t diff = 0;
@@ -55,7 +55,9 @@ inline bool same(const uint8_t* frame, const uint8_t* was, int bx, int by, int w
     std::memcpy(&b, was + at + static_cast<size_t>(256 * x), 8);
     diff |= a ^ b;
   }
-  return diff == 0;
+  if (diff == 0) return true;
+  for (int x = 0; x < w; x++) std::memcpy(was + at + static_cast<size_t>(256 * x), frame + at + static_cast<size_t>(256 * x), 8);
+  return false;
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, 
   turnPortableChanged(frame, nullptr, pal, top, stride);
 }
 
-void turnPortableChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal,
+void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
                          uint8_t* top, int64_t stride) {
   // Every pair of colours as the eight bytes two neighbouring pixels take in
   // memory, indexed by (right << 4) | left: two pixels are one load and one store.
@@ -101,7 +103,7 @@ namespace {
 
 // Sixteen pixels a row: each colour byte looked up for all sixteen indexes at
 // once, then the four byte planes interleaved into pixels.
-__attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, const uint8_t* was,
+__attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* was,
                                                const std::array<rgba::Color, 16>& pal, uint8_t* top,
                                                int64_t stride) {
   alignas(16) uint8_t planes[4][16];
@@ -147,7 +149,7 @@ bool haveShuffle() {
 
 }  // namespace
 
-bool turnShuffledChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal,
+bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
                          uint8_t* top, int64_t stride) {
   if (!haveShuffle()) return false;
   shuffled(frame, was, pal, top, stride);
@@ -156,7 +158,7 @@ bool turnShuffledChanged(const uint8_t* frame, const uint8_t* was, const std::ar
 
 #else
 
-bool turnShuffledChanged(const uint8_t*, const uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t) {
+bool turnShuffledChanged(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t) {
   return false;
 }
 
@@ -170,7 +172,7 @@ void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t*
   turnChanged(frame, nullptr, pal, top, stride);
 }
 
-void turnChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
+void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
                  int64_t stride) {
   if (!turnShuffledChanged(frame, was, pal, top, stride)) turnPortableChanged(frame, was, pal, top, stride);
 }

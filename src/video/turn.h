@@ -19,14 +19,15 @@ void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, 
 bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
 
 // The same for a picture that already shows the frame was, in the same
-// palette: only the blocks whose indexes differ from was's are written (was
-// null: all of them). Each way skips the blocks it turns at once, 8 x 8
-// pixels plainly and 16 x 8 with the shuffle.
-void turnChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
+// palette: only the blocks whose indexes differ from was's are written, and
+// was takes their indexes, so that it then holds the visible window of frame
+// (was null: all blocks are written). Each way skips the blocks it turns at
+// once, 8 x 8 pixels plainly and 16 x 8 with the shuffle.
+void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
                  int64_t stride);
-void turnPortableChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal,
+void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
                          uint8_t* top, int64_t stride);
-bool turnShuffledChanged(const uint8_t* frame, const uint8_t* was, const std::array<rgba::Color, 16>& pal,
+bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
                          uint8_t* top, int64_t stride);
 
 }  // namespace video

@@ -142,9 +142,21 @@ void Renderer::drawBackground(const State& s, bool flip) {
 }
 
 const std::array<uint8_t, 65536>& Renderer::DrawRaw(const State& s) {
-  buf.fill(0);
   bool flip = (s.VidCtl & game::VidCtlFlip) != 0;
-  if (s.Scroll[0] & game::ScrollBackground) drawBackground(s, flip);
+  if (s.Scroll[0] & game::ScrollBackground) {
+    // The background layer depends on the page registers and the flip alone.
+    const int key = (s.Scroll[0] & (game::ScrollPageSet | game::ScrollPage)) | (flip ? 8 : 0);
+    if (key != bgKey) {
+      buf.fill(0);
+      drawBackground(s, flip);
+      bgLayer = buf;
+      bgKey = key;
+    } else {
+      buf = bgLayer;
+    }
+  } else {
+    buf.fill(0);
+  }
   for (int i = 0; i < game::CellRows * game::CellCols; i++) {
     int R = i / game::CellCols, C = i % game::CellCols;
     int code = s.VRAM[static_cast<size_t>(i)] + 256 * (s.CRAM[static_cast<size_t>(i)] & game::CramCodeBank);
@@ -192,8 +204,11 @@ void Renderer::keep(const State& s, rgba::Image& out) {
   DrawRaw(s);
   colours(s, pal);
   uint8_t* top = topOf(out);
-  const bool same = top == keptPix && out.Stride == keptStride && pal == keptPal;
-  turnChanged(buf.data(), same ? kept.data() : nullptr, pal, top, out.Stride);
+  if (top == keptPix && out.Stride == keptStride && pal == keptPal) {
+    turnChanged(buf.data(), kept.data(), pal, top, out.Stride);
+    return;
+  }
+  turn(buf.data(), pal, top, out.Stride);
   kept = buf;
   keptPal = pal;
   keptPix = top;

@@ -24,6 +24,9 @@ struct Renderer {
   const assets::Gfx* G = nullptr;
   std::array<rgba::Color, 16> pal{};
   std::array<uint8_t, 65536> buf{};
+  // The background alone, as drawn for the page registers and flip of bgKey.
+  std::array<uint8_t, 65536> bgLayer{};
+  int bgKey = -1;
   // What the image of the last keep shows: its frame, palette and pixels.
   std::array<uint8_t, 65536> kept{};
   std::array<rgba::Color, 16> keptPal{};

@@ -93,10 +93,10 @@ TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
     const std::vector<uint8_t> now = touched(tc.frame, 9);
     std::vector<uint8_t> whole(size, 0xEE);
     video::turnPortable(now.data(), pal, whole.data(), tc.stride);
-    using way = void (*)(const uint8_t*, const uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t);
+    using way = void (*)(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t);
     const way ways[] = {
         video::turnPortableChanged,
-        [](const uint8_t* f, const uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
           if (!video::turnShuffledChanged(f, w, p, t, s)) video::turnPortableChanged(f, w, p, t, s);
         },
         video::turnChanged,
@@ -105,11 +105,22 @@ TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
       std::vector<uint8_t> kept(size, 0xEE);
       video::turnPortable(tc.frame.data(), pal, kept.data(), tc.stride);
       std::vector<uint8_t> before = kept;
-      changed(now.data(), tc.frame.data(), pal, kept.data(), tc.stride);
+      std::vector<uint8_t> was = tc.frame;
+      changed(now.data(), was.data(), pal, kept.data(), tc.stride);
       EXPECT_EQ(kept, whole) << tc.name;
+      // was now holds the new frame where it is shown, and the old elsewhere.
+      for (size_t i = 0; i < was.size(); i++) {
+        const size_t row = i / 256, col = i % 256;
+        const bool shown = row >= 8 && row < 248 && col >= 8 && col < 248;
+        if (was[i] != (shown ? now[i] : tc.frame[i])) {
+          ADD_FAILURE() << tc.name << ": index " << i;
+          break;
+        }
+      }
       // Nothing changed: nothing is written, even over a spoilt picture.
       std::vector<uint8_t> spoilt(size, 0x55);
-      changed(tc.frame.data(), tc.frame.data(), pal, spoilt.data(), tc.stride);
+      was = tc.frame;
+      changed(tc.frame.data(), was.data(), pal, spoilt.data(), tc.stride);
       EXPECT_EQ(spoilt, std::vector<uint8_t>(size, 0x55)) << tc.name;
       // No earlier frame: all of it.
       changed(now.data(), nullptr, pal, before.data(), tc.stride);

@@ -190,7 +190,7 @@ namespace {
 // The kept picture brought up to date frame by frame is the picture drawn
 // afresh: through characters written and cleared, sprites moving, the
 // background switched and scrolled, the palette changed and the picture
-// flipped, and after a change of image.
+// flipped, and after a change of image; the same as a new renderer draws.
 TEST(Renderer, KeptPictureEqualsAFreshOne) {
   fixture f;
   std::mt19937 rng(5);
@@ -219,7 +219,7 @@ TEST(Renderer, KeptPictureEqualsAFreshOne) {
     if (frame % 40 == 39) f.s.VidCtl ^= 1;
     rgba::Image& out = frame % 50 == 49 ? other : kept;
     r.keep(f.s, out);
-    const rgba::Image fresh = r.Image(f.s);
+    const rgba::Image fresh = video::New(*f.g)->Image(f.s);  // a renderer that has drawn nothing before
     ASSERT_EQ(out.Pix, fresh.Pix) << "frame " << frame;
   }
 }
