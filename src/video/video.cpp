@@ -142,6 +142,8 @@ void Renderer::drawBackground(const State& s, bool flip) {
 }
 
 const std::array<uint8_t, 65536>& Renderer::DrawRaw(const State& s) {
+  composed = s;
+  composedValid = true;
   bool flip = (s.VidCtl & game::VidCtlFlip) != 0;
   if (s.Scroll[0] & game::ScrollBackground) {
     // The background layer depends on the page registers and the flip alone.
@@ -183,6 +185,98 @@ const std::array<uint8_t, 65536>& Renderer::DrawRaw(const State& s) {
 
 namespace {
 
+constexpr uint8_t backgroundBits = game::ScrollBackground | game::ScrollPageSet | game::ScrollPage;
+
+struct spriteAt {
+  bool shown;
+  int code, x, y, y2;  // y2: the copy a frame's height away
+  bool mc, mr;
+};
+
+spriteAt spriteOf(const State& s, int sp, bool flip) {
+  auto byte = [&](int k) { return s.VRAM[game::spriteCell(sp, k)]; };
+  const uint8_t attr = byte(SpriteAttr);
+  spriteAt o{};
+  o.shown = (attr & game::SpriteShown) != 0;
+  o.code = byte(SpriteCode);
+  const int A = byte(SpritePosA), B = byte(SpritePosB);
+  o.mc = ((attr & game::SpriteMirrorCols) != 0) != flip;
+  o.mr = ((attr & game::SpriteMirrorRows) != 0) != flip;
+  o.y = flip ? A - 1 : 239 - A;
+  o.x = flip ? B : 240 - B;
+  o.y2 = flip ? o.y - 256 : o.y + 256;
+  return o;
+}
+
+int cellCode(const State& s, size_t i) { return s.VRAM[i] + 256 * (s.CRAM[i] & game::CramCodeBank); }
+
+}  // namespace
+
+void Renderer::compose(const State& s) {
+  const bool flip = (s.VidCtl & game::VidCtlFlip) != 0;
+  if (!composedValid || flip != ((composed.VidCtl & game::VidCtlFlip) != 0) ||
+      (s.Scroll[0] & backgroundBits) != (composed.Scroll[0] & backgroundBits) ||
+      ((s.Scroll[0] & game::ScrollBackground) != 0 && bgKey != ((s.Scroll[0] & 7) | (flip ? 8 : 0)))) {
+    DrawRaw(s);
+    return;
+  }
+  // dirty[by][bx]: the 8 x 8 block of frame rows 8 by.., columns 8 bx.. is composed again.
+  bool dirty[32][32] = {};
+  bool any = false;
+  auto mark = [&](int x, int y, int w, int h) {
+    const int x0 = std::max(0, x), x1 = std::min(256, x + w), y0 = std::max(0, y), y1 = std::min(256, y + h);
+    for (int by = y0 >> 3; by < ((y1 + 7) >> 3) && y0 < y1; by++)
+      for (int bx = x0 >> 3; bx < ((x1 + 7) >> 3) && x0 < x1; bx++) dirty[by][bx] = any = true;
+  };
+  for (int i = 0; i < game::CellRows * game::CellCols; i++) {
+    if (cellCode(s, static_cast<size_t>(i)) == cellCode(composed, static_cast<size_t>(i))) continue;
+    const int R = i / game::CellCols, C = i % game::CellCols;
+    dirty[flip ? 31 - C : C][flip ? R : 31 - R] = any = true;
+  }
+  spriteAt now[game::SpriteCount];
+  for (int sp = 0; sp < game::SpriteCount; sp++) {
+    now[sp] = spriteOf(s, sp, flip);
+    const spriteAt was = spriteOf(composed, sp, flip);
+    const spriteAt* both[] = {&was, &now[sp]};
+    if (was.shown == now[sp].shown && (!was.shown || (was.code == now[sp].code && was.x == now[sp].x &&
+                                                       was.y == now[sp].y && was.mc == now[sp].mc &&
+                                                       was.mr == now[sp].mr)))
+      continue;
+    for (const spriteAt* o : both) {
+      if (!o->shown) continue;
+      mark(o->x, o->y, game::SpriteSize, game::SpriteSize);
+      mark(o->x, o->y2, game::SpriteSize, game::SpriteSize);
+    }
+  }
+  composed = s;
+  if (!any) return;
+  const bool bg = (s.Scroll[0] & game::ScrollBackground) != 0;
+  for (int by = 0; by < 32; by++) {
+    for (int bx = 0; bx < 32; bx++) {
+      if (!dirty[by][bx]) continue;
+      for (int i = 0; i < 8; i++) {
+        const size_t at = static_cast<size_t>(256 * (8 * by + i) + 8 * bx);
+        if (bg) {
+          std::memcpy(&buf[at], &bgLayer[at], 8);
+        } else {
+          std::memset(&buf[at], 0, 8);
+        }
+      }
+      // The cell drawn in this block: x = 8 (flip ? R : 31 - R), y = 8 (flip ? 31 - C : C).
+      const int R = flip ? bx : 31 - bx, C = flip ? 31 - by : by;
+      blit8(cellCode(s, static_cast<size_t>(R * game::CellCols + C)), 8 * bx, 8 * by, flip);
+    }
+  }
+  for (int sp = 0; sp < game::SpriteCount; sp++) {
+    const spriteAt& o = now[sp];
+    if (!o.shown) continue;
+    blit16(o.code, o.x, o.y, o.mc, o.mr);
+    blit16(o.code, o.x, o.y2, o.mc, o.mr);
+  }
+}
+
+namespace {
+
 void colours(const State& s, std::array<rgba::Color, 16>& pal) {
   for (size_t c = 0; c < 16; c++) {
     auto rgb = assets::Palette(s.Palette[c]);
@@ -201,7 +295,7 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
 }
 
 void Renderer::keep(const State& s, rgba::Image& out) {
-  DrawRaw(s);
+  compose(s);
   colours(s, pal);
   uint8_t* top = topOf(out);
   if (top == keptPix && out.Stride == keptStride && pal == keptPal) {

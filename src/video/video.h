@@ -27,6 +27,14 @@ struct Renderer {
   // The background alone, as drawn for the page registers and flip of bgKey.
   std::array<uint8_t, 65536> bgLayer{};
   int bgKey = -1;
+  // The state buf was last composed from (composedValid once there is one).
+  State composed;
+  bool composedValid = false;
+  // Brings buf from the composed state to s: the same frame DrawRaw makes,
+  // with only the character cells whose code changed and the cells under
+  // the sprites that changed composed again (all of it after a change of the
+  // flip or the background registers).
+  void compose(const State& s);
   // What the image of the last keep shows: its frame, palette and pixels.
   std::array<uint8_t, 65536> kept{};
   std::array<rgba::Color, 16> keptPal{};

@@ -188,7 +188,8 @@ TEST(Renderer, CharactersCoverBackgroundWithTheirLitPixelsOnly) {
 namespace {
 
 // The kept picture brought up to date frame by frame is the picture drawn
-// afresh: through characters written and cleared, sprites moving, the
+// afresh: through characters written and cleared, sprites moving, hidden and
+// at the frame's edges, the
 // background switched and scrolled, the palette changed and the picture
 // flipped, and after a change of image; the same as a new renderer draws.
 TEST(Renderer, KeptPictureEqualsAFreshOne) {
@@ -213,6 +214,8 @@ TEST(Renderer, KeptPictureEqualsAFreshOne) {
       f.s.CRAM[cell] = static_cast<uint8_t>(rng());
     }
     f.sprite(frame % 8, frame, 40 + frame, 200 - frame, static_cast<uint8_t>(1 | (frame & 6)));
+    if (frame % 7 == 3) f.s.VRAM[static_cast<size_t>(128 * ((frame + 3) % 8))] = 0;  // one hidden
+    if (frame % 11 == 5) f.sprite((frame + 5) % 8, frame, -3 + frame % 4, 250);      // at the edges
     if (frame % 30 == 10) f.s.Scroll[0] = static_cast<uint8_t>(0x10 | (frame / 30));
     if (frame % 30 == 20) f.s.Scroll[0] = 0;
     if (frame % 25 == 0) f.s.Palette[rng() % 16] = static_cast<uint8_t>(rng());
