@@ -45,8 +45,16 @@ inline void block(const uint8_t* frame, int bx, int by, uint64_t (&m)[8]) {
 
 // Whether the frame's bytes behind output block (bx, by), w columns wide,
 // are those of was; where they are not, was takes them.
-inline bool same(const uint8_t* frame, uint8_t* was, int bx, int by, int w) {
+// dirty, when given, names the frame's 8 x 8 blocks that may differ (bit c of
+// dirty[r]: rows 8 r.., columns 8 c..); the others are not compared.
+inline bool same(const uint8_t* frame, uint8_t* was, const uint32_t* dirty, int bx, int by, int w) {
   if (was == nullptr) return false;
+  if (dirty != nullptr) {
+    // Output columns bx.. are frame rows bx + 8..; output rows by.. are frame columns 240 - by...
+    const int r = bx / 8 + 1, c = 30 - by / 8;
+    const uint32_t bits = dirty[r] | (w > 8 ? dirty[r + 1] : 0);
+    if ((bits >> c & 1) == 0) return true;
+  }
   const size_t at = static_cast<size_t>(256 * (bx + 8) + (240 - by));
   uint64_t diff = 0;
   for (int x = 0; x < w; x++) {
@@ -63,11 +71,11 @@ inline bool same(const uint8_t* frame, uint8_t* was, int bx, int by, int w) {
 }  // namespace
 
 void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
-  turnPortableChanged(frame, nullptr, pal, top, stride);
+  turnPortableChanged(frame, nullptr, pal, top, stride, nullptr);
 }
 
 void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride) {
+                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
   // Every pair of colours as the eight bytes two neighbouring pixels take in
   // memory, indexed by (right << 4) | left: two pixels are one load and one store.
   uint64_t one[16];
@@ -79,7 +87,7 @@ void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rg
   for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 8) {
-      if (same(frame, was, bx, by, 8)) continue;
+      if (same(frame, was, dirty, bx, by, 8)) continue;
       uint64_t m[8];
       block(frame, bx, by, m);
       uint8_t* row = top + (by + 7) * stride + 4 * bx;
@@ -105,7 +113,7 @@ namespace {
 // once, then the four byte planes interleaved into pixels.
 __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* was,
                                                const std::array<rgba::Color, 16>& pal, uint8_t* top,
-                                               int64_t stride) {
+                                               int64_t stride, const uint32_t* dirty) {
   alignas(16) uint8_t planes[4][16];
   for (size_t c = 0; c < 16; c++) {
     planes[0][c] = pal[c].R;
@@ -119,7 +127,7 @@ __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* wa
   const __m128i A = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 16) {
-      if (same(frame, was, bx, by, 16)) continue;
+      if (same(frame, was, dirty, bx, by, 16)) continue;
       uint64_t left[8], right[8];
       block(frame, bx, by, left);
       block(frame, bx + 8, by, right);
@@ -150,31 +158,34 @@ bool haveShuffle() {
 }  // namespace
 
 bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride) {
+                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
   if (!haveShuffle()) return false;
-  shuffled(frame, was, pal, top, stride);
+  shuffled(frame, was, pal, top, stride, dirty);
   return true;
 }
 
 #else
 
-bool turnShuffledChanged(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t) {
+bool turnShuffledChanged(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t,
+                         const uint32_t*) {
   return false;
 }
 
 #endif
 
 bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
-  return turnShuffledChanged(frame, nullptr, pal, top, stride);
+  return turnShuffledChanged(frame, nullptr, pal, top, stride, nullptr);
 }
 
 void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
-  turnChanged(frame, nullptr, pal, top, stride);
+  turnChanged(frame, nullptr, pal, top, stride, nullptr);
 }
 
 void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
-                 int64_t stride) {
-  if (!turnShuffledChanged(frame, was, pal, top, stride)) turnPortableChanged(frame, was, pal, top, stride);
+                 int64_t stride, const uint32_t* dirty) {
+  if (!turnShuffledChanged(frame, was, pal, top, stride, dirty)) {
+    turnPortableChanged(frame, was, pal, top, stride, dirty);
+  }
 }
 
 }  // namespace video

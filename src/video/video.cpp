@@ -142,6 +142,7 @@ void Renderer::drawBackground(const State& s, bool flip) {
 }
 
 const std::array<uint8_t, 65536>& Renderer::DrawRaw(const State& s) {
+  bufIsKept = false;
   composed = s;
   composedValid = true;
   bool flip = (s.VidCtl & game::VidCtlFlip) != 0;
@@ -212,26 +213,30 @@ int cellCode(const State& s, size_t i) { return s.VRAM[i] + 256 * (s.CRAM[i] & g
 
 }  // namespace
 
-void Renderer::compose(const State& s) {
+bool Renderer::compose(const State& s) {
   const bool flip = (s.VidCtl & game::VidCtlFlip) != 0;
   if (!composedValid || flip != ((composed.VidCtl & game::VidCtlFlip) != 0) ||
       (s.Scroll[0] & backgroundBits) != (composed.Scroll[0] & backgroundBits) ||
       ((s.Scroll[0] & game::ScrollBackground) != 0 && bgKey != ((s.Scroll[0] & 7) | (flip ? 8 : 0)))) {
     DrawRaw(s);
-    return;
+    return false;
   }
-  // dirty[by][bx]: the 8 x 8 block of frame rows 8 by.., columns 8 bx.. is composed again.
-  bool dirty[32][32] = {};
+  // Bit bx of dirty[by]: the 8 x 8 block of frame rows 8 by.., columns 8 bx.. is composed again.
+  dirty.fill(0);
   bool any = false;
+  auto set = [&](int by, int bx) {
+    dirty[static_cast<size_t>(by)] |= uint32_t{1} << bx;
+    any = true;
+  };
   auto mark = [&](int x, int y, int w, int h) {
     const int x0 = std::max(0, x), x1 = std::min(256, x + w), y0 = std::max(0, y), y1 = std::min(256, y + h);
     for (int by = y0 >> 3; by < ((y1 + 7) >> 3) && y0 < y1; by++)
-      for (int bx = x0 >> 3; bx < ((x1 + 7) >> 3) && x0 < x1; bx++) dirty[by][bx] = any = true;
+      for (int bx = x0 >> 3; bx < ((x1 + 7) >> 3) && x0 < x1; bx++) set(by, bx);
   };
   for (int i = 0; i < game::CellRows * game::CellCols; i++) {
     if (cellCode(s, static_cast<size_t>(i)) == cellCode(composed, static_cast<size_t>(i))) continue;
     const int R = i / game::CellCols, C = i % game::CellCols;
-    dirty[flip ? 31 - C : C][flip ? R : 31 - R] = any = true;
+    set(flip ? 31 - C : C, flip ? R : 31 - R);
   }
   spriteAt now[game::SpriteCount];
   for (int sp = 0; sp < game::SpriteCount; sp++) {
@@ -249,11 +254,11 @@ void Renderer::compose(const State& s) {
     }
   }
   composed = s;
-  if (!any) return;
+  if (!any) return true;
   const bool bg = (s.Scroll[0] & game::ScrollBackground) != 0;
   for (int by = 0; by < 32; by++) {
     for (int bx = 0; bx < 32; bx++) {
-      if (!dirty[by][bx]) continue;
+      if ((dirty[static_cast<size_t>(by)] >> bx & 1) == 0) continue;
       for (int i = 0; i < 8; i++) {
         const size_t at = static_cast<size_t>(256 * (8 * by + i) + 8 * bx);
         if (bg) {
@@ -273,6 +278,7 @@ void Renderer::compose(const State& s) {
     blit16(o.code, o.x, o.y, o.mc, o.mr);
     blit16(o.code, o.x, o.y2, o.mc, o.mr);
   }
+  return true;
 }
 
 namespace {
@@ -295,11 +301,14 @@ void Renderer::imageInto(const State& s, rgba::Image& out) {
 }
 
 void Renderer::keep(const State& s, rgba::Image& out) {
-  compose(s);
+  // Only the blocks just composed can differ from kept, when buf was kept's.
+  const bool wasKept = bufIsKept;
+  const bool part = compose(s);
   colours(s, pal);
   uint8_t* top = topOf(out);
+  bufIsKept = true;
   if (top == keptPix && out.Stride == keptStride && pal == keptPal) {
-    turnChanged(buf.data(), kept.data(), pal, top, out.Stride);
+    turnChanged(buf.data(), kept.data(), pal, top, out.Stride, part && wasKept ? dirty.data() : nullptr);
     return;
   }
   turn(buf.data(), pal, top, out.Stride);

@@ -34,7 +34,11 @@ struct Renderer {
   // with only the character cells whose code changed and the cells under
   // the sprites that changed composed again (all of it after a change of the
   // flip or the background registers).
-  void compose(const State& s);
+  // Answers whether it composed only part of it, and marks the blocks it
+  // composed in dirty (bit c of dirty[r]: frame rows 8 r.., columns 8 c..).
+  bool compose(const State& s);
+  std::array<uint32_t, 32> dirty{};
+  bool bufIsKept = false;  // buf's shown part is what kept holds
   // What the image of the last keep shows: its frame, palette and pixels.
   std::array<uint8_t, 65536> kept{};
   std::array<rgba::Color, 16> keptPal{};

@@ -93,13 +93,30 @@ TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
     const std::vector<uint8_t> now = touched(tc.frame, 9);
     std::vector<uint8_t> whole(size, 0xEE);
     video::turnPortable(now.data(), pal, whole.data(), tc.stride);
+    // The frame's 8 x 8 blocks that differ between the two frames, as the renderer names them.
+    static std::array<uint32_t, 32> mask;
+    mask.fill(0);
+    for (size_t i = 0; i < now.size(); i++) {
+      if (now[i] != tc.frame[i]) mask[i / 256 / 8] |= uint32_t{1} << (i % 256 / 8);
+    }
     using way = void (*)(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t);
     const way ways[] = {
-        video::turnPortableChanged,
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnPortableChanged(f, w, p, t, s);
+        },
         [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
           if (!video::turnShuffledChanged(f, w, p, t, s)) video::turnPortableChanged(f, w, p, t, s);
         },
-        video::turnChanged,
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnChanged(f, w, p, t, s);
+        },
+        // Told which blocks changed, both ways compare only those.
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnPortableChanged(f, w, p, t, s, mask.data());
+        },
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          if (!video::turnShuffledChanged(f, w, p, t, s, mask.data())) video::turnPortableChanged(f, w, p, t, s, mask.data());
+        },
     };
     for (way changed : ways) {
       std::vector<uint8_t> kept(size, 0xEE);
