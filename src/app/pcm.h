@@ -23,6 +23,8 @@ struct pcm {
   // synthesiser stands still (it is not run) and Read gives silence.
   std::atomic<bool> Paused{false};
   float gain = 1;  // the fade's level, 0 to 1; audio thread only
+  // The player's volume, 0 to 1 (1 leaves the samples exactly as rendered). Set by the update thread.
+  std::atomic<float> Volume{1};
 
   // Fills the whole frames of p (4 bytes each, left then right, both equal)
   // and returns their byte count; trailing bytes of a partial frame are left

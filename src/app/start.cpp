@@ -66,6 +66,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
   a->view = classic ? View::Board : View::Landscape;
+  loadDesktop(*a, classic);  // the view last shown, the volume
   // 10-11: the saved switches and the editor.
   loadDips(*a->g);
   a->dip = newDIPScreen(*a);

@@ -19,6 +19,45 @@ bool hasFlag(const std::vector<std::string>& args, const char* flag) {
   return false;
 }
 
+bool wantsHelp(const std::vector<std::string>& args) { return hasFlag(args, "--help") || hasFlag(args, "-h"); }
+
+std::string checkOptions(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (a == "--replay") {
+      if (i + 1 >= args.size()) return "--replay needs a file";
+      i++;
+    } else if (a.starts_with("-") && a != "-classic" && a != "--classic" && a != "--help" && a != "-h" &&
+               a != "--version") {
+      return "unknown option " + a + " (see --help)";
+    }
+  }
+  return "";
+}
+
+namespace {
+
+bool isRecording(const std::string& a) {
+  if (a.size() < 5 || a.starts_with("-")) return false;
+  std::string end = a.substr(a.size() - 5);
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".krec";
+}
+
+}  // namespace
+
+std::vector<std::string> recordingsAsReplay(std::vector<std::string> args) {
+  for (size_t i = 1; i < args.size(); i++) {
+    if (args[i] == "--replay") {
+      i++;  // already one
+    } else if (isRecording(args[i])) {
+      args.insert(args.begin() + static_cast<ptrdiff_t>(i), "--replay");
+      i++;
+    }
+  }
+  return args;
+}
+
 std::string usage(const std::string& program, const std::vector<std::string>& extraOptions) {
   std::string dir = files::ConfigDir();
   std::string shown = dir.empty() ? "(unknown: no home directory)" : dir;
