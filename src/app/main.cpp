@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <stdlib.h>
+#endif
+
 #include "app/app.h"
 #include "app/usage.h"
 #include "files/files.h"
@@ -17,6 +21,19 @@
 #include "platform/sdl.h"
 
 namespace {
+
+// A portable.txt beside the program keeps the player's files beside it too
+// (in a kestrove folder there) instead of in %APPDATA%: the configuration
+// directory is found under APPDATA, so for this process APPDATA is the
+// program's folder.
+void portableFiles(const std::string& exeDir) {
+#ifdef _WIN32
+  if (exeDir.empty() || files::Read(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).absent) return;
+  ::_wputenv_s(L"APPDATA", files::PathOf(exeDir).wstring().c_str());
+#else
+  (void)exeDir;
+#endif
+}
 
 // Shows the ROM problem in a window of its own, then ends the process. Where
 // no one reads the standard error stream, the message goes to the log file
@@ -54,6 +71,7 @@ int main(int argc, char** argv) {
   // happen; the user learns why where the standard error stream is unseen.
   game::SetFaultReport([](const std::string& msg) { platform::ReportFault(msg, files::ConfigDir()); });
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
+  portableFiles(exeDir);
   rgba::Image icon = icon::WindowImage();
   app::started s = app::startUp(args, exeDir);
   if (!s.a) showError(app::insideZipNote(exeDir) + s.problem, exeDir, icon);

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/config_files.h"
 #include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
@@ -29,8 +30,8 @@ std::string homeDir() {
 
 // Removes what a write killed part way left beside each of the program's files.
 void removeStaleFiles() {
-  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile()}) {
-    if (!path.empty()) files::RemoveStale(path);
+  for (const configFile& f : configFiles) {
+    if (std::string path = inConfigDir(f.name); f.writtenWhole && !path.empty()) files::RemoveStale(path);
   }
 }
 

@@ -2,10 +2,20 @@
 // gamepad, where the files live and where the ROM set is looked for.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace app {
+
+// The windowed program's options, one row each: --help lists them and
+// checkOptions takes them; a test holds the manual page and README to them.
+struct programOption {
+  const char* names;  // its spellings, ", " between them
+  const char* value;  // the word after it, or null
+  const char* what;
+};
+extern const std::array<programOption, 4> programOptions;
 
 // The program's version, from the build.
 std::string version();

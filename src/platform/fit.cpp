@@ -42,7 +42,7 @@ Area firstSize(const DisplayArea& d, int64_t pw, int64_t ph) {
   const double freeH = 0.8 * static_cast<double>(d.usable.h) * scale;
   auto units = [&](int64_t px) { return static_cast<int64_t>(std::floor(static_cast<double>(px) / scale)); };
   for (int64_t k = 8; k >= 1; k--) {
-    if (static_cast<double>(k * pw) <= freeW && static_cast<double>(k * ph) <= freeH) return {0, 0, units(k * pw), units(k * ph)};
+    if (static_cast<double>(k * pw) < freeW && static_cast<double>(k * ph) < freeH) return {0, 0, units(k * pw), units(k * ph)};
   }
   if (units(pw) <= r.w && units(ph) <= r.h) return {0, 0, units(pw), units(ph)};
   // A display smaller than the picture itself: the picture's shape, as large as fits.

@@ -3,7 +3,7 @@
 // run left. A pure function, so every kind of display can be tried in a test.
 //
 // The first window takes the largest whole multiple of the picture that
-// leaves a fifth of the usable area free on both axes, counted in the
+// leaves more than a fifth of the usable area free on both axes, counted in the
 // display's own pixels (so the picture stays crisp on a scaled display): 3x on
 // 1920 x 1080, 2x on 1366 x 768. Where not even 1x fits that way, 1x where it
 // fits the usable area at all, else the largest size of the picture's shape

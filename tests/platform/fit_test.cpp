@@ -28,6 +28,7 @@ TEST(FitWindow, TableOfDisplays) {
   const std::vector<fitCase> cases = {
       // First runs: a whole multiple that leaves room, centred below its title bar.
       {"1920 x 1080: 3x", {fullHD}, {}, {384, 212, 1152, 648}},
+      {"1920 x 1080 without a taskbar: still 3x", {{{0, 0, 1920, 1080}, 1}}, {}, {384, 232, 1152, 648}},
       {"1366 x 768: 2x", {{{0, 0, 1366, 728}, 1}}, {}, {299, 164, 768, 432}},
       {"1024 x 600 netbook: 2x, title bar on the screen", {{{0, 0, 1024, 560}, 1}}, {}, {128, 80, 768, 432}},
       {"1920 x 1080 at 150 %, in points: 3x in pixels", {{{0, 0, 1280, 693}, 1.5}}, {}, {256, 146, 768, 432}},
