@@ -7,7 +7,8 @@
 ;   makensis -DVERSION=1.2.3 -DSTAGE=folder -DOUTFILE=setup.exe installer.nsi
 ;
 ; STAGE is the unpacked player's folder of the release zip.
-Unicode true
+; 64-bit, like the game: it runs where the game does (and under a 64-bit-only wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

@@ -375,6 +375,8 @@ echo "played on in silence; kestrove.log: $(tail -n 1 "$log")"
 echo "=== the installer, silently"
 setup=$(ls "$root"/build/windows/release/kestrove-*-windows-x86_64-setup.exe)
 echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+# An x86-64 program like the game (NSIS makes 32-bit ones unless told).
+x86_64-w64-mingw32-objdump -f "$setup" | grep -q "file format pei-x86-64" || fail "the installer is not an x86-64 program"
 new_prefix installer
 pfx=$work/installer/prefix
 WINEPREFIX=$pfx timeout 120 "$wine" "$setup" /S >"$work/installer/setup.txt" 2>&1 || fail "the silent install failed"
