@@ -45,18 +45,9 @@ export WINEDEBUG=-all
 # No prompts for wine's .NET and browser add-ons, which the program does not use.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-missing=()
-for p in wine64 xvfb xauth xdotool imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=../lib/debian-source.sh
+. scripts/lib/debian-source.sh
+need wine64 xvfb xauth xdotool imagemagick nsis
 
 # --- The build ---------------------------------------------------------------
 
