@@ -18,7 +18,8 @@ inline constexpr size_t fadeFrames = 240;
 
 struct pcm {
   sound::Synth* s = nullptr;
-  std::vector<float> buf;  // reused from one read to the next; audio thread only
+  std::vector<float> buf;  // reused from one read to the next; the reader's only (the audio thread, or the
+                           // window's loop while there is no sound output: never both at once)
   // Set by the update thread. While it is set the sound fades out, then the
   // synthesiser stands still (it is not run) and Read gives silence.
   std::atomic<bool> Paused{false};

@@ -121,8 +121,16 @@ std::string romProblem(const assets::Error& err, const std::vector<std::string>&
   if (found.empty()) return setNotFound;
   const assets::MissingError* m = err.AsMissing();
   if (!m) return "Could not load the ROMs:\n" + err.Message();
-  std::string s = "Found:\n";
-  for (const auto& p : found) s += "  " + lastElement(p) + "\n";
+  // A path given on the command line may not exist at all: it is not "found".
+  std::string present, absent;
+  for (const auto& p : found) {
+    std::error_code ec;
+    bool there = !p.empty() && fs::exists(fs::status(files::PathOf(p), ec)) && !ec;
+    (there ? present : absent) += "  " + lastElement(p) + "\n";
+  }
+  std::string s;
+  if (!present.empty()) s += "Found:\n" + present;
+  if (!absent.empty()) s += (s.empty() ? "" : "\n") + std::string("Not found:\n") + absent;
   s += "\nbut these files are missing:\n";
   for (size_t i = 0; i < m->Missing.size(); i++) {
     s += " " + m->Missing[i];
