@@ -494,6 +494,7 @@ void setIcon(SDL_Window* window, const rgba::Image& im) {
   SDL_FreeSurface(s);
 }
 
+#ifndef __EMSCRIPTEN__
 // Every display's usable area (less taskbars and panels), the primary first,
 // and how many of its pixels a unit of window size is.
 std::vector<DisplayArea> displayAreas() {
@@ -513,6 +514,7 @@ std::vector<DisplayArea> displayAreas() {
   }
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -523,7 +525,12 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   }
   auto held = std::make_unique<loop>(cb);
   loop& lp = *held;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas itself: the window starts at 3x, as it always has.
+  const std::vector<DisplayArea> displays;
+#else
   const std::vector<DisplayArea> displays = displayAreas();
+#endif
   lp.place = FitWindow(displays, opt.place, opt.width, opt.height);
   lp.fullscreen = lp.place.fullscreen;
   // A place made here, not the one saved, is kept too, so the next run starts where this one did.

@@ -85,4 +85,21 @@ TEST(Usage, HelpWinsOverEverythingElseOnTheLine) {
   EXPECT_EQ(w.status, 0) << w.err;
 }
 
+// -h is --help; an option neither program knows is refused with status 2
+// and a message, before any window or ROM set.
+TEST(Usage, ShortHelpAndUnknownOptions) {
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    ran h = runWith(p.path, "-h");
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out.rfind("Kestrove ", 0), 0u);
+    for (const char* bad : {"--bogus", "-x", "--replay"}) {
+      ran r = runWith(p.path, bad);
+      EXPECT_EQ(r.status, 2) << bad;
+      EXPECT_EQ(r.out, "") << bad;
+      EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+    }
+  }
+}
+
 }  // namespace
