@@ -102,4 +102,15 @@ TEST(Usage, ShortHelpAndUnknownOptions) {
   }
 }
 
+// A script may come through a pipe, or on standard input as "-": the runner
+// reads it (and here finds its line malformed, status 2) instead of refusing
+// a file that is not a regular one.
+TEST(Usage, TheHeadlessScriptThroughAPipe) {
+  for (const char* how : {"--script /dev/stdin", "--script -"}) {
+    std::string cmd = "printf 'not a script line\\n' | SDL_VIDEODRIVER=none '" + std::string(KESTROVE_HEADLESS) +
+                      "' no-such.zip --updates 1 " + how + " 2>&1 >/dev/null | grep -q 'script line 1: cannot read'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << how;
+  }
+}
+
 }  // namespace
