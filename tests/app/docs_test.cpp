@@ -13,6 +13,7 @@
 #include "app/keys.h"
 #include "app/usage.h"
 #include "files/files.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -202,6 +203,21 @@ TEST(Docs, ManualPageKeysFilesAndOptions) {
       for (size_t p = 0; (p = name.find('-', p)) != std::string::npos; p += 2) name.replace(p, 1, "\\-");
       EXPECT_NE(opts.find(name), std::string::npos) << "kestrove.6 lacks " << name;
     }
+  }
+}
+
+TEST(Docs, HeadlessManualPageOptions) {
+  std::string page = source("packaging/linux/kestrove-headless.6");
+  std::vector<std::string> names;
+  for (const auto& o : app::programOptions) {
+    for (const auto& n : keyTokens(o.names)) names.push_back(n);
+  }
+  for (const auto& line : platform::HeadlessHelp) {
+    if (line.starts_with("  -")) names.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  for (std::string name : names) {
+    for (size_t p = 0; (p = name.find('-', p)) != std::string::npos; p += 2) name.replace(p, 1, "\\-");
+    EXPECT_NE(page.find(name), std::string::npos) << "kestrove-headless.6 lacks " << name;
   }
 }
 
