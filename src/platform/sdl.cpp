@@ -20,6 +20,7 @@
 #include "platform/placement.h"
 #include "platform/scaling.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/webkeys.h"
 #include "platform/webtiming.h"
 #endif
 
@@ -165,6 +166,9 @@ struct loop {
     in.mouseHeld = (buttons & SDL_BUTTON_LMASK) != 0;
     toLogical(mx, my, in.mouseX, in.mouseY);
     in.pads = readGamepads(pads);
+#ifdef __EMSCRIPTEN__
+    addPageKeys(in);  // the page's on-screen controls
+#endif
     return in;
   }
 
@@ -199,6 +203,9 @@ struct loop {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer, &ww, &wh);
     auto [lw, lh] = cb.Layout(ww, wh);
+#ifdef __EMSCRIPTEN__
+    followPageShape(lw, lh);
+#endif
     const Scaling sc = Scale(ww, wh, lw, lh);
     textures(lw, lh, sc);
     std::fill(screen.Pix.begin(), screen.Pix.end(), 0);
