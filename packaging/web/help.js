@@ -20,6 +20,15 @@
     else canvas.focus();
   });
   card.querySelector('.close').addEventListener('click', close);
+
+  // The on-screen controls cover the picture's sides in landscape, where the
+  // DIP switch editor has switches too: the player may put them away.
+  var toggle = document.getElementById('controls-toggle');
+  toggle.addEventListener('click', function () {
+    var off = document.body.classList.toggle('no-controls');
+    toggle.textContent = off ? 'Show the on-screen controls' : 'Hide the on-screen controls';
+    Kestrove.resized();
+  });
   card.addEventListener('keydown', function (e) {
     if (e.key === 'Escape') {
       e.preventDefault();

@@ -139,7 +139,7 @@
     Module.onRuntimeInitialized = function () {
       Kestrove.running = true;
       bar.classList.add('done');
-      say('Click to start');
+      say('Click or tap to start');
       Kestrove.ready.forEach(function (fn) { fn(); });
     };
     var s = document.createElement('script');

@@ -33,6 +33,12 @@ void addPageKeys(Input& in) {
 }
 
 void followPageShape(int64_t w, int64_t h) {
+  static int64_t shownW = 0, shownH = 0;
+  if (w != shownW || h != shownH) {
+    shownW = w;
+    shownH = h;
+    EM_ASM({ Module.kestroveLogical = $0 + 'x' + $1; }, static_cast<double>(w), static_cast<double>(h));
+  }
   if (wanted == 0 || tries == 0) return;
   if ((wanted == 1 && h > w) || (wanted == 2 && w > h)) {
     tries = 0;

@@ -16,7 +16,8 @@ void addPageKeys(Input& in);
 // The page's wish for the shape of the picture (tall in portrait, wide in
 // landscape), and a view key pressed now and then until the program's layout
 // has that shape (or a few presses did not bring it), so that turning a
-// phone shows the view that fills it. Called with the layout of every draw.
+// phone shows the view that fills it. Called with the layout of every draw;
+// the page sees the layout as Module.kestroveLogical ("384x216").
 void followPageShape(int64_t logicalW, int64_t logicalH);
 
 }  // namespace platform
