@@ -160,7 +160,7 @@ try {
   await waitUpdates(20);
   await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', ...finger(named.Up, 1) });
   await waitUpdates(10);
-  await shot('page-phone-play.png');
+  await shot('web-phone-play.png');
 
   // In landscape: the wide view, the pad and the buttons beside the field.
   await view(844, 390, 3, true);
