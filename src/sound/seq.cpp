@@ -20,7 +20,7 @@ void Seq::Command(uint8_t b) {
 }
 
 void Seq::emit(uint64_t cycle, int64_t chip, uint8_t reg, uint8_t val) {
-  reg &= 15;
+  reg &= regCount - 1;
   AY[chip & 1][reg] = val;
   if (OnAY) OnAY(AYWrite{cycle, chip, reg, val});
 }

@@ -11,7 +11,7 @@ std::unique_ptr<Synth> NewSynth(std::span<const uint8_t> image, int rate) {
   // The chips read the mirror directly; only an envelope shape write needs
   // telling, because it restarts the envelope.
   s->seq->OnAY = [self](const AYWrite& w) {
-    if (w.Reg == 13) self->chips[w.Chip & 1].restartEnv(w.Val);
+    if (w.Reg == regEnvShape) self->chips[w.Chip & 1].restartEnv(w.Val);
   };
   return s;
 }

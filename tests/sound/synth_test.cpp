@@ -44,8 +44,8 @@ std::vector<float> render(Synth& s, size_t n) {
 
 // Channel A of the chip at a constant level: tone and noise off.
 void constantLevel(Synth& s, int chip, uint8_t amp) {
-  s.seq->AY[size_t(chip)][7] = 0x3F;
-  s.seq->AY[size_t(chip)][8] = amp;
+  s.seq->AY[size_t(chip)][regMixer] = 0x3F;
+  s.seq->AY[size_t(chip)][regAmp(0)] = amp;
 }
 
 TEST(Synth, SilentProgramGivesZeroSamples) {
@@ -67,8 +67,8 @@ TEST(Synth, ConstantMixStartsAtGainAndDecaysByTheFilter) {
 TEST(Synth, ClipsTheOutputButFiltersTheUnclippedValue) {
   auto s = blank();
   for (int chip = 0; chip < 2; chip++) {
-    s->seq->AY[size_t(chip)][7] = 0x3F;
-    s->seq->AY[size_t(chip)][8] = s->seq->AY[size_t(chip)][9] = s->seq->AY[size_t(chip)][10] = 15;
+    s->seq->AY[size_t(chip)][regMixer] = 0x3F;
+    s->seq->AY[size_t(chip)][regAmp(0)] = s->seq->AY[size_t(chip)][regAmp(1)] = s->seq->AY[size_t(chip)][regAmp(2)] = 15;
   }
   // A mix of 6.0: the filter starts at 2.4 and falls by 0.995 a sample.
   auto out = render(*s, 200);
@@ -78,7 +78,7 @@ TEST(Synth, ClipsTheOutputButFiltersTheUnclippedValue) {
     y *= 0.995;
   }
   // Everything off: the step down of 2.4 drives the output below -1.
-  for (int chip = 0; chip < 2; chip++) s->seq->AY[size_t(chip)][8] = s->seq->AY[size_t(chip)][9] = s->seq->AY[size_t(chip)][10] = 0;
+  for (int chip = 0; chip < 2; chip++) s->seq->AY[size_t(chip)][regAmp(0)] = s->seq->AY[size_t(chip)][regAmp(1)] = s->seq->AY[size_t(chip)][regAmp(2)] = 0;
   y = y - 2.4;
   auto after = render(*s, 3);
   for (float v : after) {
@@ -96,8 +96,8 @@ TEST(Synth, ClockAndStepsAdvanceExactlyWithTheRate) {
   EXPECT_LT(s->cycAcc, 1.0);
   // A tone of period 1000 toggles every 1000 steps: 46 or 47 times in half a
   // second only if the chips stepped 46 875 times in it.
-  s->seq->AY[0][7] = 0x3E;
-  s->seq->AY[0][8] = 15;
+  s->seq->AY[0][regMixer] = 0x3E;
+  s->seq->AY[0][regAmp(0)] = 15;
   s->seq->AY[0][0] = 1000 & 0xFF;
   s->seq->AY[0][1] = 1000 >> 8;
   const uint64_t before = s->seq->Now;
@@ -157,7 +157,7 @@ TEST(Synth, ShapeWritesRestartTheEnvelopeOfTheirChip) {
   EXPECT_EQ(s->chips[1].envShape, 13);
   EXPECT_TRUE(s->chips[1].envUp);
   EXPECT_EQ(s->chips[0].envShape, 0);
-  EXPECT_EQ(s->seq->AY[1][11], 1);
+  EXPECT_EQ(s->seq->AY[1][regEnvFine], 1);
 }
 
 TEST(Synth, CommandsFromTheMainLoopMeetRenderingOnlyUnderTheLock) {
