@@ -4,6 +4,7 @@
 // program writes, once per step, and hears R13 writes through restartEnv.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,14 @@ struct ay {
   // to the output every one of those steps gives and returns true.
   // Otherwise changes nothing and returns false.
   bool skip(const Regs& r, int64_t n, double& out);
+  // How many steps skip could take from here in one go on r: a call of
+  // skip(r, n) succeeds for any n below it, as long as nothing touches the
+  // registers or the envelope meanwhile. 0 when the last output was worked
+  // out for other registers.
+  int64_t quiet(const Regs& r) const;
+  // What a successful skip(r, n) does to the counters, for a caller that
+  // knows from quiet that it would succeed.
+  void advance(int64_t n);
 };
 
 // A chip as it comes out of power-on: noise register 1, everything else clear.
@@ -150,6 +159,20 @@ inline bool ay::skip(const Regs& r, int64_t n, double& out) {
   envC += n;
   out = outSum;
   return true;
+}
+
+inline int64_t ay::quiet(const Regs& r) const {
+  uint64_t regs;
+  std::memcpy(&regs, r.data(), regAmpA);  // R0-R7
+  if (regs != outRegs || ampRegs(r) != outMore) return 0;
+  const int64_t env = 16 * envPeriod(r) - envC;
+  return std::min({tone[0], tone[1], tone[2], noiseC, env});
+}
+
+inline void ay::advance(int64_t n) {
+  for (int64_t& t : tone) t -= n;
+  noiseC -= n;
+  envC += n;
 }
 
 inline double ay::step(const Regs& r) {

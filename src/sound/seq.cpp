@@ -16,6 +16,7 @@ std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog) {
 std::unique_ptr<Seq> New(std::span<const uint8_t> image) { return New(image, kestroveSound()); }
 
 void Seq::Command(uint8_t b) {
+  bgIdle = false;
   if (prog.command) prog.command(*this, b);
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -186,6 +189,121 @@ TEST(Synth, RenderAllocatesNothing) {
   s->Render(out);
   countAllocs = false;
   EXPECT_EQ(allocs, 0);
+}
+
+TEST(Synth, QueuingAndPlayingAllocateNothing) {
+  // From the first command on: the queue's storage is there before play.
+  auto s = NewSynth(rom::buildSound(KESTROVE_ROM_DIR), 48000);
+  std::vector<float> out(800);  // one update's worth
+  allocs = 0;
+  countAllocs = true;
+  for (int u = 0; u < 120; u++) {
+    if (u == 0) s->Command(sound::cmd::InPlay);
+    if (u % 7 == 0) s->Command(sound::cmd::gem(u / 7));
+    if (u == 60) {
+      for (int i = 0; i < 64; i++) s->Command(sound::cmd::Spark);  // a burst, far more than a frame sends
+    }
+    s->Render(out);
+  }
+  countAllocs = false;
+  EXPECT_EQ(allocs, 0);
+}
+
+// The plain algorithm of the synthesiser: every sample runs the program
+// for its cycles and steps both chips k times, and the mean of their sums
+// goes through the filter. No shortcut of any kind.
+struct PlainSynth {
+  std::unique_ptr<Seq> seq;
+  std::array<ay, 2> chips{newAY(), newAY()};
+  double cyc = 0, tick = 0, px = 0, py = 0;
+
+  explicit PlainSynth(std::unique_ptr<Seq> q) : seq(std::move(q)) {
+    seq->OnAY = [this](const AYWrite& w) {
+      if (w.Reg == regEnvShape) chips[size_t(w.Chip & 1)].restartEnv(w.Val);
+    };
+  }
+  float sample() {
+    const double a = cyc + 500000.0 / 48000;
+    const int64_t n = int64_t(a);
+    cyc = a - double(n);
+    seq->Run(n);
+    const double b = tick + 93750.0 / 48000;
+    const int64_t k = int64_t(b);
+    tick = b - double(k);
+    double sum = 0;
+    for (int64_t i = 0; i < k; i++) sum += chips[0].step(seq->AY[0]) + chips[1].step(seq->AY[1]);
+    const double x = mixGain * (sum / double(k));
+    const double y = x - px + highPass * py;
+    px = x;
+    py = y;
+    return float(std::clamp(y, -1.0, 1.0));
+  }
+};
+
+// Renders blocks of odd sizes from both, the script's commands (block,
+// byte) before their blocks, and counts the samples that differ in any bit.
+size_t differences(Synth& fast, PlainSynth& plain, std::span<const std::array<uint8_t, 2>> script, int blocks) {
+  size_t next = 0, diff = 0;
+  for (int block = 0; block < blocks; block++) {
+    for (; next < script.size() && script[next][0] == block; next++) {
+      fast.Command(script[next][1]);
+      plain.seq->Command(script[next][1]);
+    }
+    std::vector<float> got(size_t(97 + 131 * (block % 7)));
+    fast.Render(got);
+    for (float g : got) {
+      const float want = plain.sample();
+      if (std::memcmp(&want, &g, sizeof g) != 0 && diff++ < 5) {
+        ADD_FAILURE() << "block " << block << ": " << g << " against " << want;
+      }
+    }
+  }
+  return diff;
+}
+
+// Our music and effects must come out of the shortcuts to the last bit as
+// plain stepping gives them.
+TEST(Synth, RendersExactlyWhatPlainSteppingGives) {
+  const auto image = rom::buildSound(KESTROVE_ROM_DIR);
+  auto fast = NewSynth(image, 48000);
+  PlainSynth plain(New(image));
+  const std::array<uint8_t, 2> script[] = {
+      {0, sound::cmd::InPlay},   {20, sound::cmd::Fall},        {25, sound::cmd::Chest},  {40, sound::cmd::ExtraLife},
+      {41, sound::cmd::gem(3)},  {60, sound::cmd::Spark},       {61, sound::cmd::CreatureHit},
+      {80, sound::cmd::Wobble},  {90, sound::cmd::Crush},       {100, sound::cmd::Hurry}, {110, sound::cmd::Emerge},
+      {130, sound::cmd::StopEffects}, {140, sound::cmd::Title}, {170, sound::cmd::StopAll},
+  };
+  EXPECT_EQ(differences(*fast, plain, script, 200), 0u);
+}
+
+// A program that restarts fast envelopes from its interrupt, with no other
+// write before them, in the middle of stretches the synthesiser would
+// otherwise skip through in one go.
+void envReinit(Seq& s) {
+  for (int chip = 0; chip < 2; chip++) {
+    for (int ch = 0; ch < 3; ch++) {  // counters that seldom reload, as ours set them
+      s.emit(s.Now, chip, regToneFine(ch), 0xFF);
+      s.emit(s.Now, chip, regToneCoarse(ch), 0x0F);
+    }
+    s.emit(s.Now, chip, regNoise, 31);
+    s.emit(s.Now, chip, regMixer, mixAllOff);
+    s.emit(s.Now, chip, regAmp(0), ampUseEnv);
+    s.emit(s.Now, chip, regEnvFine, uint8_t(2 + chip));
+  }
+}
+void envNMI(Seq& s) {
+  if (s.nextNMI % 1536 == 0) s.emit(s.Now, 1, regEnvShape, 0x0E);
+  if (s.nextNMI % 2560 == 0) s.emit(s.Now, 0, regEnvShape, 0x0A);
+}
+
+TEST(Synth, EnvelopeRestartsLandOnTheirStepThroughTheShortcut) {
+  static constexpr Program prog{envReinit, nullptr, envNMI, nullptr};
+  auto fast = NewSynth({}, 48000);
+  auto hook = std::move(fast->seq->OnAY);
+  fast->seq = New({}, prog);
+  fast->seq->OnAY = std::move(hook);
+  PlainSynth plain(New({}, prog));
+  EXPECT_EQ(differences(*fast, plain, {}, 60), 0u);
 }
 
 }  // namespace

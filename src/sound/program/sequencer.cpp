@@ -245,12 +245,17 @@ void runEffect(Seq& s, uint64_t start, int64_t length) {
       t += uint64_t(take);
       continue;
     }
-    if (!w.pending) return;
+    // Only a command or the interrupt gives the background new work.
+    if (!w.pending) {
+      s.bgIdle = true;
+      return;
+    }
     int next = -1;
     for (int i = 0; i < 6 && next < 0; i++)
       if (w.voice[i].dirty || w.voice[i].framesDue) next = i;
     if (next < 0) {
       w.pending = false;
+      s.bgIdle = true;
       return;
     }
     w.writesDone = w.writesCount = 0;
