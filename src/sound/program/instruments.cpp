@@ -63,7 +63,7 @@ void runFrame(const Seq& s, Voice& v, const Instrument& in) {
   v.noisePos = advance(in.noise, v.noisePos);
   if (v.gate) {
     v.volPos = advance(in.volume, v.volPos);
-    v.vol = valueAt(s, in.volume, v.volPos, 15) & 15;
+    v.vol = valueAt(s, in.volume, v.volPos, 15) & ampLevel;
   } else {
     v.vol = v.vol > in.release ? uint8_t(v.vol - in.release) : 0;
   }
@@ -143,7 +143,7 @@ int64_t serviceVoice(Seq& s, int i) {
   if (v.dirty) {
     // A note just struck (or stopped) sounds from the start of its sequences.
     v.dirty = false;
-    if (v.gate && v.age == 0) v.vol = valueAt(s, in.volume, v.volPos, 15) & 15;
+    if (v.gate && v.age == 0) v.vol = valueAt(s, in.volume, v.volPos, 15) & ampLevel;
   } else {
     v.framesDue--;
     runFrame(s, v, in);
