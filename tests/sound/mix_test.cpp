@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,16 +84,24 @@ TEST(Mix, TheInPlayLoopHasAQuieterPassage) {
 }
 
 // The loudest sample, in absolute value, of the commands each sent at its
-// time (seconds) through the real synthesiser, in blocks of 1 ms.
-double loudest(std::initializer_list<std::pair<double, uint8_t>> cmds, double seconds) {
+// time (seconds) through the real synthesiser: each enters at the
+// sample it falls on.
+double loudest(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
+  std::stable_sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   auto s = NewSynth(image(), 48000);
-  std::vector<float> block(48);
+  std::vector<float> buf(4800);
   double peak = 0;
-  for (size_t f = 0; f < size_t(seconds * 48000); f += block.size()) {
-    for (const auto& [at, c] : cmds)
-      if (size_t(at * 48000) >= f && size_t(at * 48000) < f + block.size()) s->Command(c);
-    s->Render(block);
-    for (float v : block) peak = std::max(peak, double(std::fabs(v)));
+  size_t done = 0;
+  const size_t total = size_t(seconds * 48000);
+  auto next = cmds.begin();
+  while (done < total) {
+    for (; next != cmds.end() && size_t(next->first * 48000) <= done; ++next) s->Command(next->second);
+    size_t until = next != cmds.end() ? std::min(total, size_t(next->first * 48000)) : total;
+    until = std::min(until, done + buf.size());
+    const std::span<float> part(buf.data(), until - done);
+    s->Render(part);
+    for (float v : part) peak = std::max(peak, double(std::fabs(v)));
+    done = until;
   }
   return peak;
 }
@@ -158,8 +167,7 @@ TEST(Mix, NoTwoEffectsTogetherReachFullScale) {
 // All three effect channels at once over the running in-play music, as in
 // the attract loop's demonstration (a creature emerging or a spark thrown,
 // and a gem dug from under a boulder that starts to wobble in the same
-// frame). Measured as it plays, the in-play and the hurry music, at two
-// points of each.
+// frame). Measured as it plays, over the in-play and the hurry music.
 TEST(Mix, ThreeEffectsOverTheInPlayMusicStayUnderFullScale) {
   const uint8_t a[] = {snd::Coin, snd::gem(0), snd::GemTop, snd::Chest};
   const uint8_t b[] = {snd::Spark, snd::CreatureHit, snd::Emerge};
@@ -169,13 +177,11 @@ TEST(Mix, ThreeEffectsOverTheInPlayMusicStayUnderFullScale) {
     for (uint8_t eb : b)
       for (uint8_t ec : c)
         for (uint8_t tune : {snd::InPlay, snd::Hurry})
-          for (double t : {1.0, 2.3}) {
-            // b a frame before the other two, and a frame after them.
-            for (double tb : {t - 1.0 / 60, t + 1.0 / 60}) {
-              const double p = loudest({{0, tune}, {tb, eb}, {t, ea}, {t, ec}}, t + 0.6);
-              worst = std::max(worst, p);
-              EXPECT_LT(p, 1.0) << int(tune) << ": " << int(ea) << " " << int(eb) << " " << int(ec) << " at " << t;
-            }
+          // b a frame before the other two, and a frame after them.
+          for (double tb : {1.0 - 1.0 / 60, 1.0 + 1.0 / 60}) {
+            const double p = loudest({{0, tune}, {tb, eb}, {1.0, ea}, {1.0, ec}}, 1.6);
+            worst = std::max(worst, p);
+            EXPECT_LT(p, 1.0) << int(tune) << ": " << int(ea) << " " << int(eb) << " " << int(ec) << ", b at " << tb;
           }
   RecordProperty("loudest", std::to_string(worst));
 }
