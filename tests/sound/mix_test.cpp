@@ -87,7 +87,9 @@ TEST(Mix, TheInPlayLoopHasAQuieterPassage) {
 // time (seconds) through the real synthesiser: each enters at the
 // sample it falls on.
 double loudest(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
-  std::stable_sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // In time order, those of one time as given (an insertion sort: a few entries).
+  for (size_t i = 1; i < cmds.size(); i++)
+    for (size_t j = i; j > 0 && cmds[j].first < cmds[j - 1].first; j--) std::swap(cmds[j], cmds[j - 1]);
   auto s = NewSynth(image(), 48000);
   std::vector<float> buf(4800);
   double peak = 0;
