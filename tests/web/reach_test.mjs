@@ -264,8 +264,9 @@ try {
   console.log(`F12: ${png.link} offered for download`);
   if (png.head.readUInt32BE(0) !== 0x89504e47) fail('the screenshot offered is not a PNG');
   // A finished game's recording, as the program keeps it in the replays folder.
+  // (The one the phone played, from this side: the page since loaded again.)
   await evaluate(`(() => { const d = '/home/web_user/.config/kestrove/replays'; try { FS.mkdir(d); } catch (e) {}
-    FS.writeFile(d + '/20261230-120000.krec', FS.readFile('${stateFile}')); Module.kestroveSync(); })()`);
+    FS.writeFile(d + '/20261230-120000.krec', new Uint8Array(${JSON.stringify(Array.from(rec))})); Module.kestroveSync(); })()`);
   const krec = await offered('.krec', 'the recording to be offered');
   console.log(`a finished game: ${krec.link} offered for download`);
   if (krec.head.toString('latin1') !== 'KESREC\r\n') fail('the recording offered is not one');
