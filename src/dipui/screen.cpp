@@ -320,6 +320,29 @@ void Screen::Draw(rgba::Image& img) const {
   drawPanelButton(img, hits[static_cast<size_t>(n - 1)], f == n - 1, "CLOSE");
 }
 
+void Screen::DrawKept(rgba::Image& img) const {
+  // The picture follows from the focus, each bank's byte, Boot and the
+  // prompt's blink phase alone; the layout from Spec.
+  const size_t banks = Spec->Banks.size();
+  const bool prompt = Pending() && (Frames / 20) % 2 == 0;
+  bool same = drawn.valid && drawn.pix == img.Pix.data() && drawn.stride == img.Stride && drawn.rect == img.Rect &&
+              drawn.spec == Spec && drawn.focus == Focus && drawn.prompt == prompt && drawn.boot == Boot &&
+              drawn.bytes.size() == banks;
+  for (size_t k = 0; same && k < banks; k++) same = drawn.bytes[k] == Get(static_cast<int64_t>(k));
+  if (same) return;
+  Draw(img);
+  drawn.valid = true;
+  drawn.pix = img.Pix.data();
+  drawn.stride = img.Stride;
+  drawn.rect = img.Rect;
+  drawn.spec = Spec;
+  drawn.focus = Focus;
+  drawn.prompt = prompt;
+  drawn.boot = Boot;
+  drawn.bytes.resize(banks);
+  for (size_t k = 0; k < banks; k++) drawn.bytes[k] = Get(static_cast<int64_t>(k));
+}
+
 void Screen::DrawButton(rgba::Image& img, Rect r, bool hot, bool disabled) const {
   // The star compares with the factory bytes, not with Boot: it says the
   // settings are the user's own, whether applied yet or not.

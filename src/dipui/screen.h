@@ -90,6 +90,11 @@ struct Screen {
   bool AtDefaults() const;
   void Reset();
   void Draw(rgba::Image& img) const;
+  // Draw, but only when the picture would differ from the one the last
+  // DrawKept put into img. The owner calls Forget whenever anything else may
+  // have drawn into img since.
+  void DrawKept(rgba::Image& img) const;
+  void Forget() const { drawn.valid = false; }
   void DrawButton(rgba::Image& img, Rect r, bool hot, bool disabled) const;
 
   // The switches a field occupies, as "SW1-5", "SW1-1,2" or "SW2-2..4".
@@ -108,6 +113,19 @@ struct Screen {
   // Storage reused from frame to frame, so drawing allocates nothing.
   mutable std::vector<Hit> hitStore;
   mutable std::string textStore;
+
+  // What the last DrawKept drew from, and into which image.
+  struct drawnFrom {
+    bool valid = false;
+    const uint8_t* pix = nullptr;
+    int64_t stride = 0;
+    rgba::Rectangle rect{};
+    const dipui::Spec* spec = nullptr;
+    int64_t focus = -1;
+    bool prompt = false;
+    std::vector<uint8_t> bytes, boot;
+  };
+  mutable drawnFrom drawn;
 };
 
 // A closed screen with no focus and Boot holding the bytes at creation.

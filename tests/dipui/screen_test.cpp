@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,58 @@ TEST_F(ScreenTest, LauncherButton) {
     EXPECT_EQ(img.At(x, 203), tc.text);
     EXPECT_EQ(img.At(60, 204), tc.star ? tc.text : tc.fill);
   }
+}
+
+}  // namespace
+}  // namespace dipui
+
+namespace dipui {
+namespace {
+
+// The kept picture, after each change the screen can see, against a fresh
+// Draw into a new image; and a step that changes nothing draws nothing.
+TEST_F(ScreenTest, KeptPictureEqualsAFreshOne) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool redraws;
+  };
+  const Step steps[] = {
+      {"first", [] {}, true},
+      {"nothing", [] {}, false},
+      {"focus", [this] { s->Move(1); }, true},
+      {"focus again", [this] { s->Move(3); }, true},
+      {"a switch", [this] { board.bytes[0] ^= 0x04; }, true},
+      {"the other bank", [this] { board.bytes[1] ^= 0x81; }, true},
+      {"the blink goes", [this] { s->Frames = 20; }, true},
+      {"the blink stays off", [this] { s->Frames = 39; }, false},
+      {"the blink comes", [this] { s->Frames = 40; }, true},
+      {"boot renewed", [this] { s->Snapshot(); }, true},
+      {"no blink without changes", [this] { s->Frames = 60; }, false},
+      {"focus on the buttons", [this] { s->Focus = indexOf(hitField); }, true},
+      {"no focus", [this] { s->Focus = -1; }, true},
+      {"back to the factory bytes", [this] { board.bytes = {0x3F, 0xEB}; }, true},
+  };
+  rgba::Image kept = rgba::New(384, 216);
+  const rgba::Color mark{1, 2, 3, 255};
+  for (const Step& st : steps) {
+    st.change();
+    kept.Set(383, 215, mark);  // drawn over only when the screen draws
+    s->DrawKept(kept);
+    const rgba::Image fresh = drawn(*s);
+    EXPECT_EQ(kept.At(383, 215) == mark, !st.redraws) << st.what;
+    kept.Set(383, 215, fresh.At(383, 215));
+    EXPECT_EQ(kept.Pix, fresh.Pix) << st.what;
+  }
+  // Once told that something drew over it, the screen draws it whole again.
+  rgba::Fill(kept, 0, 0, 384, 216, mark);
+  s->Forget();
+  s->DrawKept(kept);
+  EXPECT_EQ(kept.Pix, drawn(*s).Pix);
+  // So does a new image.
+  rgba::Image other = rgba::New(384, 216);
+  s->DrawKept(other);
+  EXPECT_EQ(other.Pix, drawn(*s).Pix);
 }
 
 }  // namespace
