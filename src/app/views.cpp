@@ -43,7 +43,7 @@ void shown(rgba::Image& target, const rgba::Image& canvas) {
 void drawEditor(app& a, rgba::Image& target) {
   rgba::Image& canvas = canvasFor(a, target);
   a.dip->Frames = a.frames;  // the editor's blink clock
-  a.dip->Draw(canvas);
+  a.dip->DrawKept(canvas);
   shown(target, canvas);
 }
 
@@ -112,12 +112,17 @@ std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
 }
 
 void app::Draw(rgba::Image& target) {
-  current(*this).draw(*this, target);
+  const screenKind& s = current(*this);
+  s.draw(*this, target);
   if (shotWanted) {
     shotWanted = false;
     saveScreenshot(target);  // the picture without the notice line, which then says so
   }
+  const bool noticed = notice >= 1;
   drawNotice(target);
+  // The editor redraws only what changed since its last picture, which holds
+  // only while nothing else draws on the screen or on the canvas it used.
+  if ((&s != &editorScreen || noticed) && dip) dip->Forget();
 }
 
 void app::drawNotice(rgba::Image& target) {
