@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "dipui/draw.h"
@@ -36,45 +37,57 @@ constexpr std::array<labelRow, 4> lifeRows{{
     {"PIECES", &Counts::Pieces},
 }};
 
+// A text of the left panel; right follows the rightmost text's edge.
+void leftText(rgba::Image& canvas, int64_t x, int64_t y, std::string_view s, rgba::Color col, int64_t scale,
+              int64_t& right) {
+  dipui::DrawText(canvas, x, y, s, col, scale);
+  right = std::max(right, x + dipui::TextWidth(s, scale));
+}
+
 // A grey-blue label with its figure one space to the right of it.
 template <size_t N>
 int64_t drawRows(rgba::Image& canvas, int64_t y, const std::array<labelRow, N>& rows,
-                 const Counts& c) {
+                 const Counts& c, int64_t& right) {
   for (const auto& row : rows) {
-    dipui::DrawText(canvas, leftX, y, row.label, greyBlue, 1);
+    leftText(canvas, leftX, y, row.label, greyBlue, 1, right);
     int64_t x = leftX + dipui::TextWidth(std::string(row.label) + " ", 1);
-    dipui::DrawText(canvas, x, y, num(c.*row.field), white, 1);
+    leftText(canvas, x, y, num(c.*row.field), white, 1, right);
     y += 7;
   }
   return y;
 }
 
-// Level, steps and this game's counts, then the all-time counts.
-void drawLeft(rgba::Image& canvas, const Tracker& t, int64_t c) {
+// Level, steps and this game's counts, then the all-time counts; answers the
+// column right of the widest text.
+int64_t drawLeft(rgba::Image& canvas, const Tracker& t, int64_t c) {
+  int64_t right = leftX;
   const Counts& G = t.GameP[c];
   const Counts& L = t.LifeP[c];
   int64_t y = 64;
   if (t.Playing && t.Players > 1) {
-    dipui::DrawText(canvas, leftX, y, "PLAYER " + std::to_string(c + 1) + " STATS", yellow, 1);
+    leftText(canvas, leftX, y, "PLAYER " + std::to_string(c + 1) + " STATS", yellow, 1, right);
     y += 8;
   }
   int64_t level = t.Playing && t.Level[c] >= 1 ? t.Level[c] : 1;
-  dipui::DrawText(canvas, leftX, y, "LEVEL", teal, 1);
-  dipui::DrawText(canvas, leftX, y + 7, std::to_string(level), white, 2);
+  leftText(canvas, leftX, y, "LEVEL", teal, 1, right);
+  leftText(canvas, leftX, y + 7, std::to_string(level), white, 2, right);
   y += 22;
-  dipui::DrawText(canvas, leftX, y, "STEPS", teal, 1);
-  dipui::DrawText(canvas, leftX, y + 7, num(G.Steps), white, 2);
+  leftText(canvas, leftX, y, "STEPS", teal, 1, right);
+  leftText(canvas, leftX, y + 7, num(G.Steps), white, 2, right);
   y += 22;
-  y = drawRows(canvas, y, gameRows, G);
+  y = drawRows(canvas, y, gameRows, G, right);
   y += 3;
-  dipui::DrawText(canvas, leftX, y, "ALL TIME", yellow, 1);
+  leftText(canvas, leftX, y, "ALL TIME", yellow, 1, right);
   y += 8;
-  drawRows(canvas, y, lifeRows, L);
+  drawRows(canvas, y, lifeRows, L, right);
+  return right;
 }
 
 // Best drops, then one row per enemy kind: icon, hits and crushes of this
 // game above those of all time.
-void drawRight(rgba::Image& canvas, const Tracker& t, int64_t c) {
+// Answers the leftmost column drawn.
+int64_t drawRight(rgba::Image& canvas, const Tracker& t, int64_t c) {
+  int64_t left = rightX;
   const Counts& G = t.GameP[c];
   const Counts& L = t.LifeP[c];
   dipui::DrawText(canvas, rightX, 66, "BEST DROP", teal, 1);
@@ -88,7 +101,9 @@ void drawRight(rgba::Image& canvas, const Tracker& t, int64_t c) {
   for (size_t r = 0; r < t.Icons.size(); r++) {
     int64_t top = 107 + 20 * static_cast<int64_t>(r);
     if (const auto& icon = t.Icons[r]) {
-      blitIcon(canvas, *icon, 315 + (16 - icon->W()) / 2, top + (14 - icon->H()) / 2);
+      const int64_t x = 315 + (16 - icon->W()) / 2;
+      blitIcon(canvas, *icon, x, top + (14 - icon->H()) / 2);
+      left = std::min(left, x);
     } else {
       dipui::DrawText(canvas, 321, top + 4, "?", greyBlue, 1);
     }
@@ -97,6 +112,7 @@ void drawRight(rgba::Image& canvas, const Tracker& t, int64_t c) {
     dipui::DrawText(canvas, 335, top + 7, num(L.Hit[r]), greyBlue, 1);
     dipui::DrawText(canvas, 362, top + 7, num(L.Squash[r]), greyBlue, 1);
   }
+  return left;
 }
 
 }  // namespace
@@ -123,10 +139,39 @@ void blitIcon(rgba::Image& canvas, const rgba::Image& icon, int64_t x, int64_t y
   }
 }
 
-void DrawPanels(rgba::Image& canvas, const Tracker& t) {
+PanelsExtent DrawPanels(rgba::Image& canvas, const Tracker& t) {
   int64_t c = t.Playing ? t.Cur : 0;
-  drawLeft(canvas, t, c);
-  drawRight(canvas, t, c);
+  const int64_t leftEnd = drawLeft(canvas, t, c);
+  return {leftEnd, drawRight(canvas, t, c)};
+}
+
+namespace {
+
+bool sameIcon(const std::optional<rgba::Image>& a, const std::optional<rgba::Image>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->Rect == b->Rect && a->Stride == b->Stride && a->Pix == b->Pix);
+}
+
+}  // namespace
+
+bool PanelsShown::same(const Tracker& t) {
+  // All DrawPanels reads of t: the player shown, whether a game is on and
+  // for how many, that player's level, counts and the icons.
+  const int64_t c = t.Playing ? t.Cur : 0;
+  const auto k = static_cast<size_t>(c);
+  bool s = valid && playing == t.Playing && players == t.Players && cur == c && level == t.Level[k] &&
+           game == t.GameP[k] && life == t.LifeP[k];
+  for (size_t i = 0; s && i < icons.size(); i++) s = sameIcon(icons[i], t.Icons[i]);
+  if (s) return true;
+  valid = true;
+  playing = t.Playing;
+  players = t.Players;
+  cur = c;
+  level = t.Level[k];
+  game = t.GameP[k];
+  life = t.LifeP[k];
+  icons = t.Icons;
+  return false;
 }
 
 }  // namespace stats

@@ -91,8 +91,26 @@ std::optional<saved> decode(const std::string& text);
 
 // --- panels -------------------------------------------------------------
 
+// The columns DrawPanels drew in: the left panel's texts end before
+// leftEnd, the right panel's texts and icons start at rightStart or later.
+// A long enough figure, or a wide icon, takes them past their panel.
+struct PanelsExtent {
+  int64_t leftEnd, rightStart;
+};
+
 // Both panels of the plus layout, drawn over the 384 x 216 landscape canvas.
-void DrawPanels(rgba::Image& canvas, const Tracker& t);
+PanelsExtent DrawPanels(rgba::Image& canvas, const Tracker& t);
+
+// What the panels last showed: same() answers whether DrawPanels would draw
+// the same from t as from the tracker it was last given, and takes t's.
+struct PanelsShown {
+  bool valid = false;
+  bool playing = false;
+  int64_t players = 0, cur = 0, level = 0;
+  Counts game{}, life{};
+  KindIcons icons{};
+  bool same(const Tracker& t);
+};
 
 // Decimal with a comma between groups of three from the right (1,234).
 std::string num(int64_t n);

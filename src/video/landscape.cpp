@@ -28,16 +28,21 @@ void copy(rgba::Image& canvas, const rgba::Image& board, area a, int64_t dx, int
   blit(canvas, board, a.x, a.y, a.w, a.h, dx, dy);
 }
 
-void centre(rgba::Image& canvas, const rgba::Image& board) {
-  // The board's rows cover the centre column whole: only the panels are cleared.
-  fill(canvas, 0, 0, 71, 216, black);
-  fill(canvas, 313, 0, 71, 216, black);
+// The centre column and its separators, the side panels left alone.
+void column(rgba::Image& canvas, const rgba::Image& board) {
   blit(canvas, board, 0, 16, 240, 216, 72, 0);
   // The bottom status areas are shown in the panels, not in the column.
   fill(canvas, bottomLeft.x + 72, bottomLeft.y - 16, bottomLeft.w, bottomLeft.h, black);
   fill(canvas, bottomRight.x + 72, bottomRight.y - 16, bottomRight.w, bottomRight.h, black);
   fill(canvas, 71, 0, 1, 216, separator);
   fill(canvas, 312, 0, 1, 216, separator);
+}
+
+void centre(rgba::Image& canvas, const rgba::Image& board) {
+  // The board's rows cover the centre column whole: only the panels are cleared.
+  fill(canvas, 0, 0, 71, 216, black);
+  fill(canvas, 313, 0, 71, 216, black);
+  column(canvas, board);
 }
 
 }  // namespace
@@ -83,6 +88,21 @@ constexpr placed packed[] = {
     {topMiddle, 315, 6}, {topRight, 327, 28},  {bottomRight, 335, 50},
 };
 
+// Whether the canvas shows each area's board pixels where areas places it.
+template <size_t N>
+bool placedAsOnBoard(const rgba::Image& canvas, const rgba::Image& board, const placed (&areas)[N]) {
+  for (const placed& p : areas) {
+    for (int64_t i = 0; i < p.from.h; i++) {
+      const int64_t sy = p.from.y + i, dy = p.y + i;
+      if (std::memcmp(&canvas.Pix[static_cast<size_t>(canvas.offset(p.x, dy))],
+                      &board.Pix[static_cast<size_t>(board.offset(p.from.x, sy))], static_cast<size_t>(4 * p.from.w)) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 template <size_t N>
 void layout(rgba::Image& canvas, const rgba::Image& board, const placed (&areas)[N]) {
   centre(canvas, board);
@@ -106,5 +126,17 @@ void Landscape(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, b
 // The same areas packed higher, with the second top area too, leaving room
 // below them for the statistics panels.
 void LandscapePlus(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, board, packed); }
+
+bool LandscapePlusKept(rgba::Image& canvas, const rgba::Image& board, bool panelsKept) {
+  // The areas are compared in place only on the canvas and board sizes they
+  // were placed for.
+  const bool sizes = canvas.Rect == rgba::Rectangle{{0, 0}, {384, 216}} && board.Rect == rgba::Rectangle{{0, 0}, {240, 240}};
+  if (panelsKept && sizes && placedAsOnBoard(canvas, board, packed)) {
+    column(canvas, board);
+    return false;
+  }
+  LandscapePlus(canvas, board);
+  return true;
+}
 
 }  // namespace video

@@ -11,6 +11,12 @@ namespace video {
 
 void Landscape(rgba::Image& canvas, const rgba::Image& board);
 void LandscapePlus(rgba::Image& canvas, const rgba::Image& board);
+// LandscapePlus onto a canvas that may hold its last picture: with panelsKept
+// (the canvas holds this layout's last picture, side panels included, and
+// what is drawn over the panels is the same) the side panels are left as they
+// are unless one of their status areas changed on the board; else, or then,
+// the whole canvas is drawn. Answers whether the side panels were drawn.
+bool LandscapePlusKept(rgba::Image& canvas, const rgba::Image& board, bool panelsKept);
 
 // The wide layouts show each player's picture upright: for a board that flips
 // its picture for cocktail play (VidCtlFlip), the state an unflipped board
