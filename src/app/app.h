@@ -66,6 +66,12 @@ struct app {
   std::unique_ptr<assets::ROMs> roms;
   std::unique_ptr<dipui::Screen> dip;
   bool hoverBtn = false;
+  // The plus layout's side panels kept between draws: the canvas holding its
+  // last picture (none once anything else drew on the screen), what the
+  // statistics panels showed there, and whether they stayed in the panels.
+  const uint8_t* landKept = nullptr;
+  stats::PanelsShown panelsShown;
+  bool panelsInside = false;
   std::array<bool, 5> prevNav{};
   int64_t dipMX = 0, dipMY = 0;
   int64_t frames = 0;

@@ -47,16 +47,27 @@ void drawEditor(app& a, rgba::Image& target) {
   shown(target, canvas);
 }
 
+// The landscape canvas's width, and the side panels' (the separators beside).
+constexpr int64_t landCanvasW = 384, sidePanelW = 71;
+
 void drawLandscapeView(app& a, rgba::Image& target) {
   // The board and tall views keep the hardware's flip of cocktail play; the
   // wide layouts show player 2's picture upright.
   rgba::Image& canvas = canvasFor(a, target);
   a.r->keep(video::Upright(snapshot(*a.g)), a.screen);
   if (a.plus) {
-    video::LandscapePlus(canvas, a.screen);
-    stats::DrawPanels(canvas, *a.tr);
+    // The panels are drawn again only when their text or a status area
+    // changed, or when the canvas no longer holds them.
+    const bool same = a.panelsShown.same(*a.tr);
+    const bool kept = same && a.panelsInside && a.landKept == canvas.Pix.data();
+    if (video::LandscapePlusKept(canvas, a.screen, kept)) {
+      const stats::PanelsExtent e = stats::DrawPanels(canvas, *a.tr);
+      a.panelsInside = e.leftEnd <= sidePanelW && e.rightStart >= landCanvasW - sidePanelW;
+    }
+    a.landKept = canvas.Pix.data();
   } else {
     video::Landscape(canvas, a.screen);
+    a.landKept = nullptr;
   }
   a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
   shown(target, canvas);
@@ -120,9 +131,11 @@ void app::Draw(rgba::Image& target) {
   }
   const bool noticed = notice >= 1;
   drawNotice(target);
-  // The editor redraws only what changed since its last picture, which holds
-  // only while nothing else draws on the screen or on the canvas it used.
+  // The editor and the plus layout's panels redraw only what changed since
+  // their last picture, which holds only while nothing else draws on the
+  // screen or on the canvas they used.
   if ((&s != &editorScreen || noticed) && dip) dip->Forget();
+  if (s.draw != drawLandscapeView || noticed) landKept = nullptr;
 }
 
 void app::drawNotice(rgba::Image& target) {
