@@ -333,3 +333,67 @@ TEST_F(Panels, WritesAPictureToLookAt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each thing the panels show, changed alone, makes them differ from what
+// they showed; asked again with no change, they are the same.
+TEST_F(Panels, ShownChangesWithEachFigureTheyShow) {
+  struct Case {
+    const char* what;
+    void (*change)(stats::Tracker&);
+  };
+  const Case cases[] = {
+      {"a game starts", [](stats::Tracker& t) { t.Playing = true; }},
+      {"players", [](stats::Tracker& t) { t.Players = 2; }},
+      {"the player", [](stats::Tracker& t) { t.Cur = 1; }},
+      {"the level", [](stats::Tracker& t) { t.Level[1] = 4; }},
+      {"steps this game", [](stats::Tracker& t) { t.GameP[1].Steps++; }},
+      {"a hit this game", [](stats::Tracker& t) { t.GameP[1].Hit[2]++; }},
+      {"all-time crushes", [](stats::Tracker& t) { t.LifeP[1].Squash[0]++; }},
+      {"all-time best drop", [](stats::Tracker& t) { t.LifeP[1].BestDrop++; }},
+      {"an icon", [](stats::Tracker& t) { t.Icons[1] = rgba::New(4, 4); }},
+      {"an icon's pixels", [](stats::Tracker& t) { t.Icons[1]->Set(1, 1, {9, 9, 9, 255}); }},
+      {"an icon goes", [](stats::Tracker& t) { t.Icons[1].reset(); }},
+      {"the game ends", [](stats::Tracker& t) { t.Playing = false; }},
+  };
+  stats::PanelsShown shown;
+  EXPECT_FALSE(shown.same(*t)) << "nothing shown yet";
+  EXPECT_TRUE(shown.same(*t));
+  for (const Case& c : cases) {
+    c.change(*t);
+    EXPECT_FALSE(shown.same(*t)) << c.what;
+    EXPECT_TRUE(shown.same(*t)) << c.what;
+  }
+  // Player 2's figures are not shown while no game is on.
+  t->GameP[1].Shots++;
+  EXPECT_TRUE(shown.same(*t));
+}
+
+TEST_F(Panels, ExtentFollowsTheWidestTextAndIcon) {
+  struct Case {
+    const char* what;
+    int64_t steps;
+    int64_t iconW;
+    int64_t leftEnd, rightStart;
+  };
+  const Case cases[] = {
+      // "98,765" after "STEPS " at x = 30 ends at 30 + 23; the level's "1" at
+      // scale 2 and the labels end sooner.
+      {"plain figures", 1234, 0, 53, 317},
+      // "1,234,567" at scale 2 from x = 7: 2 * (4 * 9 - 1).
+      {"a long game", 1234567, 0, 77, 317},
+      {"a narrow icon", 1234, 12, 53, 317},
+      {"a wide icon", 1234, 30, 53, 308},
+  };
+  for (const Case& tc : cases) {
+    t->GameP[0].Steps = tc.steps;
+    t->Icons[0].reset();
+    if (tc.iconW > 0) t->Icons[0] = rgba::New(tc.iconW, 8);
+    const stats::PanelsExtent e = stats::DrawPanels(c, *t);
+    EXPECT_EQ(e.leftEnd, tc.leftEnd) << tc.what;
+    EXPECT_EQ(e.rightStart, tc.rightStart) << tc.what;
+  }
+}
+
+}  // namespace

@@ -94,3 +94,58 @@ TEST(Landscape, RedrawsTheWholeCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kept plus layout against a fresh one after each change of the board:
+// the side panels stay as they are (shown by a mark in each) unless a status
+// area changed, the canvas is another or the caller says it is not kept.
+TEST(LandscapePlus, KeptCanvasEqualsAFreshOne) {
+  struct Step {
+    const char* what;
+    int x, y;  // the board pixel changed, or -1
+    bool panelsKept, redraws;
+  };
+  const Step steps[] = {
+      {"first, not kept", -1, -1, false, true},
+      {"nothing changed", -1, -1, true, false},
+      {"the centre", 120, 100, true, false},
+      {"the centre's top row", 5, 16, true, false},
+      {"the centre's last row", 200, 231, true, false},
+      {"top left area", 20, 3, true, true},
+      {"second top area", 150, 15, true, true},
+      {"top right area", 235, 0, true, true},
+      {"top middle area", 64, 8, true, true},
+      {"bottom left area", 27, 223, true, true},
+      {"bottom right area", 222, 216, true, true},
+      {"beside the areas", 140, 5, true, false},
+      {"not kept", -1, -1, false, true},
+  };
+  rgba::Image b = board();
+  rgba::Image kept = rgba::New(384, 216);
+  const rgba::Color mark{1, 2, 3, 255};
+  uint8_t n = 0;
+  for (const Step& st : steps) {
+    if (st.x >= 0) b.Set(st.x, st.y, {n, static_cast<uint8_t>(n + 1), 9, 255});
+    n = static_cast<uint8_t>(n + 2);
+    kept.Set(2, 190, mark);  // stand-ins for what is drawn over the panels
+    kept.Set(380, 190, mark);
+    EXPECT_EQ(video::LandscapePlusKept(kept, b, st.panelsKept), st.redraws) << st.what;
+    rgba::Image fresh = rgba::New(384, 216);
+    video::LandscapePlus(fresh, b);
+    if (!st.redraws) {
+      EXPECT_EQ(kept.At(2, 190), mark) << st.what;
+      EXPECT_EQ(kept.At(380, 190), mark) << st.what;
+      fresh.Set(2, 190, mark);
+      fresh.Set(380, 190, mark);
+    }
+    EXPECT_EQ(kept.Pix, fresh.Pix) << st.what;
+  }
+  // A canvas of another size is drawn whole, as LandscapePlus draws it.
+  rgba::Image small = rgba::New(200, 100), want = rgba::New(200, 100);
+  EXPECT_TRUE(video::LandscapePlusKept(small, b, true));
+  video::LandscapePlus(want, b);
+  EXPECT_EQ(small.Pix, want.Pix);
+}
+
+}  // namespace
