@@ -69,8 +69,9 @@ Step app::updatePlay(const platform::Input& input) {
   g->Relaxed = relaxed;
 
   replayControls(input);
-  // A load shows the saved picture in this very update: no board frame runs.
+  // A load shows the saved picture in the update it takes over: no board frame runs.
   if (key(Action::Load) && loadState()) return Step::Continue;
+  if (finishLoad()) return Step::Continue;
 
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
@@ -101,6 +102,7 @@ bool app::runBoard(bool coinEvent) {
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   if (ran && !recordedBattery) keepBattery();
+  if (ran) restartQuietly();
   trFrames++;
   if (trFrames >= statsInterval && tr->Dirty) {
     trFrames = 0;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "platform/input.h"
 #include "platform/runner.h"
 #include "replay/format.h"
+#include "replay/resim.h"
+#include "replay/restart.h"
 #include "replay/session.h"
 #include "rgba/rgba.h"
 #include "sound/synth.h"
@@ -33,7 +38,9 @@ inline constexpr int64_t coinPulse = 3;      // board frames the coin bit stays 
 inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
-inline constexpr int64_t fastSteps = 8;        // updates' worth of board frames a fast-forwarded update runs
+inline constexpr int64_t fastSteps = 8;
+// How long F8 waits for its re-run before the game goes on beside it.
+inline constexpr std::chrono::milliseconds loadWaitDefault{8};        // updates' worth of board frames a fast-forwarded update runs
 
 // What the window shows while the editor is closed. L and the right bumper
 // step through them in this order; each one's logical size and drawing are
@@ -45,6 +52,17 @@ enum class View : int64_t {
 };
 inline constexpr int64_t viewCount = 3;
 View nextView(View v);
+
+// A saved state being read and re-run on a thread of its own (replays.cpp).
+struct stateLoad {
+  std::thread th;
+  std::atomic<bool> done{false};
+  std::atomic<bool> stop{false};
+  replay::Recording rec;       // the state read
+  replay::Resumed res;         // its re-run
+  std::string notice;          // why it cannot be loaded; empty when it can
+  ~stateLoad();                // stops the re-run and waits for its thread
+};
 
 struct app {
   std::unique_ptr<game::Game> g;
@@ -79,11 +97,14 @@ struct app {
   bool recordedBattery = false;
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
+  replay::Restart restart;              // the quiet restart in a long attract mode (replays.cpp)
   bool fastForward = false;             // a playback runs fastSteps times as fast
   files::Writer disk;                   // writes the files off the update thread
   keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
   bool paused = false;                  // the board stands still (pause.cpp)
   bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
+  std::chrono::milliseconds loadWait = loadWaitDefault;  // the headless runner waits for a load to finish
+  std::unique_ptr<stateLoad> loading;   // F8's re-run, while it runs beside the game
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -113,10 +134,18 @@ struct app {
   void replayControls(const platform::Input& input);
   int64_t boardSteps() const;
   void saveState();
+  // F8: starts reading and re-running the saved state; true when it took
+  // over within loadWait (otherwise it goes on beside the game).
   bool loadState();
+  // Lets a finished load take over; true when one did.
+  bool finishLoad();
   // The board, tracker and sound program become those of a re-run of the
   // recording's first frames, and the recording goes on from there.
   bool adoptRecording(const replay::Recording& r, int64_t frames);
+  // After an update's board frames: runs the fresh board of the quiet restart
+  // while the machine idles in attract mode, and lets it take over when the
+  // running board shows its picture.
+  void restartQuietly();
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.

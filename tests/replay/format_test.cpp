@@ -79,7 +79,7 @@ TEST(Format, RoundTrips) {
   one.SoundEnd = 7;
   Recording longRun;
   longRun.Frames.assign(300000, Input{});  // one run, a varint of three bytes
-  longRun.SoundEnd = uint64_t(1) << 40;
+  longRun.SoundEnd = replay::MaxSoundEnd(300000);  // the most sound time it may span
   for (const Recording& r : {empty, one, sample(), longRun}) {
     replay::Decoded d = replay::Decode(replay::Encode(r));
     ASSERT_TRUE(d) << d.err;
