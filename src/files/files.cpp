@@ -5,6 +5,7 @@
 #endif
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,10 +100,21 @@ bool writeFd(int fd, std::string_view data) {
   return true;
 }
 
-// Overwrites an existing file where it is, for a folder that takes no new file.
+// A temporary file could not be made beside the file because the folder
+// takes no new file: the only case in which the file is overwritten in place.
+bool folderRefusesNewFiles(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Overwrites an existing regular file where it is, for a folder that takes no
+// new file. Anything else at the path (a FIFO, a device) is left alone: the
+// open does not wait for a reader.
 bool writeInPlace(const fs::path& target, std::string_view data) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bool ok = writeFd(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
   return (::close(fd) == 0) && ok;
 }
@@ -111,8 +123,11 @@ bool replace(const fs::path& target, std::string_view data) {
   fs::path dir = target.parent_path();
   std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return writeInPlace(target, data);
-  bool ok = ::fchmod(fd, 0644) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
+  if (fd < 0) return folderRefusesNewFiles(errno) && writeInPlace(target, data);
+  // An existing file keeps its permissions; a new one gets 0644.
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
+  bool ok = ::fchmod(fd, mode) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -128,21 +143,28 @@ bool replace(const fs::path& target, std::string_view data) {
   return true;
 }
 #else
-bool writeStream(const fs::path& p, std::string_view data) {
+enum class streamed { ok, notMade, failed };
+
+streamed writeStream(const fs::path& p, std::string_view data) {
+  errno = 0;
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
+  if (!f) return streamed::notMade;
   f.write(data.data(), static_cast<std::streamsize>(data.size()));
   f.flush();
-  return static_cast<bool>(f);
+  return f ? streamed::ok : streamed::failed;
 }
 
 bool replace(const fs::path& target, std::string_view data) {
   fs::path tmp = target.parent_path() / (u8"." + target.filename().u8string() + u8".tmp");
   std::error_code ec;
-  if (!writeStream(tmp, data)) {
+  streamed made = writeStream(tmp, data);
+  const int err = errno;
+  if (made != streamed::ok) {
     fs::remove(tmp, ec);
-    // A folder that takes no new file: overwrite the existing one in place.
-    return fs::is_regular_file(target, ec) && writeStream(target, data);
+    // Only a folder that takes no new file has the existing file overwritten
+    // in place; a full disk or any other failure leaves it as it was.
+    return made == streamed::notMade && (err == EACCES || err == EPERM || err == EROFS) &&
+           fs::is_regular_file(target, ec) && writeStream(target, data) == streamed::ok;
   }
   fs::rename(tmp, target, ec);  // replaces an existing file on Windows too
   if (ec) {

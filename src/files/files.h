@@ -34,13 +34,17 @@ bool MakeDirs(const std::string& dir);
 
 // Writes data so that path holds either its old content or all of the new one,
 // never a part: a temporary file in the same directory, flushed to disk, then
-// renamed over path. The file gets permission 0644. False on any failure (the
-// old file is then untouched and the temporary file removed).
+// renamed over path. An existing file keeps its permissions, a new one gets
+// 0644. False on any failure (the old file is then untouched and the
+// temporary file removed).
 //
 // A symbolic link at path is followed and the file it leads to is replaced, so
 // the link stays. Where no temporary file can be made beside the file (a
-// read-only folder holding a writable file), the existing file is overwritten
-// in place instead: not crash-safe, but the only way the choice is kept.
+// read-only folder holding a writable file: the temporary file is refused for
+// want of permission), the existing regular file is overwritten in place
+// instead: not crash-safe, but the only way the choice is kept. Any other
+// failure to make the temporary file (no free inode, a name too long) leaves
+// the old file as it is.
 bool WriteAtomic(const std::string& path, std::string_view data);
 
 // The largest file ReadAll takes by default: a guard against reading a huge
