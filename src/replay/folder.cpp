@@ -32,19 +32,33 @@ std::string Keep(const std::string& dir, const Recording& r, const std::string& 
   return path;
 }
 
+bool KeptName(std::string_view name) {
+  if (!name.ends_with(Extension)) return false;
+  name.remove_suffix(Extension.size());
+  auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (name.size() < 15 || !digits(name.substr(0, 8)) || name[8] != '-' || !digits(name.substr(9, 6))) return false;
+  std::string_view rest = name.substr(15);
+  if (rest.empty()) return true;
+  return rest[0] == '-' && rest.size() <= 7 && digits(rest.substr(1)) && rest[1] != '0';
+}
+
 void Prune(const std::string& dir) {
   struct kept {
     std::string name;
-    int64_t best = -1;  // best score of the two players; -1 when unreadable
+    int64_t best = 0;  // best score of the two players
   };
   std::vector<kept> all;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(files::PathOf(dir), ec)) {
     std::string name = files::UTF8Of(e.path().filename());
-    if (!e.is_regular_file(ec) || !name.ends_with(Extension) || name.starts_with(".")) continue;
-    kept k{name};
-    if (Decoded d = ReadFile(files::UTF8Of(e.path()))) k.best = std::max(d.rec->Scores[0], d.rec->Scores[1]);
-    all.push_back(k);
+    std::error_code sec;
+    // symlink_status: a link is never taken for what it leads to.
+    if (!KeptName(name) || !fs::is_regular_file(e.symlink_status(sec))) continue;
+    Decoded d = ReadFile(files::UTF8Of(e.path()));
+    if (!d) continue;  // damaged or of another version: not ours to judge
+    all.push_back({name, std::max(d.rec->Scores[0], d.rec->Scores[1])});
   }
   std::set<std::string> keep;
   std::sort(all.begin(), all.end(), [](const kept& a, const kept& b) { return a.name > b.name; });
@@ -53,9 +67,7 @@ void Prune(const std::string& dir) {
   std::stable_sort(all.begin(), all.end(), [](const kept& a, const kept& b) {
     return a.best != b.best ? a.best > b.best : a.name < b.name;
   });
-  for (size_t i = 0; i < all.size() && i < KeepBest; i++) {
-    if (all[i].best >= 0) keep.insert(all[i].name);
-  }
+  for (size_t i = 0; i < all.size() && i < KeepBest; i++) keep.insert(all[i].name);
   for (const kept& k : all) {
     if (!keep.count(k.name)) fs::remove(files::PathOf(dir) / files::PathOf(k.name), ec);
   }

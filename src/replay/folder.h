@@ -26,8 +26,13 @@ std::string NameFor(const std::string& dir, const std::string& stamp);
 std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp);
 
 // Removes the recordings that are neither among the KeepLast newest (by name)
-// nor among the KeepBest by their best score. Files that are not ours stay.
+// nor among the KeepBest by their best score. Only the folder's own files are
+// ever removed: regular files (never a link) named as Keep names them, that
+// read as recordings of this version. Anything else stays and is not counted.
 void Prune(const std::string& dir);
+
+// A name Keep gives: YYYYMMDD-HHMMSS.krec or YYYYMMDD-HHMMSS-N.krec.
+bool KeptName(std::string_view name);
 
 // The present UTC date and time as "YYYYMMDD-HHMMSS".
 std::string StampNow();
