@@ -95,6 +95,8 @@ struct app {
   // The board's battery RAM came from a recording (a playback, a load):
   // hiscores.bin keeps the player's own table and is not written from it.
   bool recordedBattery = false;
+  std::array<uint8_t, game::NVRAMSize> loadedBattery{};  // the battery RAM a load or playback brought
+  bool toldTableNotKept = false;        // "HIGH SCORE NOT KEPT" was said for this load
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
   replay::Restart restart;              // the quiet restart in a long attract mode (replays.cpp)
@@ -117,6 +119,8 @@ struct app {
   void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+  // A file the writer could not write: in the log, the log file and on the notice line.
+  void reportLoss(const std::string& what);
 
   // Pause (pause.cpp): the board, the statistics and the sound stand still
   // between two board frames, with "PAUSED" on the notice line.
@@ -155,6 +159,7 @@ struct app {
   void saveDips();
 
  private:
+  platform::Step updateAny(const platform::Input& input);
   platform::Step updateEditor(const platform::Input& input);
   platform::Step updatePlay(const platform::Input& input);
 };

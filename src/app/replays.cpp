@@ -63,6 +63,7 @@ std::string app::startReplay(const std::string& path) {
   if (skip == 0) {
     replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
     recordedBattery = true;
+    loadedBattery = g->NVRAM;
   }
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
@@ -93,6 +94,8 @@ bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
   const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
   session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
   recordedBattery = true;
+  loadedBattery = g->NVRAM;
+  toldTableNotKept = false;
   coin = 0;
   coinCarry = false;
   fastForward = false;
@@ -134,8 +137,17 @@ int64_t app::boardSteps() const {
 
 void app::saveState() {
   std::string path = stateFile();
+  if (session.Full()) {
+    say("STATE NOT SAVED: GAME TOO LONG");
+    return;
+  }
   bool ok = !path.empty() && files::MakeDirs(files::ConfigDir()) &&
             replay::WriteFile(path, session.Snapshot(*g, synth.get()));
+  if (!ok && !path.empty()) {
+    std::string what = path + ": the saved state could not be written (the old one stays)";
+    platform::LogLine(what);
+    platform::AppendLog(files::ConfigDir(), what);
+  }
   say(ok ? "STATE SAVED" : "STATE NOT SAVED");
 }
 
@@ -184,6 +196,8 @@ bool app::finishLoad() {
   session.Resume(std::move(l->rec), shift, *g);
   restart.Drop();
   recordedBattery = true;
+  loadedBattery = g->NVRAM;
+  toldTableNotKept = false;
   coin = 0;
   coinCarry = false;
   fastForward = false;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -259,12 +260,36 @@ void Writer::Put(const std::string& path, std::string bytes) {
   wake.notify_one();
 }
 
-void Writer::Run(std::function<void()> job) {
+bool Writer::Run(std::function<void()> run, const std::string& key) {
   {
     std::lock_guard<std::mutex> l(mu);
-    jobs.push_back(std::move(job));
+    if (!key.empty()) {
+      for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+        if (it->key == key) {
+          jobs.erase(it);  // the newer one goes last, after the work before it
+          break;
+        }
+      }
+    }
+    if (jobs.size() >= MaxJobs) return false;
+    jobs.push_back({std::move(run), key});
   }
   wake.notify_one();
+  return true;
+}
+
+void Writer::Fail(std::string what) {
+  std::lock_guard<std::mutex> l(mu);
+  failures++;
+  failed.push_back(std::move(what));
+  anyFailed = true;
+}
+
+std::vector<std::string> Writer::TakeFailures() {
+  if (!anyFailed.load(std::memory_order_relaxed)) return {};
+  std::lock_guard<std::mutex> l(mu);
+  anyFailed = false;
+  return std::exchange(failed, {});
 }
 
 void Writer::Flush() {
@@ -284,18 +309,24 @@ void Writer::run() {
     if (pending.empty() && jobs.empty()) return;  // stopping, and nothing left to do
     std::map<std::string, std::string> batch;
     batch.swap(pending);
-    std::vector<std::function<void()>> work;
+    std::vector<job> work;
     work.swap(jobs);
     busy = true;
     l.unlock();
-    int64_t failed = 0;
+    std::vector<std::string> lost;
     for (const auto& [path, bytes] : batch) {
       MakeDirs(UTF8Of(PathOf(path).parent_path()));
-      if (!WriteAtomic(path, bytes)) failed++;
+      if (!WriteAtomic(path, bytes)) lost.push_back(path + ": cannot write the file (the old one stays)");
     }
-    for (auto& job : work) job();
+    batch.clear();
+    for (auto& j : work) j.run();
+    work.clear();
     l.lock();
-    failures += failed;
+    failures += int64_t(lost.size());
+    if (!lost.empty()) {
+      failed.insert(failed.end(), lost.begin(), lost.end());
+      anyFailed = true;
+    }
     busy = false;
     if (pending.empty() && jobs.empty()) done.notify_all();
   }

@@ -1,6 +1,7 @@
 // Small, safe file operations shared by the preference, DIP and statistics files.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -85,12 +86,20 @@ class Writer {
   void Put(const std::string& path, std::string bytes);
   // Runs job on the thread, after the writes waiting when it was handed over:
   // for disk work that is more than replacing one file (choosing a free name,
-  // removing old files). Jobs run one at a time, in the order given.
-  void Run(std::function<void()> job);
+  // removing old files). Jobs run one at a time, in the order given. A job
+  // with a key replaces a waiting job of the same key (a newer version of the
+  // same work); at most MaxJobs wait: past that the job is refused (false).
+  bool Run(std::function<void()> job, const std::string& key = "");
+  static constexpr size_t MaxJobs = 64;
   // Waits until everything put or run so far is done (or has failed).
   void Flush();
   // Writes that failed since the start.
   int64_t Failures();
+  // A job's own failure, told in words (counted with the failed writes).
+  void Fail(std::string what);
+  // What failed since the last call: "PATH: cannot write the file" for a
+  // write, a job's own words for a job. Cheap when nothing did.
+  std::vector<std::string> TakeFailures();
 
  private:
   void run();
@@ -99,7 +108,13 @@ class Writer {
   std::condition_variable wake;  // to the thread: work, or time to stop
   std::condition_variable done;  // to Flush: the thread went idle
   std::map<std::string, std::string> pending;
-  std::vector<std::function<void()>> jobs;
+  struct job {
+    std::function<void()> run;
+    std::string key;
+  };
+  std::vector<job> jobs;
+  std::vector<std::string> failed;
+  std::atomic<bool> anyFailed{false};
   bool busy = false;
   bool stopping = false;
   int64_t failures = 0;

@@ -17,18 +17,28 @@ std::string ReplaysDir(const std::string& configDir) {
 }
 
 std::string NameFor(const std::string& dir, const std::string& stamp) {
-  std::error_code ec;
-  for (int n = 1;; n++) {
+  for (int n = 1; n < 1000000; n++) {
     std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(Extension);
-    if (!fs::exists(files::PathOf(dir) / files::PathOf(name), ec)) return name;
+    std::error_code ec;
+    auto st = fs::symlink_status(files::PathOf(dir) / files::PathOf(name), ec);
+    if (st.type() == fs::file_type::not_found) return name;
+    if (ec) break;  // the folder cannot be searched: no name is known to be free
   }
+  return "";
+}
+
+std::string Store(const std::string& dir, const Recording& r, const std::string& stamp) {
+  if (!files::MakeDirs(dir)) return "";
+  std::string name = NameFor(dir, stamp);
+  if (name.empty()) return "";
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
+  if (!WriteFile(path, r)) return "";
+  return path;
 }
 
 std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp) {
-  if (!files::MakeDirs(dir)) return "";
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(NameFor(dir, stamp)));
-  if (!WriteFile(path, r)) return "";
-  Prune(dir);
+  std::string path = Store(dir, r, stamp);
+  if (!path.empty()) Prune(dir);
   return path;
 }
 

@@ -18,11 +18,14 @@ inline constexpr std::string_view Extension = ".krec";
 std::string ReplaysDir(const std::string& configDir);
 
 // A file name for a game that ended at stamp (a sortable date and time, such
-// as "20261230-081500"), not yet taken in dir.
+// as "20261230-081500"), not yet taken in dir; empty when the folder cannot
+// be searched.
 std::string NameFor(const std::string& dir, const std::string& stamp);
 
-// Writes r into dir under a new name and prunes the folder; the file's path,
-// empty when it could not be written.
+// Writes r into dir under a new name; the file's path, empty when it could
+// not be written.
+std::string Store(const std::string& dir, const Recording& r, const std::string& stamp);
+// Store, then Prune; the file's path, empty when it could not be written.
 std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp);
 
 // Removes the recordings that are neither among the KeepLast newest (by name)

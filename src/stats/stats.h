@@ -58,6 +58,7 @@ struct Tracker {
   int64_t px = 0, py = 0;         // position bytes B and A at the last frame
   int64_t dist = 0;               // distance walked not yet turned into a step
   bool keep = false;              // the file is there but could not be read: never replace it
+  bool Watching = false;          // a recording plays: this game's counters move, the all-time ones stay
 
   // The board's OnEvent handler; runs on the game task inside a board frame.
   void Event(const game::Event& e);
