@@ -101,6 +101,7 @@ struct app {
   replay::Session session;              // the recording of this run, and a playback
   replay::Restart restart;              // the quiet restart in a long attract mode (replays.cpp)
   bool fastForward = false;             // a playback runs fastSteps times as fast
+  files::InstanceLock instance;         // this copy alone writes the configuration folder
   files::Writer disk;                   // writes the files off the update thread
   keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
   bool paused = false;                  // the board stands still (pause.cpp)
@@ -229,6 +230,8 @@ struct started {
   std::string replayError;  // the recording cannot be played: the message (the app runs live)
 };
 started startUp(const std::vector<std::string>& args, const std::string& exeDir);
+// The message when another copy of the program holds the configuration folder dir.
+std::string alreadyRunning(const std::string& dir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

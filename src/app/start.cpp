@@ -1,6 +1,11 @@
 // Start-up, in order, up to the point where a runner opens the window.
 #include <filesystem>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "app/app.h"
 #include "platform/runner.h"
 #include "files/files.h"
@@ -34,7 +39,22 @@ void removeStaleFiles() {
   }
 }
 
+// The window of the copy already running, brought to the front.
+void showTheFirstCopy() {
+#ifdef _WIN32
+  if (HWND w = ::FindWindowW(nullptr, L"Kestrove")) {
+    if (::IsIconic(w)) ::ShowWindow(w, SW_RESTORE);
+    ::SetForegroundWindow(w);
+  }
+#endif
+}
+
 }  // namespace
+
+std::string alreadyRunning(const std::string& dir) {
+  return "Kestrove is already running with the configuration folder " + dir +
+         ". Only one copy at a time keeps its games, statistics and high scores there.";
+}
 
 started startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
   std::vector<std::string> args = givenArgs;
@@ -53,6 +73,13 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
 
   auto a = std::make_unique<app>();
+  // One configuration folder, one writer: a second copy would write its own
+  // statistics and high scores over the first one's.
+  a->instance = files::InstanceLock::Take(files::ConfigDir());
+  if (!a->instance.taken) {
+    showTheFirstCopy();
+    return {nullptr, alreadyRunning(files::ConfigDir()), "", ""};
+  }
   a->roms = std::move(loaded.roms);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.

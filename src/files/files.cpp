@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -331,6 +332,63 @@ void Writer::run() {
     if (pending.empty() && jobs.empty()) done.notify_all();
   }
 }
+
+InstanceLock::InstanceLock(InstanceLock&& o) noexcept : taken(o.taken), handle(std::exchange(o.handle, invalid)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
+  if (this != &o) {
+    release();
+    taken = o.taken;
+    handle = std::exchange(o.handle, invalid);
+  }
+  return *this;
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+#if defined(_WIN32)
+InstanceLock InstanceLock::Take(const std::string& dir) {
+  InstanceLock l;
+  if (dir.empty() || !MakeDirs(dir)) return l;
+  // Opened with no sharing: a second open fails while the first copy holds it.
+  HANDLE h = ::CreateFileW((PathOf(dir) / LockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    l.taken = ::GetLastError() != ERROR_SHARING_VIOLATION;
+    return l;
+  }
+  l.handle = reinterpret_cast<intptr_t>(h);
+  return l;
+}
+
+void InstanceLock::release() {
+  if (handle != invalid) ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+  handle = invalid;
+}
+#elif defined(__EMSCRIPTEN__)
+// One page's storage; the browser has no lock between tabs that we use.
+InstanceLock InstanceLock::Take(const std::string&) { return {}; }
+void InstanceLock::release() {}
+#else
+InstanceLock InstanceLock::Take(const std::string& dir) {
+  InstanceLock l;
+  if (dir.empty() || !MakeDirs(dir)) return l;
+  int fd = ::open((PathOf(dir) / LockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return l;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    l.taken = errno != EWOULDBLOCK;
+    ::close(fd);
+    return l;
+  }
+  l.handle = fd;
+  return l;
+}
+
+void InstanceLock::release() {
+  if (handle != invalid) ::close(int(handle));
+  handle = invalid;
+}
+#endif
 
 std::string ConfigDir() {
   fs::path base;

@@ -121,6 +121,31 @@ class Writer {
   std::thread th;
 };
 
+// The one copy of the program that writes a configuration folder: a lock on
+// LockName in it, held while the object lives (released by the system when
+// the process ends, however it ends).
+class InstanceLock {
+ public:
+  static constexpr const char* LockName = "kestrove.lock";
+  // Takes the lock on dir (creating dir); taken is false when another copy
+  // holds it. A folder where no lock file can be made has no lock to take:
+  // the copy runs, as it always did (taken is true, held false).
+  static InstanceLock Take(const std::string& dir);
+  InstanceLock() = default;
+  InstanceLock(InstanceLock&& o) noexcept;
+  InstanceLock& operator=(InstanceLock&& o) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+  bool taken = true;   // false: another copy runs on this folder
+  bool held() const { return handle != invalid; }
+
+ private:
+  static constexpr intptr_t invalid = -1;
+  intptr_t handle = invalid;
+  void release();
+};
+
 // The per-user configuration directory joined with "kestrove": on Windows the
 // roaming application-data folder, on macOS ~/Library/Application Support, else
 // XDG_CONFIG_HOME or ~/.config. Empty when it cannot be determined.

@@ -429,3 +429,22 @@ TEST(Pause, AMovedPauseKeyPausesAndTheOldOneDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// One configuration folder, one writer: a second copy on the same folder
+// refuses to start and says why; once the first has gone, a copy starts.
+TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
+  configHome home;
+  std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
+  auto first = app::startUp({"kestrove", zip}, "");
+  ASSERT_TRUE(first.a) << first.problem;
+  auto second = app::startUp({"kestrove", zip}, "");
+  EXPECT_FALSE(second.a);
+  EXPECT_EQ(second.problem, app::alreadyRunning(files::ConfigDir()));
+  first.a.reset();
+  auto third = app::startUp({"kestrove", zip}, "");
+  EXPECT_TRUE(third.a) << third.problem;
+}
+
+}  // namespace
