@@ -11,6 +11,7 @@
 #include "assets/gfx.h"
 #include "files/files.h"
 #include "game/program.h"
+#include "replay/resim.h"
 #include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
@@ -445,6 +446,31 @@ TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
   first.a.reset();
   auto third = app::startUp({"kestrove", zip}, "");
   EXPECT_TRUE(third.a) << third.problem;
+}
+
+}  // namespace
+
+namespace {
+
+// A long attract mode is not kept: the recording of an idle machine stays
+// about as long as the run from power-on to the first still picture and a
+// minute, however long the machine idles, and what it holds re-runs.
+TEST(QuietRestart, AnIdleMachinesRecordingStaysShort) {
+  configHome home;
+  std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
+  auto s = app::startUp({"kestrove", zip, "--classic"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  Input none;
+  size_t longest = 0;
+  for (int64_t u = 0; u < 4 * replay::RestartAfter; u++) {
+    a.Update(none);
+    longest = std::max(longest, a.session.rec.Frames.size());
+  }
+  EXPECT_LT(a.session.rec.Frames.size(), size_t(2 * replay::RestartAfter));
+  EXPECT_LT(longest, size_t(3 * replay::RestartAfter));
+  replay::Verdict v = replay::Verify(*a.roms, a.session.Snapshot(*a.g, a.synth.get()));
+  EXPECT_TRUE(v.match);
 }
 
 }  // namespace
