@@ -26,6 +26,18 @@ std::string screenshotName(const std::tm& t, const std::function<std::optional<b
   return "";
 }
 
+bool screenshotOurs(const std::string& name) {
+  // kestrove-YYYYMMDD-HHMMSS.png or kestrove-YYYYMMDD-HHMMSS-N.png
+  if (!name.starts_with("kestrove-") || !name.ends_with(".png")) return false;
+  std::string_view mid = std::string_view(name).substr(9, name.size() - 13);
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (mid.size() < 15 || !digits(mid.substr(0, 8)) || mid[8] != '-' || !digits(mid.substr(9, 6))) return false;
+  mid.remove_prefix(15);
+  return mid.empty() || (mid[0] == '-' && mid.size() <= 5 && digits(mid.substr(1)));
+}
+
 void app::saveScreenshot(const rgba::Image& target) {
   std::string dir = screenshotsDir();
   if (dir.empty() || !files::MakeDirs(dir)) {

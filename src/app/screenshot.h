@@ -19,4 +19,7 @@ std::string screenshotsDir();
 // thousand names are all taken.
 std::string screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken);
 
+// A name screenshotName gives (any date and time).
+bool screenshotOurs(const std::string& name);
+
 }  // namespace app

@@ -7,6 +7,7 @@
 #endif
 
 #include "app/app.h"
+#include "app/screenshot.h"
 #include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
@@ -34,8 +35,16 @@ std::string homeDir() {
 
 // Removes what a write killed part way left beside each of the program's files.
 void removeStaleFiles() {
-  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile()}) {
+  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile(), stateFile(),
+                                  inConfigDir(platform::LogFileName)}) {
     if (!path.empty()) files::RemoveStale(path);
+  }
+  // In the folders of many files, only the temporaries of our own names.
+  if (std::string dir = replay::ReplaysDir(files::ConfigDir()); !dir.empty()) {
+    files::RemoveStaleIn(dir, [](const std::string& name) { return replay::KeptName(name); });
+  }
+  if (std::string dir = screenshotsDir(); !dir.empty()) {
+    files::RemoveStaleIn(dir, [](const std::string& name) { return screenshotOurs(name); });
   }
 }
 

@@ -219,6 +219,21 @@ void RemoveStale(const std::string& path) {
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
+void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::string&)>& ours) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(PathOf(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = UTF8Of(it->path().filename());
+    // ".NAME.XXXXXX": the name is what lies between the first dot and the last.
+    const size_t last = name.rfind('.');
+    if (name.size() < 3 || name[0] != '.' || last == 0 || last == std::string::npos) continue;
+    const std::string of = name.substr(1, last - 1);
+    std::error_code sec;
+    if (ours(of) && temporaryOf(name, of) && fs::is_regular_file(it->symlink_status(sec))) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
 Contents Read(const std::string& path, uint64_t limit) {
   std::error_code ec;
   fs::path p = PathOf(path);

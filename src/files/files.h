@@ -57,6 +57,9 @@ inline constexpr uint64_t ReadLimit = uint64_t{16} << 20;
 // Removes the temporary files that WriteAtomic leaves beside path when the
 // program is killed between making one and renaming it.
 void RemoveStale(const std::string& path);
+// The same for every file of dir whose name ours accepts: the temporary files
+// of those names are removed (never a link, never any other file).
+void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::string&)>& ours);
 
 // What a read found: the whole file, or why there is none.
 struct Contents {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "assets/gfx.h"
 #include "files/files.h"
@@ -471,6 +472,48 @@ TEST(QuietRestart, AnIdleMachinesRecordingStaysShort) {
   EXPECT_LT(longest, size_t(3 * replay::RestartAfter));
   replay::Verdict v = replay::Verify(*a.roms, a.session.Snapshot(*a.g, a.synth.get()));
   EXPECT_TRUE(v.match);
+}
+
+}  // namespace
+
+namespace {
+
+// What a kill left of a write is cleaned up at start, in every folder of
+// ours, for our own names only.
+TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
+  configHome home;
+  const fs::path k = home.dir / "kestrove";
+  fs::create_directories(k / "replays");
+  fs::create_directories(k / "screenshots");
+  const std::vector<fs::path> ours = {k / ".state.krec.AbC123", k / ".kestrove.log.Zz9Yy8",
+                                      k / "replays" / ".20261230-101010.krec.XyZ123",
+                                      k / "replays" / ".20261230-101010-2.krec.a1B2c3",
+                                      k / "screenshots" / ".kestrove-20261230-101010.png.Q1w2E3"};
+  const std::vector<fs::path> others = {k / "replays" / ".my-run.krec.AbC123", k / "replays" / "20261230-101010.krec",
+                                        k / "screenshots" / ".holiday.png.AbC123", k / ".state.krec.toolong1"};
+  for (const auto& p : ours) std::ofstream(p) << "x";
+  for (const auto& p : others) std::ofstream(p) << "x";
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  for (const auto& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// A file the writer could not write is said on the notice line and logged.
+TEST(StartUp, AFailedWriteIsSaid) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  fs::create_directories(home.dir / "kestrove" / "plus.txt" / "inside");  // no file can replace a full folder
+  Input plus;
+  plus.pressed[platform::KeyP] = plus.held[platform::KeyP] = true;
+  s.a->Update(plus);
+  s.a->disk.Flush();
+  s.a->Update(Input{});
+  EXPECT_EQ(s.a->noticeMsg, "PLUS.TXT NOT SAVED");
+  auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
 }
 
 }  // namespace
