@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "assets/gfx.h"
 #include "files/files.h"
 #include "game/program.h"
+#include "replay/format.h"
 #include "replay/resim.h"
 #include "platform/debugfont.h"
 
@@ -514,6 +516,65 @@ TEST(StartUp, AFailedWriteIsSaid) {
   auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
   ASSERT_TRUE(log);
   EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
+}
+
+}  // namespace
+
+namespace {
+
+Input pressing(platform::Key k) {
+  Input in;
+  in.pressed[k] = in.held[k] = true;
+  return in;
+}
+
+// A game under way: a coin, a start and some frames of play.
+void startAGame(app::app& a) {
+  for (int i = 0; i < 60; i++) a.Update(Input{});
+  a.Update(pressing(platform::KeyDigit5));
+  for (int i = 0; i < 40; i++) a.Update(Input{});
+  a.Update(pressing(platform::KeyDigit1));
+  for (int i = 0; i < 400; i++) a.Update(Input{});
+  ASSERT_TRUE(replay::InGame(*a.g));
+}
+
+// F8 never holds the update thread for its re-run: the game goes on with a
+// notice, and the state takes over in a later update.
+TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  startAGame(a);
+  a.Update(pressing(platform::KeyF5));
+  ASSERT_EQ(a.noticeMsg, "STATE SAVED");
+  a.loadWait = std::chrono::milliseconds(0);
+  const game::Game* before = a.g.get();
+  a.Update(pressing(platform::KeyF8));
+  EXPECT_EQ(a.noticeMsg, "LOADING STATE");
+  EXPECT_EQ(a.g.get(), before) << "the game stood still for the load";
+  for (int i = 0; i < 2000 && a.noticeMsg != "STATE LOADED"; i++) {
+    a.Update(Input{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(a.noticeMsg, "STATE LOADED");
+  EXPECT_NE(a.g.get(), before);
+}
+
+// Quitting in the middle of a game keeps it in the replays folder.
+TEST(QuitInAGame, KeepsItsRecording) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  startAGame(*s.a);
+  EXPECT_EQ(s.a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
+  s.a->disk.Flush();
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(home.dir / "kestrove" / "replays")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  EXPECT_GT(d.rec->GameStart, 0);
 }
 
 }  // namespace
