@@ -1,5 +1,7 @@
 #include "replay/restart.h"
 
+#include <cstring>
+
 #include "replay/resim.h"
 #include "replay/sound.h"
 
@@ -47,16 +49,17 @@ uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) 
   s.VidCtl = g.VidCtl;
   // The picture as shown: the renderer's whole frame holds rows the screen never shows.
   r.imageInto(s, shown);
-  fnv f;
-  for (int64_t y = 0; y < shown.H(); y++) {
-    for (int64_t x = 0; x < shown.W(); x++) {
-      const rgba::Color c = shown.At(x, y);
-      f.add(c.R);
-      f.add(c.G);
-      f.add(c.B);
-    }
+  uint64_t h = 1469598103934665603ull;
+  const std::vector<uint8_t>& pix = shown.Pix;
+  size_t i = 0;
+  for (; i + 8 <= pix.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, pix.data() + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
   }
-  return f.h;
+  for (; i < pix.size(); i++) h = (h ^ pix[i]) * 1099511628211ull;
+  return h;
 }
 
 bool Restart::fits(const game::Game& live) const {
@@ -114,11 +117,21 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
 bool Restart::Matches(const game::Game& live, video::Renderer& r) {
   if (!ready || !fits(live)) return false;
   if (picture == 0) picture = PictureOf(*fresh.g, r, shown);
+  // The fresh board's picture is a still one, so the live board is looked at
+  // only once it has stood still for a frame, and once for each such state:
+  // the picture is drawn a few times a minute, not every frame.
   const uint64_t state = VideoStateOf(live);
-  if (!liveLooked || state != liveState) {
+  const bool still = liveLooked && state == liveState;
+  liveLooked = true;
+  if (state != liveState) {
     liveState = state;
-    liveLooked = true;
-    liveMatched = PictureOf(live, r, shown) == picture;
+    liveDrawn = false;
+    liveMatched = false;
+  }
+  if (still && !liveDrawn) {
+    liveDrawn = true;
+    liveMatched = live.Palette == fresh.g->Palette && live.VidCtl == fresh.g->VidCtl &&
+                  PictureOf(live, r, shown) == picture;
   }
   return liveMatched;
 }
@@ -137,6 +150,7 @@ void Restart::Drop() {
   gaveUp = false;
   picture = 0;
   liveLooked = false;
+  liveDrawn = false;
   liveMatched = false;
 }
 

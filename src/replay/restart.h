@@ -52,8 +52,8 @@ struct Restart {
   // The fresh board has its still picture.
   bool Ready() const { return ready; }
   // The live board shows the fresh board's still picture (r draws both).
-  // Cheap when it does not: the picture is drawn only when the board's video
-  // state has changed since the last look.
+  // Cheap when it does not: the picture is drawn only once the board's video
+  // state has stood for a frame, once for each such state.
   bool Matches(const game::Game& live, video::Renderer& r);
   // Hands over the fresh board and forgets it.
   Fresh Take();
@@ -73,6 +73,7 @@ struct Restart {
   uint64_t picture = 0;      // digest of the fresh board's still picture
   uint64_t liveState = 0;    // the live board's video state at the last look
   bool liveLooked = false;
+  bool liveDrawn = false;    // its picture was drawn for that state
   bool liveMatched = false;
   bool relaxed = false;      // the controls setting the fresh board runs with
   rgba::Image shown = rgba::New(240, 240);  // where pictures are drawn to be compared
@@ -82,7 +83,8 @@ struct Restart {
 // A digest of the board's video state (video RAM, colour RAM, palette,
 // registers): equal pictures may have different states, never the other way.
 uint64_t VideoStateOf(const game::Game& g);
-// A digest of the 240 x 240 picture the renderer draws of the board, drawn into shown.
+// A digest of the 240 x 240 picture the renderer draws of the board, drawn into shown
+// (equal pictures, equal digests; the pixels are taken eight bytes at a time).
 uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown);
 
 }  // namespace replay
