@@ -54,7 +54,7 @@ done
 wait "$pid" || { cat "$work/stderr"; exit 1; }
 state=$work/config/kestrove/state.krec
 frames=$(od -An -t d8 -j $((8 + 2 + 3 + 32 + 64 + 16)) -N 8 "$state" | tr -d ' ')
-games=$(ls "$work/config/kestrove/replays" 2>/dev/null | wc -l)
+games=$(find "$work/config/kestrove" -path "*/replays/*.krec" 2>/dev/null | wc -l)
 awk -v k="$kind" -v h="$hours" -v f="$first" -v m="$most" -v l="$last" -v s="$(( $(date +%s) - start ))" \
   -v fr="$frames" -v b="$(stat -c %s "$state")" -v g="$games" 'BEGIN {
   printf "%s %s h: resident %.1f MB after a minute, largest %.1f MB, last %.1f MB; %d s; state %d frames, %d bytes; %d kept games\n",
