@@ -7,6 +7,7 @@
 #endif
 
 #include "app/app.h"
+#include "app/config_files.h"
 #include "app/screenshot.h"
 #include "platform/runner.h"
 #include "files/files.h"
@@ -35,10 +36,11 @@ std::string homeDir() {
 
 // Removes what a write killed part way left beside each of the program's files.
 void removeStaleFiles() {
-  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile(), stateFile(),
-                                  inConfigDir(platform::LogFileName)}) {
-    if (!path.empty()) files::RemoveStale(path);
+  for (const configFile& f : configFiles) {
+    if (std::string path = inConfigDir(f.name); f.writtenWhole && !path.empty()) files::RemoveStale(path);
   }
+  // The log is appended to, and replaced whole only when it is trimmed.
+  if (std::string log = inConfigDir(platform::LogFileName); !log.empty()) files::RemoveStale(log);
   // In the folders of many files, only the temporaries of our own names.
   if (std::string dir = replay::ReplaysDir(files::ConfigDir()); !dir.empty()) {
     files::RemoveStaleIn(dir, [](const std::string& name) { return replay::KeptName(name); });
@@ -102,6 +104,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
   a->view = classic ? View::Board : View::Landscape;
+  loadDesktop(*a, classic);  // the view last shown, the volume
   // 10-11: the saved switches and the editor.
   loadDips(*a->g);
   a->dip = newDIPScreen(*a);
