@@ -781,3 +781,29 @@ TEST(RomProblem, EscapeOrReturnClosesTheWindow) {
   in.pressed[Key::KeyEnter] = true;
   EXPECT_EQ(e.Update(in), platform::Step::Quit);
 }
+
+namespace {
+
+// "--replay --verify" lacks its file: the option is never taken for one.
+TEST(ReplayArg, AnOptionIsNoFile) {
+  struct argCase {
+    std::vector<std::string> args;
+    std::string path, err;
+    std::vector<std::string> left;
+  };
+  const std::vector<argCase> cases = {
+      {{"kestrove", "--replay", "game.krec", "-classic"}, "game.krec", "", {"kestrove", "-classic"}},
+      {{"kestrove", "--replay", "--verify"}, "", "--replay needs a file", {"kestrove", "--verify"}},
+      {{"kestrove", "--replay"}, "", "--replay needs a file", {"kestrove"}},
+      {{"kestrove", "--replay", "./--verify"}, "./--verify", "", {"kestrove"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    app::replayArg r = app::takeReplayArg(args);
+    EXPECT_EQ(r.path, c.path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(args, c.left);
+  }
+}
+
+}  // namespace
