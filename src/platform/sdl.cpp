@@ -225,7 +225,8 @@ struct loop {
 #endif
     const Scaling sc = Scale(ww, wh, lw, lh);
     textures(lw, lh, sc);
-    std::fill(screen.Pix.begin(), screen.Pix.end(), 0);
+    // The screen keeps the last picture (new ones start transparent black):
+    // a draw covers it whole and need not start from a blank one.
     cb.Draw(screen);
     SDL_UpdateTexture(texture, nullptr, screen.Pix.data(), static_cast<int>(screen.Stride));
     // Mouse positions are mapped with the window's own size, the picture with the output's.
