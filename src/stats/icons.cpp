@@ -8,34 +8,11 @@ namespace stats {
 
 namespace {
 
-constexpr int scratchFrames = 500;
-constexpr int coinFrame = 60;
-constexpr int coinFrames = 3;                    // the coin pulse
-constexpr int startFirst = 100, startLast = 103;  // the one-player start held
-
 // Where the renderer puts a sprite with both position bytes at 140.
 constexpr uint8_t iconPos = 140;
 constexpr int64_t squareX = 91, squareY = 132;
 
-uint8_t systemAt(int i) {
-  uint8_t s = game::SysIdle;
-  if (i >= coinFrame && i < coinFrame + coinFrames) s |= game::SysCoin;
-  if (i >= startFirst && i <= startLast) s &= ~game::SysStart1;  // active low
-  return s;
-}
-
 }  // namespace
-
-std::array<uint8_t, 16> scratchPalette(game::Game& board) {
-  for (int i = 0; i < scratchFrames; i++) {
-    if (i == coinFrame) board.coinIRQ = true;
-    board.System = systemAt(i);
-    board.P1 = board.P2 = game::PadIdle;
-    board.Frame();
-    board.SndCmds.clear();
-  }
-  return board.Palette;
-}
 
 std::optional<rgba::Image> iconFor(video::Renderer& r, const std::array<uint8_t, 16>& palette,
                                    uint8_t code) {

@@ -31,6 +31,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/contract.h"
+
 namespace game::art {
 
 // ---------------------------------------------------------------- colours
@@ -53,9 +55,9 @@ inline constexpr uint8_t Tan = 7;
 using Palette = std::array<uint8_t, 16>;
 
 // Registers 0-7: the same in every palette, so Wren, the creatures, the gems
-// and the text look alike on every level.
-inline constexpr std::array<uint8_t, 8> Inks{rgb(0, 0, 0), rgb(0, 0, 1), rgb(7, 7, 3), rgb(7, 6, 0),
-                                             rgb(6, 1, 0), rgb(4, 4, 2), rgb(2, 6, 3), rgb(7, 5, 1)};
+// and the text look alike on every level. The contract publishes them for the
+// host's icons of the cast.
+inline constexpr std::array<uint8_t, 8> Inks = SpriteInks;
 
 // A whole palette from the eight background registers 8-15.
 constexpr Palette withInks(std::array<uint8_t, 8> bg) {

@@ -63,6 +63,13 @@ static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and
 static_assert(
     [] {
       for (size_t k = 0; k < CreatureKinds.size(); ++k)
+        if (CreatureKinds[k].walk != CastSprites[k]) return false;
+      return CreatureKinds.size() == CastSprites.size();
+    }(),
+    "the contract publishes each kind's first walking frame for the host's icons");
+static_assert(
+    [] {
+      for (size_t k = 0; k < CreatureKinds.size(); ++k)
         if (static_cast<size_t>(CreatureKinds[k].kind) != k + 1) return false;
       return true;
     }(),

@@ -185,4 +185,69 @@ struct crusher {
   }
 };
 
+// Gathers gems and nothing else: the nearest gem by the cells she can dig or
+// walk, keeping a cell away from every creature and out of a falling
+// boulder's way, digging under boulders whenever a gem lies there, and using
+// the spark when a creature is in its reach. She never aims a boulder.
+struct greedy {
+  uint8_t operator()(const game::Game& g) {
+    if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
+    const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
+    std::array<bool, kes::FieldCells> danger{};
+    uint8_t fire = 0;
+    const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
+    for (int i = 0; i < kes::CreatureSlots; ++i) {
+      const uint16_t s = static_cast<uint16_t>(kes::RamCreatures + 16 * i);
+      const uint8_t st = g.RAM[s + kes::CrState];
+      if (st != kes::CrActive && st != kes::CrEmerging) continue;
+      const int cc = (g.RAM[s + kes::CrX] + 8) / 16, cr = (g.RAM[s + kes::CrY] + 8) / 16;
+      danger[cr * Cols + cc] = true;
+      for (int e = 0; e < 4; ++e)
+        if (onField(cc + dc[e], cr + dr[e])) danger[(cr + dr[e]) * Cols + cc + dc[e]] = true;
+      if (inLine(g, wc, wr, cc, cr) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+    }
+    for (int k = 0; k < kes::BoulderSlots; ++k) {
+      const uint16_t bs = static_cast<uint16_t>(kes::RamBoulders + 16 * k);
+      const uint8_t st = g.RAM[bs + kes::BdState];
+      if (st != kes::BdWobble && st != kes::BdFall) continue;
+      const int c = g.RAM[bs + kes::BdX] / 16;
+      for (int r = g.RAM[bs + kes::BdY] / 16; r < Rows; ++r) danger[r * Cols + c] = true;
+    }
+    const uint16_t lv = kes::levelRecord(g, g.RAM[kes::RamLayout]);
+    const int denC = g.Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), denR = g.Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+    const bool chest = g.RAM[kes::block(g) + kes::PbChest] == kes::ChestWaiting;
+    const int start = wr * Cols + wc;
+    std::array<int, kes::FieldCells> from{};
+    from.fill(-1);
+    from[start] = start;
+    std::queue<int> q;
+    q.push(start);
+    int goal = -1;
+    while (!q.empty() && goal < 0) {
+      const int k = q.front();
+      q.pop();
+      for (int d = 0; d < 4 && goal < 0; ++d) {
+        const int nc = k % Cols + dc[d], nr = k / Cols + dr[d];
+        if (!onField(nc, nr)) continue;
+        const int n = nr * Cols + nc;
+        if (from[n] >= 0 || danger[n] || boulderAt(g, nc, nr)) continue;
+        from[n] = k;
+        q.push(n);
+        if ((kes::cellAt(g, nc, nr) & kes::CellGem) || (chest && nc == denC && nr == denR)) goal = n;
+      }
+    }
+    if (goal < 0) return fire;
+    int step = goal;
+    while (from[step] != start) step = from[step];
+    return static_cast<uint8_t>(towards(wc, wr, step % Cols, step / Cols) | fire);
+  }
+};
+
+// Stands where she starts and throws the spark the moment it is ready.
+inline uint8_t camper(const game::Game& g) {
+  if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
+  if (g.RAM[kes::RamSpark] != kes::SparkReady) return 0;
+  return (g.RAM[kes::RamBlink] & 1) ? kes::InFire : 0;
+}
+
 }  // namespace kestest

@@ -65,13 +65,7 @@ void print(const char* who, const outcome& o) {
               static_cast<long long>(o.gemPoints));
 }
 
-// Stands where she starts and throws the spark the moment it is ready.
-uint8_t camper(const game::Game& g) {
-  if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
-  if (g.RAM[kes::RamSpark] != kes::SparkReady) return 0;
-  return (g.RAM[kes::RamBlink] & 1) ? kes::InFire : 0;
-}
-
+using kestest::camper;
 
 TEST(Bots, StandingStillAndFiringLoses) {
   const outcome o = play(camper, 40000);

@@ -1,0 +1,80 @@
+// Whole games played by bots on a real board, and the idle measure of a
+// level's pressure: what the balance tests and the bots' table share.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "game/program/bots.h"
+#include "game/program/fixture.h"
+
+namespace kestest {
+
+// The five settings a designer keeps apart: four difficulties, and NORMAL with
+// the creatures fast.
+struct setting {
+  const char* name;
+  uint8_t dsw1, dsw2;
+};
+inline constexpr setting Settings[] = {
+    {"EASY", 0x3C, 0xEB}, {"NORMAL", 0x3F, 0xEB}, {"HARD", 0x3E, 0xEB}, {"HARDER", 0x3D, 0xEB}, {"FAST", 0x3F, 0xE3},
+};
+
+struct gameResult {
+  int levels = 0;       // levels cleared
+  int64_t score = 0;    // the final score
+  int64_t frames = 0;   // frames from the start to the end (or the limit)
+  bool over = false;    // the game ended within the limit
+};
+
+// A one-player game from power-on with the given switches; seed frames pass in
+// the attract before the coin, so each seed meets its own random numbers.
+template <class F>
+gameResult playGame(F bot, uint8_t dsw1, uint8_t dsw2, int seed, int64_t limit) {
+  Board b(dsw1, dsw2);
+  gameResult r;
+  if (!b.attract()) return r;
+  b.frames(seed * 37);
+  b.coin();
+  b.start(1);
+  while (r.frames < limit) {
+    b.hold(b.mode() == kes::ModePlay ? bot(*b.g) : 0);
+    b.frame();
+    ++r.frames;
+    if (b.mode() != kes::ModePlay && r.frames > 10) {
+      r.over = true;
+      break;
+    }
+  }
+  r.levels = b.ram(kes::RamLevel1) - 1;
+  r.score = b.score(0);
+  return r;
+}
+
+// Frames an idle Wren lives on the given level with the given switches.
+inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
+  Board b(dsw1, dsw2);
+  if (!b.play()) return -1;
+  if (level > 1) {
+    b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+    kes::setRamWord(*b.g, kes::RamStateTime, 400);
+    if (!b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800))
+      return -1;
+  }
+  int t = 0;
+  while (b.ram(kes::RamPlayState) == kes::PlayOn && t < 20000) {
+    b.frame();
+    ++t;
+  }
+  return t;
+}
+
+template <class T>
+T median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? T{} : v[v.size() / 2];
+}
+
+}  // namespace kestest
