@@ -42,24 +42,25 @@ int main(int argc, char** argv) {
       const setting& s = Settings[si];
       for (size_t bi = 0; bi < std::size(bots); ++bi) {
         std::vector<int> lv;
-        std::vector<int64_t> sc;
+        std::vector<int64_t> sc, drops;
         for (int seed = 0; seed < seeds; ++seed) {
           const gameResult r = bots[bi].play(s, seed);
           lv.push_back(r.levels);
           sc.push_back(r.score);
+          drops.push_back(r.dropPoints);
         }
         char buf[200];
-        std::snprintf(buf, sizeof buf, "| %-7s | %-6s | %d (%d-%d) | %lld (%lld-%lld) |", bots[bi].name, s.name,
+        std::snprintf(buf, sizeof buf, "| %-7s | %-6s | %d (%d-%d) | %lld (%lld-%lld) | %lld |", bots[bi].name, s.name,
                       median(lv), *std::min_element(lv.begin(), lv.end()), *std::max_element(lv.begin(), lv.end()),
                       static_cast<long long>(median(sc)), static_cast<long long>(*std::min_element(sc.begin(), sc.end())),
-                      static_cast<long long>(*std::max_element(sc.begin(), sc.end())));
+                      static_cast<long long>(*std::max_element(sc.begin(), sc.end())), static_cast<long long>(median(drops)));
         lines[bi * nSettings + si] = buf;
       }
       for (int l = 1; l <= levels; ++l) idle[si][l] = idleLife(s.dsw1, s.dsw2, l);
     });
   }
   for (auto& w : workers) w.join();
-  std::printf("%d seeds a cell; median (min-max)\n\n| bot | setting | levels cleared | score |\n|---|---|---|---|\n", seeds);
+  std::printf("%d seeds a cell; median (min-max)\n\n| bot | setting | levels cleared | score | of it, drops |\n|---|---|---|---|---|\n", seeds);
   for (const auto& l : lines) std::printf("%s\n", l.c_str());
   std::printf("\nidle Wren's life in frames\n\n| level |");
   for (const auto& s : Settings) std::printf(" %s |", s.name);

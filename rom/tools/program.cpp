@@ -189,7 +189,19 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       uint8_t cell = 0;
       switch (ch) {
         case '#': break;
-        case '*': cell = kes::CellGem; ++gems; break;
+        case '*':
+          // Digging out a gem never drops a boulder by chance: a boulder comes
+          // down where the player means it to. A level that means a gem under
+          // a boulder says so with '+'.
+          if (r > 0 && grid[r - 1][c] == 'O') fail(s, no, "a gem under a boulder: use '+' if the level means it");
+          cell = kes::CellGem;
+          ++gems;
+          break;
+        case '+':
+          if (r == 0 || grid[r - 1][c] != 'O') fail(s, no, "'+' is a gem under a boulder");
+          cell = kes::CellGem;
+          ++gems;
+          break;
         case 'O':
           cell = kes::CellBoulder;
           if (open(c, r + 1)) fail(s, no, "a boulder must rest on earth, not over a tunnel");
@@ -197,7 +209,7 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
         case 'D': cell = kes::CellDen; ++dens; rec[kes::LvDenCol] = c; rec[kes::LvDenRow] = r; break;
         case 'W': ++wrens; rec[kes::LvWrenCol] = c; rec[kes::LvWrenRow] = r; break;
         case '.': break;
-        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * D W)");
+        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * + D W)");
       }
       if (open(c, r)) cell |= kes::CellDug;
       rec[kes::LvCells + r * kes::FieldCols + c] = cell;
@@ -340,6 +352,12 @@ std::vector<uint8_t> readScores(const fs::path& root) {
     } else if (w[0] == "freeze") {
       expectCount(s, l.no, w, 2);
       t[kes::ScFreeze] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 255));
+    } else if (w[0] == "stunned") {
+      expectCount(s, l.no, w, 2);
+      t[kes::ScStunned] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 8));
+    } else if (w[0] == "chain") {
+      expectCount(s, l.no, w, 2);
+      t[kes::ScChain] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 8));
     } else if (w[0] == "crackgem") {
       expectCount(s, l.no, w, 2);
       t[kes::ScGemChance] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 255));
@@ -347,7 +365,7 @@ std::vector<uint8_t> readScores(const fs::path& root) {
       fail(s, l.no, "unknown word: " + w[0]);
     }
   }
-  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem"})
+  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem", "stunned", "chain"})
     if (!seen[k]) fail(s, s.lines.empty() ? 0 : s.lines.back().no, std::string("missing ") + k);
   for (int at : {kes::ScGem, kes::ScStreak, kes::ScCrush, kes::ScCrush + 2, kes::ScCrush + 4, kes::ScCrush + 6,
                  kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScHit, kes::ScHit + 2, kes::ScHit + 4}) {

@@ -208,6 +208,10 @@ void howToPlay(Game& g) {
   putNumber(g, 3, 23, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStreakLen)), 1, true);
   putNumber(g, 20, 23, art::InkYellow, scoreWord(g, ScStreak), 5, false);
   drawText(g, TxHowChest);
+  drawText(g, TxHowStunned);
+  putNumber(g, 24, 18, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStunned)), 1, true);
+  drawText(g, TxHowChain);
+  putNumber(g, 28, 21, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScChain)), 1, true);
   attractWait(g, 6 * FramesPerSecond, TextCount);
 }
 

@@ -98,7 +98,8 @@ enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed
 // records of 16 bytes; slot k shows in sprite record 5 + k.
 inline constexpr uint16_t RamBoulders = 0x150;
 inline constexpr int BoulderSlots = 2;
-inline constexpr int BdState = 0, BdX = 1, BdY = 2, BdFromY = 3, BdTime = 4, BdCrushed = 5, BdSub = 6, BdPop = 7;
+inline constexpr int BdState = 0, BdX = 1, BdY = 2, BdFromY = 3, BdTime = 4, BdCrushed = 5, BdSub = 6, BdPop = 7,
+                     BdStunned = 8;  // it crushed a creature the spark had stunned
 enum BoulderState : uint8_t { BdFree, BdWobble, BdFall, BdCrack, BdPopup };
 
 // Sprite shadows, 4 bytes each (attributes, code, A, B), copied to the sprite
@@ -125,6 +126,7 @@ inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
 inline constexpr int PbGolem = 0xBD;     // GolemState below
 inline constexpr int PbGemsTaken = 0xBE; // gems collected on this level (for the tally)
 inline constexpr int PbCrushes = 0xBF;   // creatures crushed on this level
+inline constexpr int PbDrops = 0xC0;     // drops that crushed something on this level (the chain)
 enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
 enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 

@@ -24,6 +24,7 @@ void loadLevel(Game& g) {
   g.RAM[b + PbGolem] = GolemNotOut;
   g.RAM[b + PbGemsTaken] = 0;
   g.RAM[b + PbCrushes] = 0;
+  g.RAM[b + PbDrops] = 0;
   setRamWord(g, static_cast<uint16_t>(b + PbTime), 0);
   g.RAM[b + PbReady] = 1;
 }
@@ -35,7 +36,10 @@ void loadSpeeds(Game& g) {
   // The demonstration always runs as recorded: NORMAL, creatures at normal speed.
   const bool demo = g.RAM[RamMode] == ModeDemo;
   const uint16_t head = table(g, TocSpeeds);
-  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), layout);
+  // The climb never eases: past level 10 the creatures keep level 10's pace
+  // and every pass adds to it.
+  const int band = level > LevelCount ? LevelCount - 1 : layout;
+  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), band);
   int bonus = ((level - 1) / LevelCount) * g.Rom(static_cast<uint16_t>(head + SpRepeatBonus));
   const int cap = g.Rom(static_cast<uint16_t>(head + SpRepeatMax));
   if (bonus > cap) bonus = cap;

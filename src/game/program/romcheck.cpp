@@ -105,6 +105,8 @@ ImageFault imageFault(const Game& g) {
   const uint32_t scores = im.table(TocScores);
   if (!im.has(scores, ScoreTableSize)) return tableFault("SCORES");
   if (im.at(scores + ScStreakLen) == 0) return tableFault("GEM STREAK LENGTH 0");
+  if (im.at(scores + ScStunned) < 1 || im.at(scores + ScStunned) > 8) return tableFault("STUNNED CRUSH");
+  if (im.at(scores + ScChain) < 1 || im.at(scores + ScChain) > 8) return tableFault("DROP CHAIN");
   if (!im.has(im.table(TocPalettes), 16u * PaletteCount)) return tableFault("PALETTES");
   const uint32_t demos = im.table(TocDemo);
   if (!im.has(demos, 1) || im.at(demos) < 1 || im.at(demos) > DemoMax ||

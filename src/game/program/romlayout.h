@@ -106,7 +106,9 @@ inline constexpr int ScChestCap = 18;     // ... capped here
 inline constexpr int ScHit = 20;          // 3 words: spark hit of kind 1, 2, 3
 inline constexpr int ScFreeze = 26;       // byte: frames the chest freezes the creatures
 inline constexpr int ScGemChance = 27;    // byte: chance in 256 that a cracked boulder leaves a gem
-inline constexpr int ScoreTableSize = 28;
+inline constexpr int ScStunned = 28;      // byte: a drop that crushes a stunned creature scores this many times over
+inline constexpr int ScChain = 29;        // byte: the n-th scoring drop of a level scores n times over, up to this
+inline constexpr int ScoreTableSize = 30;
 
 // Palettes, 16 bytes each (registers 0-15; play takes 8-15 from the level).
 enum PaletteId : uint8_t { PalTitle = 0, PalAttract = 1, PalPlay = 2, PalService = 3, PaletteCount = 4 };
@@ -142,6 +144,7 @@ enum TextId : uint8_t {
   TxInitRank, TxInitTime,
   TxTallyGems, TxTallyCrushed, TxTallyTime,
   TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
+  TxHowStunned, TxHowChain,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -158,6 +161,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "INIT_RANK", "INIT_TIME",
     "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
     "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
+    "HOW_STUNNED", "HOW_CHAIN",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -78,7 +78,7 @@ struct crusher {
       return 0;
     }
     const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
-    std::array<bool, kes::FieldCells> danger{};
+    std::array<bool, kes::FieldCells> danger{}, beside{};  // creatures' cells, and the cells next to them
     uint8_t fire = 0;
     int nearest = 99;
     for (int i = 0; i < kes::CreatureSlots; ++i) {
@@ -87,6 +87,10 @@ struct crusher {
       if (st != kes::CrActive && st != kes::CrEmerging) continue;
       const int cc = (g.RAM[s + kes::CrX] + 8) / 16, cr = (g.RAM[s + kes::CrY] + 8) / 16;
       danger[cr * Cols + cc] = true;
+      for (int e = 0; e < 4; ++e) {
+        const int ac = cc + (e == 0) - (e == 1), ar = cr + (e == 2) - (e == 3);
+        if (onField(ac, ar)) beside[ar * Cols + ac] = true;
+      }
       if (st == kes::CrActive) nearest = std::min(nearest, tunnelSteps(g, wc, wr, cc, cr));
       if (inLine(g, wc, wr, cc, cr) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
@@ -140,6 +144,7 @@ struct crusher {
           if (!onField(nc, nr)) continue;
           const int n = nr * Cols + nc;
           if (from[n] >= 0 || danger[n] || boulderAt(g, nc, nr)) continue;
+          if (!lures && beside[n]) continue;  // gathering, she keeps a cell away from them
           const bool underBoulder = boulderAt(g, nc, nr - 1) && !dugAt(g, nc, nr);
           const bool gem = (kes::cellAt(g, nc, nr) & kes::CellGem) != 0;
           if (underBoulder && lures) {

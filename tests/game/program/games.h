@@ -26,6 +26,8 @@ struct gameResult {
   int64_t score = 0;    // the final score
   int64_t frames = 0;   // frames from the start to the end (or the limit)
   bool over = false;    // the game ended within the limit
+  int64_t dropPoints = 0;  // of the score: boulder drops
+  int crushed = 0, stunnedDrops = 0;
 };
 
 // A one-player game from power-on with the given switches; seed frames pass in
@@ -46,6 +48,10 @@ gameResult playGame(F bot, uint8_t dsw1, uint8_t dsw2, int seed, int64_t limit) 
       r.over = true;
       break;
     }
+  }
+  for (const auto& e : b.events) {
+    if (e.Kind == game::EventDrop) r.dropPoints += e.Points;
+    if (e.Kind == game::EventSquash) ++r.crushed;
   }
   r.levels = b.ram(kes::RamLevel1) - 1;
   r.score = b.score(0);

@@ -67,7 +67,7 @@ TEST_F(Play, ABoulderCrushesAndScoresByCount) {
   const struct {
     int creatures;
     int points;
-  } cases[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 6000}};
+  } cases[] = {{1, 2000}, {2, 4000}, {3, 6000}, {4, 8000}};
   for (const auto& c : cases) {
     Board t;
     ASSERT_TRUE(t.play());
@@ -94,6 +94,28 @@ TEST_F(Play, ABoulderCrushesAndScoresByCount) {
     EXPECT_EQ(t.cell(10, 2) & kes::CellBoulder, 0);
     EXPECT_NE(t.cell(10, 0) & kes::CellDug, 0) << "the boulder's old place is open";
   }
+}
+
+// Aiming pays: the second drop of a level scores twice (the chain), and a
+// drop on a creature the spark stunned scores twice again.
+TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
+  freeze(b);
+  putCreature(b, 0, 1, 10, 2);
+  b.dig(10, 1);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 1; }, 200));
+  b.frames(60);
+  // The boulder at (10, 4) rests on earth over the gem at (10, 6): with (10, 5)
+  // open it falls one cell onto the stunned beetle there.
+  putCreature(b, 1, 1, 10, 5);
+  b.g->RAM[slot(1) + kes::CrState] = kes::CrStunned;
+  b.g->RAM[slot(1) + kes::CrTime] = 250;
+  b.dig(10, 5);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 2; }, 200));
+  std::vector<int64_t> drops;
+  for (const auto& e : b.events)
+    if (e.Kind == game::EventDrop) drops.push_back(e.Points);
+  EXPECT_EQ(drops, (std::vector<int64_t>{2000, 2000 * 2 * 2}));
+  EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
 }
 
 TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
