@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/program/romlayout.h"
+#include "rom/tools/source.h"
 
 namespace rom {
 
@@ -78,14 +79,9 @@ std::vector<std::string> words(const Source& s, const Line& l) {
 }
 
 int number(const Source& s, int line, const std::string& w, int lo, int hi) {
-  size_t used = 0;
-  long v = 0;
-  try {
-    v = std::stol(w, &used, 0);
-  } catch (const std::exception&) {
-    fail(s, line, "not a number: " + w);
-  }
-  if (used != w.size()) fail(s, line, "not a number: " + w);
+  const std::optional<long> n = parseNumber(w);
+  if (!n) fail(s, line, "not a number: " + w);
+  const long v = *n;
   if (v < lo || v > hi) fail(s, line, w + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
   return static_cast<int>(v);
 }
