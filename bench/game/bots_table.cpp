@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   for (int si = 0; si < nSettings; ++si) {
     workers.emplace_back([&, si] {
       const setting& s = Settings[si];
-      for (size_t bi = 0; bi < std::size(bots); ++bi) {
+      for (size_t bi = 0; bi < std::size(bots) && seeds > 0; ++bi) {
         std::vector<int> lv;
         std::vector<int64_t> sc, drops;
         for (int seed = 0; seed < seeds; ++seed) {
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   }
   for (auto& w : workers) w.join();
   std::printf("%d seeds a cell; median (min-max)\n\n| bot | setting | levels cleared | score | of it, drops |\n|---|---|---|---|---|\n", seeds);
-  for (const auto& l : lines) std::printf("%s\n", l.c_str());
+  for (const auto& l : lines)
+    if (!l.empty()) std::printf("%s\n", l.c_str());
   std::printf("\nidle Wren's life in frames\n\n| level |");
   for (const auto& s : Settings) std::printf(" %s |", s.name);
   std::printf("\n|---|");

@@ -279,8 +279,10 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpSparkStun] = static_cast<uint8_t>(number(s, l.no, w[9], 1, 255));
       spark = true;
     } else if (w[0] == "fast") {
-      expectCount(s, l.no, w, 2);
+      expectCount(s, l.no, w, 4);
+      if (w[2] != "gap") fail(s, l.no, "fast SPEED gap FRAMES");
       t[kes::SpFastBonus] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 16));
+      t[kes::SpFastGap] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 128));
       fast = true;
     } else if (w[0] == "repeat") {
       expectCount(s, l.no, w, 4);
@@ -289,7 +291,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpRepeatMax] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 32));
       repeat = true;
     } else {
-      expectCount(s, l.no, w, 6);
+      expectCount(s, l.no, w, 7);
       auto d = std::find(diffs.begin(), diffs.end(), w[0]);
       if (d == diffs.end()) fail(s, l.no, "unknown difficulty: " + w[0]);
       int di = static_cast<int>(d - diffs.begin());
@@ -302,6 +304,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       row[kes::SpWisp] = static_cast<uint8_t>(number(s, l.no, w[3], 1, 32));
       row[kes::SpGolem] = static_cast<uint8_t>(number(s, l.no, w[4], 1, 32));
       row[kes::SpGap] = static_cast<uint8_t>(number(s, l.no, w[5], 16, 255));
+      row[kes::SpFirst] = static_cast<uint8_t>(number(s, l.no, w[6], 16, 255));
     }
   }
   int last = s.lines.empty() ? 0 : s.lines.back().no;
@@ -354,6 +357,9 @@ std::vector<uint8_t> readScores(const fs::path& root) {
     } else if (w[0] == "chain") {
       expectCount(s, l.no, w, 2);
       t[kes::ScChain] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 8));
+    } else if (w[0] == "timebonus") {
+      expectCount(s, l.no, w, 2);
+      word(kes::ScTimeBonus, number(s, l.no, w[1], 10, 600));
     } else if (w[0] == "crackgem") {
       expectCount(s, l.no, w, 2);
       t[kes::ScGemChance] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 255));
@@ -361,10 +367,10 @@ std::vector<uint8_t> readScores(const fs::path& root) {
       fail(s, l.no, "unknown word: " + w[0]);
     }
   }
-  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem", "stunned", "chain"})
+  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem", "stunned", "chain", "timebonus"})
     if (!seen[k]) fail(s, s.lines.empty() ? 0 : s.lines.back().no, std::string("missing ") + k);
   for (int at : {kes::ScGem, kes::ScStreak, kes::ScCrush, kes::ScCrush + 2, kes::ScCrush + 4, kes::ScCrush + 6,
-                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScHit, kes::ScHit + 2, kes::ScHit + 4}) {
+                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScHit, kes::ScHit + 2, kes::ScHit + 4, kes::ScTimeBonus}) {
     if ((t[at] | (t[at + 1] << 8)) % 10 != 0) fail(s, 0, "points must be multiples of 10");
   }
   return t;

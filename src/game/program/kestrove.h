@@ -62,6 +62,7 @@ inline constexpr uint16_t RamSpBeetle = 0x87;   // speeds of this level (1/16 px
 inline constexpr uint16_t RamSpWisp = 0x88;
 inline constexpr uint16_t RamSpGolem = 0x89;
 inline constexpr uint16_t RamSpGap = 0x8A;
+inline constexpr uint16_t RamSpFirst = 0x93;  // frames into a life before the first creature comes
 inline constexpr uint16_t RamSpWalk = 0x8B;
 inline constexpr uint16_t RamSpDig = 0x8C;
 inline constexpr uint16_t RamSpSpark = 0x8D;
@@ -282,6 +283,7 @@ void resetActors(Game& g);                       // a life's start: no creatures
 void drawLevelName(Game& g);
 uint16_t lvRec(const Game& g);                   // the level record of RamLayout
 int rosterLen(const Game& g);
+int golemSeconds(const Game& g);             // when the golem comes on this level, in seconds of play
 
 // ---------------------------------------------------------------- wren.cpp
 

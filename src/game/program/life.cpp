@@ -99,16 +99,15 @@ void playFrame(Game& g) {
 
 // The level's tally under "LEVEL CLEAR", a line every half second: the gems
 // gathered, the creatures crushed, and a bonus for the seconds to spare
-// before the golem would have come (TimeBonusStep points each), which is
+// before the golem's time (the score table's points a second), which is
 // added to the score.
 constexpr int ClearFrames = 230;
-constexpr int TimeBonusStep = 20;
 
 int timeBonus(const Game& g) {
   const uint16_t pb = block(g);
-  const int seconds = g.Rom(static_cast<uint16_t>(lvRec(g) + LvGolem));
+  const int seconds = golemSeconds(g);
   const int taken = ramWord(g, static_cast<uint16_t>(pb + PbTime)) / FramesPerSecond;
-  return taken < seconds ? (seconds - taken) * TimeBonusStep : 0;
+  return taken < seconds ? (seconds - taken) * scoreWord(g, ScTimeBonus) : 0;
 }
 
 void tallyLine(Game& g, TextId id, int64_t v) {

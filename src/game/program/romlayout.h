@@ -87,12 +87,14 @@ inline constexpr int SpSparkReach = 6;   // cells the spark flies, straight on, 
 inline constexpr int SpSparkHitRest = 7; // frames it recharges after a hit ...
 inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
 inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
+inline constexpr int SpFastGap = 10;     // frames CREATURE SPEED FAST takes off the gap between creatures
 inline constexpr int SpHead = 12;
 inline constexpr int SpBeetle = 0;
 inline constexpr int SpWisp = 1;
 inline constexpr int SpGolem = 2;
 inline constexpr int SpGap = 3;          // frames between two creatures coming out
-inline constexpr int SpeedRow = 4;
+inline constexpr int SpFirst = 4;        // frames into a life before the first comes out
+inline constexpr int SpeedRow = 5;
 inline constexpr int Difficulties = 4;
 
 // Score table, little-endian words (points are plain numbers).
@@ -108,7 +110,8 @@ inline constexpr int ScFreeze = 26;       // byte: frames the chest freezes the 
 inline constexpr int ScGemChance = 27;    // byte: chance in 256 that a cracked boulder leaves a gem
 inline constexpr int ScStunned = 28;      // byte: a drop that crushes a stunned creature scores this many times over
 inline constexpr int ScChain = 29;        // byte: the n-th scoring drop of a level scores n times over, up to this
-inline constexpr int ScoreTableSize = 30;
+inline constexpr int ScTimeBonus = 30;    // word: points a second to spare before the golem's time
+inline constexpr int ScoreTableSize = 32;
 
 // Palettes, 16 bytes each (registers 0-15; play takes 8-15 from the level).
 enum PaletteId : uint8_t { PalTitle = 0, PalAttract = 1, PalPlay = 2, PalService = 3, PaletteCount = 4 };

@@ -284,9 +284,9 @@ TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
   using kestest::rowText;
   EXPECT_NE(rowText(*b.g, 15).find("GEMS          12"), std::string::npos) << rowText(*b.g, 15);
   EXPECT_NE(rowText(*b.g, 17).find("CRUSHED        3"), std::string::npos) << rowText(*b.g, 17);
-  // Level 1's golem would have come at 90 s: 60 s to spare, 20 points each.
-  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  1200"), std::string::npos) << rowText(*b.g, 19);
-  EXPECT_EQ(b.score() - before, 1200);
+  // Level 1's golem would have come at 90 s: 60 s to spare, 50 points each.
+  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  3000"), std::string::npos) << rowText(*b.g, 19);
+  EXPECT_EQ(b.score() - before, 3000);
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
   EXPECT_EQ(b.ram(pb() + kes::PbGemsTaken), 0) << "the next level counts afresh";
 }
