@@ -157,8 +157,8 @@ TEST(Timing, IconBoardSequenceReachesPlayBeforeFrame500) {
   }
   EXPECT_NE(g->RAM[0x1B], 0);
   EXPECT_EQ(g->RAM[0x21], 0);
-  const auto& want = game::art::LevelPalettes[0];
-  for (int r = 0; r < 16; ++r) EXPECT_EQ(g->Palette[r], want[r]) << "register " << r;
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(g->Palette[r], game::art::Inks[r]) << "register " << r;
+  for (int r = 8; r < 16; ++r) EXPECT_EQ(g->Palette[r], kestest::levelEarth(*g, 0, r)) << "register " << r;
 }
 
 TEST(Switches, LivesFromTheSwitch) {

@@ -264,8 +264,8 @@ TEST_F(Play, LastGemClearsTheLevel) {
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300));
   EXPECT_EQ(b.ram(pb() + kes::PbLevel), 2);
-  for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], game::art::LevelPalettes[1][r]);
-  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[1], false));
+  for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], kestest::levelEarth(*b.g, 1, r));
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(kestest::levelPage(*b.g, 1), false));
 }
 
 TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
@@ -395,7 +395,7 @@ TEST(TwoPlayers, AlternateOnEachLostLifeAndCocktailFlipsForPlayerTwo) {
   putCreature(b, 0, 1, 4, 10);
   ASSERT_TRUE(b.until([&] { return b.ram(0x1F) == 1 && b.ram(kes::RamPlayState) == kes::PlayOn; }, 600));
   EXPECT_EQ(b.g->VidCtl & 1, 1);
-  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[0], true));
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(kestest::levelPage(*b.g, 0), true));
   EXPECT_EQ(b.ram(pb(0) + kes::PbLives), 2);
   EXPECT_EQ(b.ram(pb(1) + kes::PbLives), 3);
   b.events.clear();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +53,18 @@ TEST(ProgramImage, PalettesAndPagesAgreeWithTheArtCatalogue) {
     EXPECT_EQ(at(static_cast<uint16_t>(pal + 16 * kes::PalAttract + r)), game::art::AttractPalette[r]) << r;
   }
   for (int r = 0; r < 8; ++r) EXPECT_EQ(at(static_cast<uint16_t>(pal + 16 * kes::PalPlay + r)), game::art::Inks[r]);
+  // A level's earth and page come from its level file alone: every level has
+  // a page of earth (1-7), and no two levels look alike.
+  std::set<std::vector<uint8_t>> looks;
   for (int lv = 0; lv < kes::LevelCount; ++lv) {
     const uint16_t rec = wordAt(static_cast<uint16_t>(tableAt(kes::TocLevels) + 2 * lv));
-    for (int r = 0; r < 8; ++r)
-      EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvEarth + r)), game::art::LevelPalettes[lv][8 + r]) << lv;
-    EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvPage)), game::art::LevelPages[lv]) << lv;
+    std::vector<uint8_t> look;
+    for (int r = 0; r < 8; ++r) look.push_back(at(static_cast<uint16_t>(rec + kes::LvEarth + r)));
+    const int page = at(static_cast<uint16_t>(rec + kes::LvPage));
+    EXPECT_GE(page, 1) << lv;
+    EXPECT_LE(page, 7) << lv;
+    look.push_back(static_cast<uint8_t>(page));
+    EXPECT_TRUE(looks.insert(look).second) << "level " << lv + 1 << " looks like another";
   }
 }
 
@@ -64,7 +74,8 @@ TEST(ProgramImage, BouldersStandOutFromEveryBandOfEarth) {
   const auto body = assets::Palette(game::art::Inks[5]);
   for (int lv = 0; lv < kes::LevelCount; ++lv)
     for (int r = 9; r <= 13; ++r) {
-      const auto c = assets::Palette(game::art::LevelPalettes[lv][r]);
+      const uint16_t rec = wordAt(static_cast<uint16_t>(tableAt(kes::TocLevels) + 2 * lv));
+      const auto c = assets::Palette(at(static_cast<uint16_t>(rec + kes::LvEarth + r - 8)));
       const int d = std::abs(c.r - body.r) + std::abs(c.g - body.g) + std::abs(c.b - body.b);
       EXPECT_GE(d, 70) << "level " << lv + 1 << " register " << r;
     }
