@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   };
   constexpr int nSettings = static_cast<int>(std::size(Settings));
   std::vector<std::string> lines(std::size(bots) * nSettings);
+  std::vector<uint64_t> traces(nSettings);
   std::vector<std::vector<int>> idle(nSettings, std::vector<int>(levels + 1));
   std::vector<std::thread> workers;
   for (int si = 0; si < nSettings; ++si) {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
           lv.push_back(r.levels);
           sc.push_back(r.score);
           drops.push_back(r.dropPoints);
+          traces[si] = traces[si] * 31 + r.trace;
         }
         char buf[200];
         std::snprintf(buf, sizeof buf, "| %-7s | %-6s | %d (%d-%d) | %lld (%lld-%lld) | %lld |", bots[bi].name, s.name,
@@ -57,12 +59,17 @@ int main(int argc, char** argv) {
         lines[bi * nSettings + si] = buf;
       }
       for (int l = 1; l <= levels; ++l) idle[si][l] = idleLife(s.dsw1, s.dsw2, l);
+      traces[si] = traces[si] * 31 + attractTrace(s.dsw1, s.dsw2, 20000);
     });
   }
   for (auto& w : workers) w.join();
   std::printf("%d seeds a cell; median (min-max)\n\n| bot | setting | levels cleared | score | of it, drops |\n|---|---|---|---|---|\n", seeds);
   for (const auto& l : lines)
     if (!l.empty()) std::printf("%s\n", l.c_str());
+  uint64_t all = 0;
+  for (uint64_t t : traces) all = all * 31 + t;
+  std::printf("\nboard trace (every frame of these games and 20000 frames of attract a setting): %016llx\n",
+              static_cast<unsigned long long>(all));
   std::printf("\nidle Wren's life in frames\n\n| level |");
   for (const auto& s : Settings) std::printf(" %s |", s.name);
   std::printf("\n|---|");

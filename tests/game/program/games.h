@@ -27,8 +27,39 @@ struct gameResult {
   int64_t frames = 0;   // frames from the start to the end (or the limit)
   bool over = false;    // the game ended within the limit
   int64_t dropPoints = 0;  // of the score: boulder drops
-  int crushed = 0, stunnedDrops = 0;
+  int crushed = 0;
+  uint64_t trace = 0;  // a hash of the board's memory, screen and sound commands after every frame
 };
+
+// Folds the board's state after a frame into a running hash (FNV-1a): work
+// RAM, video and colour RAM, the palette, the video registers and the sound
+// commands of the frame. Two builds whose traces agree played alike.
+inline void traceFrame(uint64_t& h, const game::Game& g) {
+  if (h == 0) h = 1469598103934665603ULL;
+  auto add = [&](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  };
+  add(g.RAM.data(), g.RAM.size());
+  add(g.VRAM.data(), g.VRAM.size());
+  add(g.CRAM.data(), g.CRAM.size());
+  add(g.Palette.data(), g.Palette.size());
+  const uint8_t regs[] = {g.VidCtl, g.Scroll};
+  add(regs, sizeof regs);
+  add(g.SndCmds.data(), g.SndCmds.size());
+}
+
+// Power-on and the attract loop (its demonstrations included) for the given
+// frames, traced.
+inline uint64_t attractTrace(uint8_t dsw1, uint8_t dsw2, int frames) {
+  Board b(dsw1, dsw2);
+  uint64_t h = 0;
+  for (int i = 0; i < frames; ++i) {
+    b.g->Frame();
+    traceFrame(h, *b.g);
+    b.g->SndCmds.clear();
+  }
+  return h;
+}
 
 // A one-player game from power-on with the given switches; seed frames pass in
 // the attract before the coin, so each seed meets its own random numbers.
@@ -42,7 +73,9 @@ gameResult playGame(F bot, uint8_t dsw1, uint8_t dsw2, int seed, int64_t limit) 
   b.start(1);
   while (r.frames < limit) {
     b.hold(b.mode() == kes::ModePlay ? bot(*b.g) : 0);
-    b.frame();
+    b.g->Frame();
+    traceFrame(r.trace, *b.g);
+    b.g->SndCmds.clear();
     ++r.frames;
     if (b.mode() != kes::ModePlay && r.frames > 10) {
       r.over = true;
