@@ -321,9 +321,29 @@ void popup(Game& g, int x, int y, uint8_t code); // in a free boulder slot
 
 uint16_t runPlay(Game& g, bool demo);            // a whole game (or the demonstration)
 
-// ---------------------------------------------------------------- flow.cpp
+// ---------------------------------------------------------------- frame.cpp: power-on, coin, per-frame routines
 
 bool startPressed(Game& g, int players);
 void frame(Game& g);                             // one full yield point
+void powerOn(Game& g);
+void coin(Game& g);                              // the coin interrupt
+void video(Game& g);                             // per-frame routine 1: the sprite copy
+void inputs(Game& g);                            // per-frame routine 2: counters, starts, controls, randomness
+bool stepPlayer(Game& g);                        // the relaxed filter's movement step
+
+// ---------------------------------------------------------------- attract.cpp: the attract loop's screens
+
+void blankScreen(Game& g, PaletteId pal);
+void attractWait(Game& g, int frames, TextId blinkText);  // frames of the screen, blinking a text (TextCount: none)
+void drawTree(Game& g, int row);                 // a crystal tree standing on the given row
+void title(Game& g);
+void cast(Game& g);
+void howToPlay(Game& g);
+void hiTable(Game& g);
+
+// ---------------------------------------------------------------- selftest.cpp, service.cpp (entries); flow.cpp
+
+uint16_t selfTest(Game& g);
+uint16_t service(Game& g);
 
 }  // namespace game::kes
