@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/program/kinds.h"
 #include "game/program/romlayout.h"
 #include "rom/tools/source.h"
 
@@ -136,9 +137,15 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       golem = number(s, l.no, w[1], 5, 255);
     } else if (w[0] == "roster") {
       for (size_t k = 1; k < w.size(); ++k) {
-        if (w[k] == "B") roster.push_back(1);
-        else if (w[k] == "W") roster.push_back(2);
-        else fail(s, l.no, "roster: B (beetle) or W (wisp), not " + w[k]);
+        const int kind = w[k].size() == 1 ? kes::kindByLetter(w[k][0]) : 0;
+        if (kind == 0) {
+          std::string letters;
+          for (const kes::KindRow& r : kes::Kinds)
+            if (r.letter != 0)
+              letters += std::string(letters.empty() ? "" : " or ") + r.letter + " (" + std::string(r.name) + ")";
+          fail(s, l.no, "roster: " + letters + ", not " + w[k]);
+        }
+        roster.push_back(kind);
       }
       if (roster.empty() || roster.size() > kes::RosterMax) fail(s, l.no, "roster: 1 to 16 creatures");
     } else if (w[0] == "earth") {
@@ -291,7 +298,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpRepeatMax] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 32));
       repeat = true;
     } else {
-      expectCount(s, l.no, w, 7);
+      expectCount(s, l.no, w, 4 + kes::SpKinds);
       auto d = std::find(diffs.begin(), diffs.end(), w[0]);
       if (d == diffs.end()) fail(s, l.no, "unknown difficulty: " + w[0]);
       int di = static_cast<int>(d - diffs.begin());
@@ -300,11 +307,9 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       if (seen[k]) fail(s, l.no, "row defined twice");
       seen[k] = true;
       uint8_t* row = &t[kes::SpHead + k * kes::SpeedRow];
-      row[kes::SpBeetle] = static_cast<uint8_t>(number(s, l.no, w[2], 1, 32));
-      row[kes::SpWisp] = static_cast<uint8_t>(number(s, l.no, w[3], 1, 32));
-      row[kes::SpGolem] = static_cast<uint8_t>(number(s, l.no, w[4], 1, 32));
-      row[kes::SpGap] = static_cast<uint8_t>(number(s, l.no, w[5], 16, 255));
-      row[kes::SpFirst] = static_cast<uint8_t>(number(s, l.no, w[6], 16, 255));
+      for (int k = 0; k < kes::SpKinds; ++k) row[k] = static_cast<uint8_t>(number(s, l.no, w[2 + k], 1, 32));
+      row[kes::SpGap] = static_cast<uint8_t>(number(s, l.no, w[2 + kes::SpKinds], 16, 255));
+      row[kes::SpFirst] = static_cast<uint8_t>(number(s, l.no, w[3 + kes::SpKinds], 16, 255));
     }
   }
   int last = s.lines.empty() ? 0 : s.lines.back().no;
@@ -346,8 +351,8 @@ std::vector<uint8_t> readScores(const fs::path& root) {
       word(kes::ScChestStep, number(s, l.no, w[1], 10, 60000));
       word(kes::ScChestCap, number(s, l.no, w[3], 10, 60000));
     } else if (w[0] == "hit") {
-      expectCount(s, l.no, w, 4);
-      for (int k = 0; k < 3; ++k) word(kes::ScHit + 2 * k, number(s, l.no, w[1 + k], 10, 60000));
+      expectCount(s, l.no, w, 1 + kes::SpKinds);
+      for (int k = 0; k < kes::SpKinds; ++k) word(kes::ScHit + 2 * k, number(s, l.no, w[1 + k], 10, 60000));
     } else if (w[0] == "freeze") {
       expectCount(s, l.no, w, 2);
       t[kes::ScFreeze] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 255));
@@ -370,9 +375,11 @@ std::vector<uint8_t> readScores(const fs::path& root) {
   for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem", "stunned", "chain", "timebonus"})
     if (!seen[k]) fail(s, s.lines.empty() ? 0 : s.lines.back().no, std::string("missing ") + k);
   for (int at : {kes::ScGem, kes::ScStreak, kes::ScCrush, kes::ScCrush + 2, kes::ScCrush + 4, kes::ScCrush + 6,
-                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScHit, kes::ScHit + 2, kes::ScHit + 4, kes::ScTimeBonus}) {
+                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScTimeBonus}) {
     if ((t[at] | (t[at + 1] << 8)) % 10 != 0) fail(s, 0, "points must be multiples of 10");
   }
+  for (int k = 0; k < kes::SpKinds; ++k)
+    if ((t[kes::ScHit + 2 * k] | (t[kes::ScHit + 2 * k + 1] << 8)) % 10 != 0) fail(s, 0, "points must be multiples of 10");
   return t;
 }
 

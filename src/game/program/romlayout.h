@@ -89,12 +89,12 @@ inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
 inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
 inline constexpr int SpFastGap = 10;     // frames CREATURE SPEED FAST takes off the gap between creatures
 inline constexpr int SpHead = 12;
-inline constexpr int SpBeetle = 0;
-inline constexpr int SpWisp = 1;
-inline constexpr int SpGolem = 2;
-inline constexpr int SpGap = 3;          // frames between two creatures coming out
-inline constexpr int SpFirst = 4;        // frames into a life before the first comes out
-inline constexpr int SpeedRow = 5;
+// A row: the speed of each creature kind (kind k + 1 in column k), then:
+inline constexpr int SpKinds = 3;
+inline constexpr int SpBeetle = 0;       // the beetle's column, the ramp's measure
+inline constexpr int SpGap = SpKinds;    // frames between two creatures coming out
+inline constexpr int SpFirst = SpKinds + 1;  // frames into a life before the first comes out
+inline constexpr int SpeedRow = SpKinds + 2;
 inline constexpr int Difficulties = 4;
 
 // Score table, little-endian words (points are plain numbers).
@@ -105,7 +105,7 @@ inline constexpr int ScStreakGap = 5;     // byte: frames allowed between gems o
 inline constexpr int ScCrush = 6;         // 5 words: 1, 2, 3, 4, 5+ creatures
 inline constexpr int ScChestStep = 16;    // chest = step x level ...
 inline constexpr int ScChestCap = 18;     // ... capped here
-inline constexpr int ScHit = 20;          // 3 words: spark hit of kind 1, 2, 3
+inline constexpr int ScHit = 20;          // SpKinds words: spark hit of kind 1, 2, 3
 inline constexpr int ScFreeze = 26;       // byte: frames the chest freezes the creatures
 inline constexpr int ScGemChance = 27;    // byte: chance in 256 that a cracked boulder leaves a gem
 inline constexpr int ScStunned = 28;      // byte: a drop that crushes a stunned creature scores this many times over
