@@ -287,7 +287,12 @@ TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
   // Level 1's golem would have come at 90 s: 60 s to spare, 50 points each.
   EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  3000"), std::string::npos) << rowText(*b.g, 19);
   EXPECT_EQ(b.score() - before, 3000);
-  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
+  // On a solid panel: no sprite over it, no cell of the field showing through.
+  for (int rec = 0; rec < game::SpriteCount; ++rec) EXPECT_EQ(b.g->Rd(game::spriteAddr(rec, game::SpriteAttr)), 0) << rec;
+  for (int row = 10; row <= 20; ++row)
+    for (int col = 5; col <= 24; ++col) EXPECT_EQ(kes::charAt(*b.g, col, row) >> 8, game::art::InkBoxed) << col << "," << row;
+  // The next level's intro follows the clear's jingle (2.2 s) without a silence.
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 40));
   EXPECT_EQ(b.ram(pb() + kes::PbGemsTaken), 0) << "the next level counts afresh";
 }
 
