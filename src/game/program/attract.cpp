@@ -87,6 +87,9 @@ void cast(Game& g) {
     const int row = 8 + 3 * k + (k >= static_cast<int>(kinds) ? 1 : 0);
     const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
     setShadow(g, 1 + k, 1, code, 231 - 64, static_cast<uint8_t>(8 * row + 4));
+    // The creatures' numbers are what a spark's stun scores, the treasures' what they are worth.
+    if (k == 0) drawText(g, TxCastStunned);
+    if (k == static_cast<int>(kinds)) drawText(g, TxCastPoints);
     drawTextAt(g, m.name, 11, row);
     putNumber(g, 19, row, art::InkYellow, m.points, 5, false);
   };

@@ -106,7 +106,7 @@ inline constexpr uint16_t Blank = 0;  // transparent; so is ' ' (32) in inks 0-2
 
 // Text. Four copies of the font, one per colour bank: the character for c is
 // 256 * ink + c for c in ' '..'_' (32..95), so the game writes VRAM = c and
-// CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = ? ; glyphs
+// CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = > ? ; glyphs
 // not drawn are blank. Ink 3 is white on a solid dark box (its space is a
 // dark box too), for messages over the earth.
 inline constexpr int InkWhite = 0;
