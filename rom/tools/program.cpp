@@ -209,10 +209,11 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
           cell = kes::CellBoulder;
           if (open(c, r + 1)) fail(s, no, "a boulder must rest on earth, not over a tunnel");
           break;
+        case 'X': cell = kes::CellRock; break;
         case 'D': cell = kes::CellDen; ++dens; rec[kes::LvDenCol] = c; rec[kes::LvDenRow] = r; break;
         case 'W': ++wrens; rec[kes::LvWrenCol] = c; rec[kes::LvWrenRow] = r; break;
         case '.': break;
-        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * + D W)");
+        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * + X D W)");
       }
       if (open(c, r)) cell |= kes::CellDug;
       rec[kes::LvCells + r * kes::FieldCols + c] = cell;

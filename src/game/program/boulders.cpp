@@ -75,9 +75,16 @@ void land(Game& g, int k) {
     emit(g, EventDrop, 0, points);
     g.RAM[b + BdPop] = popFor(points);
   }
+  // Landing on hard rock breaks it: the rock under it turns to earth and the
+  // boulder cracks.
+  const bool rock = (cellAt(g, c, r + 1) & CellRock) != 0;
+  if (rock) {
+    setCell(g, c, r + 1, static_cast<uint8_t>(cellAt(g, c, r + 1) & ~CellRock));
+    drawCellAround(g, c, r + 1);
+  }
   // It cracks after a long fall, and also where resting would bury a gem or
   // block the den.
-  if (fell > 1 || (cellAt(g, c, r) & (CellGem | CellDen)) != 0) {
+  if (rock || fell > 1 || (cellAt(g, c, r) & (CellGem | CellDen)) != 0) {
     g.RAM[b + BdState] = BdCrack;
     g.RAM[b + BdTime] = 30;
     sound(g, snd::Crush);

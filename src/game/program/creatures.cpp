@@ -158,7 +158,9 @@ bool enterable(const Game& g, int i, int c, int r) {
   if (c < 0 || r < 0 || c >= FieldCols || r >= FieldRows) return false;
   const uint8_t v = cellAt(g, c, r);
   if ((v & CellBoulder) != 0) return false;
-  if (kindAt(g, i).digs || g.RAM[cr(i) + CrDrift] != 0) return true;
+  if (kindAt(g, i).digs) return true;  // the golem breaks even rock
+  if ((v & CellRock) != 0) return false;
+  if (g.RAM[cr(i) + CrDrift] != 0) return true;
   return (v & CellDug) != 0;
 }
 

@@ -154,6 +154,7 @@ inline constexpr uint16_t LifeChar = 896;   // small Wren head, one per life in 
 inline constexpr uint16_t SolidChar = 897;  // 897..903: solid blocks of inks 1..7
 inline constexpr uint16_t HatchChar = 904;  // crosshatch: white lines on the cell edges
 inline constexpr uint16_t BoxChar = 905;    // solid dark box, behind boxed text
+inline constexpr uint16_t RockBlock = 906;  // 906..909 hard rock, a cell's four characters
 inline constexpr uint8_t Pop200 = 228;      // score pop-up sprites of the spark's hits
 inline constexpr uint8_t Pop300 = 229;
 

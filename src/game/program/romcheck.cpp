@@ -53,7 +53,13 @@ ImageFault levelFault(const image& im, int layout) {
   if (im.at(lv + LvWrenCol) >= FieldCols || im.at(lv + LvWrenRow) >= FieldRows) return tableFault(name + " START");
   if (im.at(lv + LvDenCol) >= FieldCols || im.at(lv + LvDenRow) >= FieldRows) return tableFault(name + " DEN");
   int gems = 0;
-  for (int k = 0; k < FieldCells; ++k) gems += (im.at(lv + LvCells + k) & CellGem) != 0 ? 1 : 0;
+  for (int k = 0; k < FieldCells; ++k) {
+    const uint8_t cell = im.at(lv + LvCells + k);
+    gems += (cell & CellGem) != 0 ? 1 : 0;
+    // Hard rock is a cell of its own: nothing dug, no gem, boulder or den in it.
+    if ((cell & CellRock) != 0 && cell != CellRock) return tableFault(name + " ROCK");
+    if ((cell & 0x0E) != 0) return tableFault(name + " CELL");
+  }
   if (im.at(lv + LvGems) != gems) return tableFault(name + " GEM COUNT");
   return {};
 }

@@ -70,6 +70,7 @@ inline constexpr int LevelRecordSize = LvCells + FieldCells;
 
 // Cell byte bits (also the layout of the live field in RAM).
 // Open cells next to each other are joined: a tunnel is the set of open cells.
+inline constexpr uint8_t CellRock = 0x01;   // hard rock: only a falling boulder or the golem breaks it
 inline constexpr uint8_t CellDug = 0x10;    // the cell is open tunnel
 inline constexpr uint8_t CellGem = 0x20;
 inline constexpr uint8_t CellBoulder = 0x40;  // a boulder rests here

@@ -19,6 +19,10 @@ namespace kes = game::kes;
 inline constexpr int Cols = kes::FieldCols, Rows = kes::FieldRows;
 inline bool onField(int c, int r) { return c >= 0 && r >= 0 && c < Cols && r < Rows; }
 inline bool boulderAt(const game::Game& g, int c, int r) { return onField(c, r) && (kes::cellAt(g, c, r) & kes::CellBoulder); }
+// A boulder or hard rock: no way through for her.
+inline bool solidAt(const game::Game& g, int c, int r) {
+  return onField(c, r) && (kes::cellAt(g, c, r) & (kes::CellBoulder | kes::CellRock));
+}
 inline bool dugAt(const game::Game& g, int c, int r) { return onField(c, r) && (kes::cellAt(g, c, r) & kes::CellDug); }
 
 // Whether cell (cc, cr) lies within the spark's reach ahead of Wren along open tunnel.
@@ -143,7 +147,7 @@ struct crusher {
           const int nc = c + dc[d], nr = r + dr[d];
           if (!onField(nc, nr)) continue;
           const int n = nr * Cols + nc;
-          if (from[n] >= 0 || danger[n] || boulderAt(g, nc, nr)) continue;
+          if (from[n] >= 0 || danger[n] || solidAt(g, nc, nr)) continue;
           if (!lures && beside[n]) continue;  // gathering, she keeps a cell away from them
           const bool underBoulder = boulderAt(g, nc, nr - 1) && !dugAt(g, nc, nr);
           const bool gem = (kes::cellAt(g, nc, nr) & kes::CellGem) != 0;
@@ -153,7 +157,7 @@ struct crusher {
             if (dr[d] > 0 || dist[k] >= 3) continue;
             for (int side : {dc[d] != 0 ? dc[d] : 1, dc[d] != 0 ? dc[d] : -1}) {
               const int xc = nc + side;
-              if (!onField(xc, nr) || boulderAt(g, xc, nr) || danger[nr * Cols + xc] || dugAt(g, xc, nr)) continue;
+              if (!onField(xc, nr) || solidAt(g, xc, nr) || danger[nr * Cols + xc] || dugAt(g, xc, nr)) continue;
               if (boulderAt(g, xc, nr - 1)) continue;
               bool fresh = true;  // no tunnel round it but the lure: the follower must come through
               for (int e = 0; e < 4; ++e) {
@@ -235,7 +239,7 @@ struct greedy {
         const int nc = k % Cols + dc[d], nr = k / Cols + dr[d];
         if (!onField(nc, nr)) continue;
         const int n = nr * Cols + nc;
-        if (from[n] >= 0 || danger[n] || boulderAt(g, nc, nr)) continue;
+        if (from[n] >= 0 || danger[n] || solidAt(g, nc, nr)) continue;
         from[n] = k;
         q.push(n);
         if ((kes::cellAt(g, nc, nr) & kes::CellGem) || (chest && nc == denC && nr == denR)) goal = n;

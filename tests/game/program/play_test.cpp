@@ -118,6 +118,27 @@ TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
   EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
 }
 
+// Hard rock: no way through for Wren or a beetle, but a falling boulder that
+// lands on it breaks it, and the golem digs through it.
+TEST_F(Play, HardRockStopsWrenAndBreaksUnderABoulder) {
+  // Wren starts at (4, 10) on level 1 with open tunnel to her right.
+  b.setCell(5, 10, kes::CellRock);
+  b.hold(kes::InRight);
+  b.frames(40);
+  EXPECT_EQ(b.wrenX(), 16 * 4) << "she cannot dig into rock";
+  b.hold(0);
+  // The boulder at (10, 4) over earth at (10, 5), the rock below that: with
+  // (10, 5) open it falls one cell, breaks the rock and cracks.
+  freeze(b);
+  b.setCell(10, 6, kes::CellRock);
+  b.g->RAM[pb() + kes::PbGems]--;  // (10, 6) held a gem
+  b.dig(10, 5);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventPiece) == 1; }, 200));
+  b.frames(40);
+  EXPECT_EQ(b.cell(10, 6) & kes::CellRock, 0) << "the rock is broken";
+  EXPECT_EQ(b.cell(10, 5) & kes::CellBoulder, 0) << "and the boulder cracked on it";
+}
+
 TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
   // (1, 2) holds a boulder over the gem (1, 3); (1, 4) below is a gem too, so
   // with (1, 3) open it falls one cell and rests there.
@@ -622,29 +643,34 @@ struct Bot {
       const int c = g.RAM[bs + kes::BdX] / 16;
       for (int r = g.RAM[bs + kes::BdY] / 16 + 1; r < kes::FieldRows; ++r) danger[r * kes::FieldCols + c] = true;
     }
+    // Keeping out from under resting boulders first; when no gem is left that
+    // way (a sealed vault), through them too: the drop breaks the rock.
     std::array<int, kes::FieldCells> from{};
-    from.fill(-1);
-    std::queue<int> q;
     const int start = wr * kes::FieldCols + wc;
-    from[start] = start;
-    q.push(start);
     int goal = -1;
-    while (!q.empty() && goal < 0) {
-      const int k = q.front();
-      q.pop();
-      const int c = k % kes::FieldCols, r = k / kes::FieldCols;
-      if (k != start && (kes::cellAt(g, c, r) & kes::CellGem)) goal = k;
-      const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
-      for (int d = 0; d < 4; ++d) {
-        const int nc = c + dc[d], nr = r + dr[d];
-        if (nc < 0 || nr < 0 || nc >= kes::FieldCols || nr >= kes::FieldRows) continue;
-        const int n = nr * kes::FieldCols + nc;
-        if (from[n] >= 0 || danger[n]) continue;
-        if (kes::cellAt(g, nc, nr) & kes::CellBoulder) continue;
-        const uint8_t v = kes::cellAt(g, nc, nr);
-        if (nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder) && !(v & (kes::CellDug | kes::CellGem))) continue;
-        from[n] = k;
-        q.push(n);
+    for (int pass = 0; pass < 2 && goal < 0; ++pass) {
+      from.fill(-1);
+      std::queue<int> q;
+      from[start] = start;
+      q.push(start);
+      while (!q.empty() && goal < 0) {
+        const int k = q.front();
+        q.pop();
+        const int c = k % kes::FieldCols, r = k / kes::FieldCols;
+        if (k != start && (kes::cellAt(g, c, r) & kes::CellGem)) goal = k;
+        const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
+        for (int d = 0; d < 4; ++d) {
+          const int nc = c + dc[d], nr = r + dr[d];
+          if (nc < 0 || nr < 0 || nc >= kes::FieldCols || nr >= kes::FieldRows) continue;
+          const int n = nr * kes::FieldCols + nc;
+          if (from[n] >= 0 || danger[n]) continue;
+          if (kes::cellAt(g, nc, nr) & (kes::CellBoulder | kes::CellRock)) continue;
+          const uint8_t v = kes::cellAt(g, nc, nr);
+          const bool under = nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder);
+          if (pass == 0 && under && !(v & (kes::CellDug | kes::CellGem))) continue;
+          from[n] = k;
+          q.push(n);
+        }
       }
     }
     if (goal < 0) return fire;
