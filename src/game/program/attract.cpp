@@ -118,16 +118,16 @@ void howToPlay(Game& g) {
   }
   setShadow(g, 2, 1, art::BeetleCrushed, static_cast<uint8_t>(231 - 24), static_cast<uint8_t>(8 + 8 * 13));
   drawText(g, TxHowSpark);
-  putNumber(g, 16, 20, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
+  putNumber(g, 16, 21, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
   const uint16_t sc = table(g, TocScores);
   drawText(g, TxHowGems);
   putNumber(g, 3, 23, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStreakLen)), 1, true);
   putNumber(g, 20, 23, art::InkYellow, scoreWord(g, ScStreak), 5, false);
   drawText(g, TxHowChest);
+  // The drop's multipliers: a stunned creature, and the chain of a level's drops.
   drawText(g, TxHowStunned);
-  putNumber(g, 24, 18, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStunned)), 1, true);
-  drawText(g, TxHowChain);
-  putNumber(g, 28, 21, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScChain)), 1, true);
+  putNumber(g, 11, 19, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScStunned)), 1, true);
+  putNumber(g, 28, 19, art::InkYellow, g.Rom(static_cast<uint16_t>(sc + ScChain)), 1, true);
   attractWait(g, 6 * FramesPerSecond, TextCount);
 }
 

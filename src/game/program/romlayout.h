@@ -148,7 +148,7 @@ enum TextId : uint8_t {
   TxInitRank, TxInitTime,
   TxTallyGems, TxTallyCrushed, TxTallyTime,
   TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
-  TxHowStunned, TxHowChain,
+  TxHowStunned,
   TxCastStunned, TxCastPoints,
   TextCount
 };
@@ -166,7 +166,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "INIT_RANK", "INIT_TIME",
     "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
     "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
-    "HOW_STUNNED", "HOW_CHAIN",
+    "HOW_STUNNED",
     "CAST_STUNNED", "CAST_POINTS",
 };
 inline constexpr int TextMax = 30;  // one screen line
