@@ -11,8 +11,9 @@
 // all of them share registers 1-7, so these seven colours serve everything:
 //   1 Dark    tunnels, outlines, eyes, the dark box behind boxed text
 //   2 White   text, highlights, the spark's core, the wisp's heart
-//   3 Yellow  lantern light, spark glow, gold, text
-//   4 Red     Wren's hood and cloak, the beetle's shell, the logo, text
+//   3 Yellow  Wren's hood and cloak (hers alone among the actors), lantern
+//             light, spark glow, gold, text
+//   4 Red     the beetle's shell, the logo, text
 //   5 Stone   boulders, the golem, Wren's trousers, iron
 //   6 Cyan    gems, the wisp, crystals, text
 //   7 Tan     skin, wood, the beetle's legs, the logo's middle band
