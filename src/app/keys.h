@@ -36,6 +36,10 @@ enum class Action : int {
   Load,
   ReplayPause,  // while a recording plays back
   ReplayFast,
+  VolumeDown,
+  VolumeUp,
+  Mute,
+  SoundDevice,  // the next sound output
   Count
 };
 inline constexpr int actionCount = static_cast<int>(Action::Count);

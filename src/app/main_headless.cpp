@@ -38,7 +38,7 @@ std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv +
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
-  if (app::hasFlag(args, "--help")) {
+  if (app::wantsHelp(args)) {
     std::fputs(app::usage("kestrove-headless", platform::HeadlessHelp).c_str(), stdout);
     return 0;
   }
