@@ -486,7 +486,7 @@ struct shown {
 void watch(Board& b, shown& s, size_t& seen) {
   for (; seen < b.events.size(); ++seen) {
     const auto& e = b.events[seen];
-    if (e.Kind == game::EventDrop && e.Points >= 2000) s.multiCrush = true;
+    if (e.Kind == game::EventDrop && e.Points >= 4000) s.multiCrush = true;  // two at once, or a chain
     if (e.Kind == game::EventBonus && e.Points == 500) s.streak = true;
     if (e.Kind == game::EventBonus && e.Points >= 1000) s.chest = true;
   }
