@@ -71,6 +71,7 @@ void land(Game& g, int k) {
     uint8_t& drops = g.RAM[block(g) + PbDrops];
     if (drops < 255) ++drops;
     points *= drops < g.Rom(static_cast<uint16_t>(sc + ScChain)) ? drops : g.Rom(static_cast<uint16_t>(sc + ScChain));
+    drawChain(g);
     addScore(g, points);
     emit(g, EventDrop, 0, points);
     g.RAM[b + BdPop] = popFor(points);

@@ -252,6 +252,7 @@ void drawHud(Game& g);
 void drawScores(Game& g);
 void keepScores(Game& g);                        // the scores of the game just over, for between games
 void drawLives(Game& g);
+void drawChain(Game& g);                          // the drop chain's next multiplier under the field
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);
 

@@ -163,6 +163,7 @@ uint8_t playLife(Game& g, bool demo) {
   placeWren(g, 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenCol)), 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenRow)));
   g.RAM[RamPlayState] = PlayIntro;
   drawHud(g);
+  drawChain(g);
   if (demo) drawText(g, TxDemo);
   drawText(g, (g.RAM[RamPlayer] & 1) ? TxPlayer2 : TxPlayer1);
   drawText(g, TxReady);

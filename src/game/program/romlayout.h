@@ -150,6 +150,7 @@ enum TextId : uint8_t {
   TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
   TxHowStunned,
   TxCastStunned, TxCastPoints,
+  TxHudChain,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -168,6 +169,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
     "HOW_STUNNED",
     "CAST_STUNNED", "CAST_POINTS",
+    "HUD_CHAIN",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

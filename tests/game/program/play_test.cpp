@@ -103,6 +103,7 @@ TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
   putCreature(b, 0, 1, 10, 2);
   b.dig(10, 1);
   ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 1; }, 200));
+  EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X2")) << "the chain shows as it builds";
   b.frames(60);
   // The boulder at (10, 4) rests on earth over the gem at (10, 6): with (10, 5)
   // open it falls one cell onto the stunned beetle there.
@@ -115,6 +116,7 @@ TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
   for (const auto& e : b.events)
     if (e.Kind == game::EventDrop) drops.push_back(e.Points);
   EXPECT_EQ(drops, (std::vector<int64_t>{2000, 2000 * 2 * 2}));
+  EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X3"));
   EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
 }
 
