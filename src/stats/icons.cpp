@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "assets/gfx.h"
+#include "game/contract.h"
 #include "stats/stats.h"
 #include "video/video.h"
 
@@ -11,6 +12,7 @@ namespace {
 // Where the renderer puts a sprite with both position bytes at 140.
 constexpr uint8_t iconPos = 140;
 constexpr int64_t squareX = 91, squareY = 132;
+static_assert(game::spriteCell(0, game::SpriteAttr) == 0 && game::spriteCell(0, game::SpritePosB) == 96);
 
 }  // namespace
 
@@ -18,10 +20,10 @@ std::optional<rgba::Image> iconFor(video::Renderer& r, const std::array<uint8_t,
                                    uint8_t code) {
   video::State s;
   s.Palette = palette;
-  s.VRAM[0] = 1;  // shown, not mirrored
-  s.VRAM[32] = code;
-  s.VRAM[64] = iconPos;
-  s.VRAM[96] = iconPos;
+  s.VRAM[game::spriteCell(0, game::SpriteAttr)] = game::SpriteShown;  // not mirrored
+  s.VRAM[game::spriteCell(0, game::SpriteCode)] = code;
+  s.VRAM[game::spriteCell(0, game::SpritePosA)] = iconPos;
+  s.VRAM[game::spriteCell(0, game::SpritePosB)] = iconPos;
   rgba::Image board = r.Image(s);
   rgba::Color bg = board.At(0, 0);
 
