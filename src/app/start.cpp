@@ -11,7 +11,6 @@
 #include "app/screenshot.h"
 #include "platform/runner.h"
 #include "files/files.h"
-#include "game/program/dipspec.h"
 #include "replay/folder.h"
 #include "replay/identity.h"
 #include "stats/stats.h"
@@ -110,7 +109,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->dip = newDIPScreen(*a);
   // 12-15: statistics, their icons and file, and the board's events.
   a->tr = stats::New(*a->g);
-  a->tr->Icons = stats::EnemyIcons(*a->roms, *a->gfx);
+  a->tr->Icons = stats::EnemyIcons(*a->gfx);
   if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;

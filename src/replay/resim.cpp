@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/contract.h"
-#include "game/program/kestrove.h"
 #include "replay/sound.h"
 
 namespace replay {
@@ -20,7 +19,9 @@ void Apply(game::Game& g, const Input& in) {
 
 Input Seen(const game::Game& g) { return {g.P1, g.P2, g.System, g.coinIRQ, g.Relaxed, g.DSW1, g.DSW2}; }
 
-std::array<int64_t, 2> ScoresOf(const game::Game& g) { return {game::kes::score(g, 0), game::kes::score(g, 1)}; }
+std::array<int64_t, 2> ScoresOf(const game::Game& g) {
+  return {game::observedScore(g.RAM.data(), 0), game::observedScore(g.RAM.data(), 1)};
+}
 
 bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
 
