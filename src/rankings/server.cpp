@@ -264,6 +264,7 @@ Started Start(const Config& cfg, const ROMSet& set, Opener open) {
   const int threads = cfg.requestThreads;
   s->http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
   s->http.set_payload_max_length(cfg.lim.maxBody);
+  s->http.set_tcp_nodelay(true);
   s->http.set_read_timeout(10, 0);
   s->http.set_write_timeout(10, 0);
   s->routes();
