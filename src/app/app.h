@@ -13,6 +13,7 @@
 #include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
+#include "app/submit.h"
 #include "assets/assets.h"
 #include "dipui/screen.h"
 #include "files/files.h"
@@ -84,6 +85,7 @@ struct app {
   keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
   bool paused = false;                  // the board stands still (pause.cpp)
   bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
+  submission ranked;                    // a game over offered to the rankings (submit.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -110,6 +112,7 @@ struct app {
   void startRecording(replay::Origin from);
   std::string startReplay(const std::string& path);
   std::string replayNotice() const;  // what a playback's keys are
+  std::string submitOffer() const;   // the rankings' offer, with its key (submit.cpp)
   void replayControls(const platform::Input& input);
   int64_t boardSteps() const;
   void saveState();

@@ -33,6 +33,7 @@ const std::array<actionInfo, actionCount> actions = {{
     {Action::Load, "LOAD", {platform::KeyF8, none}, "load the saved game again"},
     {Action::ReplayPause, "REPLAYPAUSE", {platform::KeyF6, none}, "pause a recording that plays back"},
     {Action::ReplayFast, "REPLAYFAST", {platform::KeyF7, none}, "fast-forward a recording while held"},
+    {Action::Submit, "SUBMIT", {platform::KeyF10, none}, "send the game just over to the rankings, when offered"},
 }};
 
 bool keyBindings::held(Action a, const platform::Input& in) const {

@@ -36,6 +36,7 @@ enum class Action : int {
   Load,
   ReplayPause,  // while a recording plays back
   ReplayFast,
+  Submit,       // a game just over to the rankings, when offered
   Count
 };
 inline constexpr int actionCount = static_cast<int>(Action::Count);
