@@ -23,7 +23,7 @@ target_link_options(kestrove PRIVATE
   @${CMAKE_CURRENT_BINARY_DIR}/audio-link.rsp
   --pre-js ${CMAKE_CURRENT_LIST_DIR}/storage.js
   # kestrove.html?replay=URL plays the recording at URL.
-  --pre-js ${CMAKE_CURRENT_LIST_DIR}/watch.js
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/watch.js"
   "SHELL:--preload-file ${romset}@/kestrove.zip")
 set_target_properties(kestrove PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${site}

@@ -86,4 +86,4 @@ for name in KES ROV; do
   curl -sf -X POST -H 'Content-Type: application/octet-stream' --data-binary @"$game" \
     "http://127.0.0.1:$port/api/runs?name=$name" >/dev/null || true
 done
-node tests/rankings/page_test.mjs --url "http://127.0.0.1:$port/" --shot "${RANKINGS_SHOT:-$work/page.png}"
+timeout 240 node --experimental-websocket tests/rankings/page_test.mjs --chromium "$(command -v chromium)" --url "http://127.0.0.1:$port/" --shot "${RANKINGS_SHOT:-$work/page.png}"

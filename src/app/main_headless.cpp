@@ -76,7 +76,11 @@ int submitRun(const std::string& server, const std::string& name, const std::str
 int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
   if (app::hasFlag(args, "--help")) {
-    std::fputs(app::usage("kestrove-headless", platform::HeadlessHelp).c_str(), stdout);
+    std::vector<std::string> help = platform::HeadlessHelp;
+    help.push_back("  --submit URL          send the --replay recording (without --updates), or the last game");
+    help.push_back("                        the run finished, to the rankings server at URL; print its answer");
+    help.push_back("  --name ABC            the name it is ranked under (the initials entered, else AAA)");
+    std::fputs(app::usage("kestrove-headless", help).c_str(), stdout);
     return 0;
   }
   if (app::hasFlag(args, "--version")) {

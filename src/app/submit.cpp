@@ -11,7 +11,7 @@
 namespace app {
 
 namespace {
-std::string upper(std::string s) {
+[[maybe_unused]] std::string upper(std::string s) {
   for (char& c : s) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   return s;
 }

@@ -50,7 +50,9 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
        "                and a key may serve one action only\n"
        "  screenshots/  the pictures F12 saves\n"
        "  replays/      recordings of the best ten and the last ten games (.krec)\n"
-       "  state.krec    the game SAVE saved, for LOAD\n";
+       "  state.krec    the game SAVE saved, for LOAD\n"
+       "  rankings.txt  the rankings server (http://HOST:PORT) a high score may be sent to with SUBMIT;\n"
+       "                nothing is sent without it\n";
   for (const auto& p : keys.problems) s += "  " + p + "\n";
   return s;
 }
