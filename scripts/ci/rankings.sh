@@ -47,11 +47,24 @@ echo "PostgreSQL $("$pg/postgres" --version | awk '{print $3}') on 127.0.0.1:$pg
 KESTROVE_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$pgport/kestrove_test" \
   build/ci/bin/rankings_test --gtest_brief=1
 
-# A game to submit, played by the headless runner now.
-mkdir -p "$work/config"
-printf '30 key 5 down\n36 key 5 up\n90 key 1 down\n96 key 1 up\n' >"$work/play.script"
-XDG_CONFIG_HOME=$work/config build/ci/bin/kestrove-headless --updates 12000 --script "$work/play.script" >/dev/null
-game=$(ls "$work"/config/kestrove/replays/*.krec | head -n 1)
+# Two games to submit, played by the headless runner now: Wren left
+# standing, and Wren digging about and throwing sparks.
+play() {  # NAME SCRIPT: the game's recording in $work/NAME.krec
+  rm -rf "$work/config" && mkdir -p "$work/config"
+  printf '%b' "$2" >"$work/$1.script"
+  XDG_CONFIG_HOME=$work/config build/ci/bin/kestrove-headless --updates 12000 --script "$work/$1.script" >/dev/null
+  cp "$(ls "$work"/config/kestrove/replays/*.krec | head -n 1)" "$work/$1.krec"
+}
+start='30 key 5 down\n36 key 5 up\n90 key 1 down\n96 key 1 up\n'
+play idle "$start"
+moves=$start
+dirs=(Down Left Up Right)
+for i in $(seq 0 119); do
+  t=$((200 + 45 * i)) d=${dirs[$((i % 4))]}
+  moves+="$t key $d down\n$((t + 20)) key Z down\n$((t + 24)) key Z up\n$((t + 40)) key $d up\n"
+done
+play sparks "$moves"
+game=$work/idle.krec
 
 start_server() {  # PORT ARGS...: starts kestrove-rankings and waits for it to listen
   local port=$1
@@ -82,8 +95,6 @@ done
 ./scripts/build-web.sh >/dev/null
 port=$(free_port)
 start_server "$port" --data "$work/page" --web "$root/build/web/site"
-for name in KES ROV; do
-  curl -sf -X POST -H 'Content-Type: application/octet-stream' --data-binary @"$game" \
-    "http://127.0.0.1:$port/api/runs?name=$name" >/dev/null || true
-done
+build/ci/bin/kestrove-headless --replay "$work/idle.krec" --submit "http://127.0.0.1:$port" --name KES
+build/ci/bin/kestrove-headless --replay "$work/sparks.krec" --submit "http://127.0.0.1:$port" --name ROV
 timeout 240 node --experimental-websocket tests/rankings/page_test.mjs --chromium "$(command -v chromium)" --url "http://127.0.0.1:$port/" --shot "${RANKINGS_SHOT:-$work/page.png}"

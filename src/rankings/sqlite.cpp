@@ -41,6 +41,7 @@ struct sqliteConn final : Conn {
   sqlite3* db = nullptr;
   std::map<std::string, std::unique_ptr<statement>> prepared;
   std::vector<sqlite3_stmt*> active;  // used since the public call began
+  int64_t held = 0;                   // the job this connection took and has not finished
 
   // Resets the statements a call used when it returns, so that none holds a
   // read snapshot open between calls.
@@ -146,6 +147,7 @@ struct sqliteConn final : Conn {
     bind(s, 1, int64_t(taken));
     bind(s, 2, j.id);
     if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return R::fail(error());
+    held = j.id;
     return {std::optional<Job>(std::move(j)), ""};
   }
 
@@ -193,10 +195,21 @@ struct sqliteConn final : Conn {
     bind(s, 5, o.worker);
     bind(s, 6, j.id);
     if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return Result<JobStatus>::fail(error());
+    held = 0;
     return {st, ""};
   }
 
-  void Release() override {}
+  // A job whose outcome could not be recorded goes back to the queue.
+  void Release() override {
+    if (!held) return;
+    scope sc{*this};
+    if (sqlite3_stmt* s = stmt("UPDATE jobs SET state = ?1 WHERE id = ?2 AND state = ?3")) {
+      bind(s, 1, int64_t(queued));
+      bind(s, 2, held);
+      bind(s, 3, int64_t(taken));
+      if (sqlite3_step(s) == SQLITE_DONE) held = 0;
+    }
+  }
 
   Result<JobStatus> Status(int64_t jobId) override {
     scope sc{*this};

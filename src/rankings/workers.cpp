@@ -67,7 +67,10 @@ void Workers::loop(std::unique_ptr<Conn> c, int index) {
         o.err = ch.err;
       }
       auto st = c->Finish(j, o);
-      if (!st) std::fprintf(stderr, "kestrove-rankings: %s\n", st.err.c_str());
+      if (!st) {
+        std::fprintf(stderr, "kestrove-rankings: %s\n", st.err.c_str());
+        c->Release();  // another worker, or this one later, proves it again
+      }
       {
         std::lock_guard<std::mutex> l(m);
         finished++;
