@@ -31,6 +31,15 @@ fs::path workDir() {
   return dir;
 }
 
+// The work folder goes when the tests end.
+struct cleanUp : ::testing::Environment {
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(workDir(), ec);
+  }
+};
+const auto* cleaner = ::testing::AddGlobalTestEnvironment(new cleanUp);
+
 // One game for the whole suite: the runner takes a second or two for it.
 const std::string& game() {
   static const std::string bytes = recordings::Played(workDir() / "game");
@@ -212,6 +221,19 @@ TEST_P(Rankings, RefusesWhatItCannotProveWithAReason) {
     json j = submit(c.body, status);
     EXPECT_EQ(status, c.status) << c.what << ": " << j;
     EXPECT_NE(j.value("error", "").find(c.err), std::string::npos) << c.what << ": " << j;
+  }
+  // Every cut of the recording, and every byte of its header spoiled in turn.
+  for (size_t cut = 0; cut < game().size(); cut += 7) {
+    int status = 0;
+    submit(game().substr(0, cut), status);
+    EXPECT_TRUE(status == 400 || status == 422) << "cut at " << cut << ": " << status;
+  }
+  for (size_t at = 0; at < 157; at++) {
+    std::string spoiled = game();
+    spoiled[at] = char(~spoiled[at]);
+    int status = 0;
+    submit(spoiled, status);
+    EXPECT_TRUE(status == 400 || status == 422) << "byte " << at << ": " << status;
   }
   int status = 0;
   EXPECT_EQ(get("/api/scores", status)["scores"].size(), 0u);

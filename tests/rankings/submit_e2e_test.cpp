@@ -25,6 +25,14 @@ fs::path workDir() {
   return dir;
 }
 
+struct cleanUp : ::testing::Environment {
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(workDir(), ec);
+  }
+};
+const auto* cleaner = ::testing::AddGlobalTestEnvironment(new cleanUp);
+
 // A coin, a start, and Wren digging about and throwing sparks: a game that
 // scores a little, over well before update 4000.
 std::string scoringScript() {
