@@ -66,7 +66,7 @@ p.note { color: #a49fd0; }
       h += "<tr data-id=\"" + std::to_string(r.id) + "\"><td class=\"n\">" + std::to_string(++rank) + "</td><td>" +
            EscapeHTML(r.name) + "</td><td class=\"n\">" + std::to_string(r.score) + "</td><td class=\"n\">" +
            std::to_string(r.level) + "</td><td>" + EscapeHTML(r.verified.substr(0, 10)) + "</td><td>" +
-           EscapeHTML(SettingsText(r.dsw1, r.dsw2)) + "</td><td>";
+           EscapeHTML(SettingsText(r.dsw1, r.dsw2, r.relaxed)) + "</td><td>";
       if (!links.watch.empty()) {
         h += "<a class=\"watch\" href=\"" + EscapeHTML(links.watch + "?replay=" + EscapeQuery(links.origin + rec)) +
              "\">Watch</a> ";

@@ -24,7 +24,7 @@ CREATE INDEX IF NOT EXISTS jobs_queue ON jobs(state, id);
 CREATE TABLE IF NOT EXISTS runs(
   id BIGSERIAL PRIMARY KEY, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
   score BIGINT NOT NULL, level BIGINT NOT NULL, frames BIGINT NOT NULL,
-  dsw1 INTEGER NOT NULL, dsw2 INTEGER NOT NULL, factory BOOLEAN NOT NULL,
+  dsw1 INTEGER NOT NULL, dsw2 INTEGER NOT NULL, relaxed BOOLEAN NOT NULL, factory BOOLEAN NOT NULL,
   verified TEXT NOT NULL, body BYTEA NOT NULL);
 CREATE INDEX IF NOT EXISTS runs_best ON runs(score DESC, id);
 )";
@@ -140,10 +140,11 @@ struct pgConn final : Conn {
     std::unique_ptr<result> r;
     if (o.run) {
       const Run& x = *o.run;
-      if (!run("INSERT INTO runs(digest, name, score, level, frames, dsw1, dsw2, factory, verified, body) "
-               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING",
+      if (!run("INSERT INTO runs(digest, name, score, level, frames, dsw1, dsw2, factory, verified, body, relaxed) "
+               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) ON CONFLICT (digest) DO NOTHING",
                {txt(j.digest), txt(x.name), txt(x.score), txt(x.level), txt(x.frames), txt(int64_t(x.dsw1)),
-                txt(int64_t(x.dsw2)), txt(Factory(x.dsw1, x.dsw2) ? "true" : "false"), txt(NowUTC()), bin(j.body)}) ||
+                txt(int64_t(x.dsw2)), txt(Factory(x.dsw1, x.dsw2, x.relaxed) ? "true" : "false"), txt(NowUTC()),
+                bin(j.body), txt(x.relaxed ? "true" : "false")}) ||
           !(r = run("SELECT id FROM runs WHERE digest = $1", {txt(j.digest)})) || r->rows() != 1) {
         Release();
         return Result<JobStatus>::fail(error());
@@ -187,25 +188,26 @@ struct pgConn final : Conn {
 
   Result<std::vector<Run>> Scores(bool factoryOnly, int64_t limit) override {
     auto r = run(
-        "SELECT id, name, score, level, frames, dsw1, dsw2, verified FROM runs "
+        "SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs "
         "WHERE factory OR NOT $1::boolean ORDER BY score DESC, id LIMIT $2",
         {txt(factoryOnly ? "true" : "false"), txt(limit)});
     if (!r) return Result<std::vector<Run>>::fail(error());
     std::vector<Run> out;
     for (int i = 0; i < r->rows(); i++) {
       out.push_back({r->num(i, 0), r->at(i, 1), r->num(i, 2), r->num(i, 3), r->num(i, 4), int(r->num(i, 5)),
-                     int(r->num(i, 6)), r->at(i, 7)});
+                     int(r->num(i, 6)), r->at(i, 7), r->at(i, 8) == "t"});
     }
     return {std::move(out), ""};
   }
 
   Result<std::optional<Run>> RunInfo(int64_t runId) override {
     using R = Result<std::optional<Run>>;
-    auto r = run("SELECT id, name, score, level, frames, dsw1, dsw2, verified FROM runs WHERE id = $1", {txt(runId)});
+    auto r = run("SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs WHERE id = $1",
+                 {txt(runId)});
     if (!r) return R::fail(error());
     if (r->rows() == 0) return {std::optional<Run>{}, ""};
     return {std::optional<Run>(Run{r->num(0, 0), r->at(0, 1), r->num(0, 2), r->num(0, 3), r->num(0, 4),
-                                   int(r->num(0, 5)), int(r->num(0, 6)), r->at(0, 7)}),
+                                   int(r->num(0, 5)), int(r->num(0, 6)), r->at(0, 7), r->at(0, 8) == "t"}),
             ""};
   }
 

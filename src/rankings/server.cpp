@@ -61,8 +61,9 @@ json runJSON(const Run& r) {
           {"score", r.score},
           {"level", r.level},
           {"frames", r.frames},
-          {"settings", {{"dsw1", r.dsw1}, {"dsw2", r.dsw2}, {"factory", Factory(r.dsw1, r.dsw2)},
-                        {"text", SettingsText(r.dsw1, r.dsw2)}}},
+          {"settings", {{"dsw1", r.dsw1}, {"dsw2", r.dsw2}, {"controls", r.relaxed ? "relaxed" : "original"},
+                        {"factory", Factory(r.dsw1, r.dsw2, r.relaxed)},
+                        {"text", SettingsText(r.dsw1, r.dsw2, r.relaxed)}}},
           {"verified", true},
           {"verified_at", r.verified},
           {"recording", "/api/runs/" + std::to_string(r.id)}};

@@ -24,7 +24,7 @@ CREATE INDEX IF NOT EXISTS jobs_queue ON jobs(state, id);
 CREATE TABLE IF NOT EXISTS runs(
   id INTEGER PRIMARY KEY, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
   score INTEGER NOT NULL, level INTEGER NOT NULL, frames INTEGER NOT NULL,
-  dsw1 INTEGER NOT NULL, dsw2 INTEGER NOT NULL, factory INTEGER NOT NULL,
+  dsw1 INTEGER NOT NULL, dsw2 INTEGER NOT NULL, relaxed INTEGER NOT NULL, factory INTEGER NOT NULL,
   verified TEXT NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS runs_best ON runs(score DESC, id);
 )";
@@ -159,8 +159,8 @@ struct sqliteConn final : Conn {
     if (o.run) {
       const Run& r = *o.run;
       sqlite3_stmt* s = stmt(
-          "INSERT INTO runs(digest, name, score, level, frames, dsw1, dsw2, factory, verified, body) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT(digest) DO NOTHING");
+          "INSERT INTO runs(digest, name, score, level, frames, dsw1, dsw2, factory, verified, body, relaxed) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT(digest) DO NOTHING");
       if (!s) return Result<JobStatus>::fail(error());
       bind(s, 1, j.digest);
       bind(s, 2, r.name);
@@ -169,9 +169,10 @@ struct sqliteConn final : Conn {
       bind(s, 5, r.frames);
       bind(s, 6, int64_t(r.dsw1));
       bind(s, 7, int64_t(r.dsw2));
-      bind(s, 8, int64_t(Factory(r.dsw1, r.dsw2) ? 1 : 0));
+      bind(s, 8, int64_t(Factory(r.dsw1, r.dsw2, r.relaxed) ? 1 : 0));
       bind(s, 9, NowUTC());
       blob(s, 10, j.body);
+      bind(s, 11, int64_t(r.relaxed ? 1 : 0));
       if (sqlite3_step(s) != SQLITE_DONE) return Result<JobStatus>::fail(error());
       s = stmt("SELECT id FROM runs WHERE digest = ?1");
       if (!s) return Result<JobStatus>::fail(error());
@@ -231,7 +232,7 @@ struct sqliteConn final : Conn {
   Result<std::vector<Run>> Scores(bool factoryOnly, int64_t limit) override {
     scope sc{*this};
     sqlite3_stmt* s = stmt(
-        "SELECT id, name, score, level, frames, dsw1, dsw2, verified FROM runs "
+        "SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs "
         "WHERE factory >= ?1 ORDER BY score DESC, id LIMIT ?2");
     if (!s) return Result<std::vector<Run>>::fail(error());
     bind(s, 1, int64_t(factoryOnly ? 1 : 0));
@@ -240,7 +241,8 @@ struct sqliteConn final : Conn {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       out.push_back({sqlite3_column_int64(s, 0), text(s, 1), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
-                     sqlite3_column_int64(s, 4), sqlite3_column_int(s, 5), sqlite3_column_int(s, 6), text(s, 7)});
+                     sqlite3_column_int64(s, 4), sqlite3_column_int(s, 5), sqlite3_column_int(s, 6), text(s, 7),
+                     sqlite3_column_int(s, 8) != 0});
     }
     if (rc != SQLITE_DONE) return Result<std::vector<Run>>::fail(error());
     return {std::move(out), ""};
@@ -249,7 +251,8 @@ struct sqliteConn final : Conn {
   Result<std::optional<Run>> RunInfo(int64_t runId) override {
     using R = Result<std::optional<Run>>;
     scope sc{*this};
-    sqlite3_stmt* s = stmt("SELECT id, name, score, level, frames, dsw1, dsw2, verified FROM runs WHERE id = ?1");
+    sqlite3_stmt* s =
+        stmt("SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs WHERE id = ?1");
     if (!s) return R::fail(error());
     bind(s, 1, runId);
     const int rc = sqlite3_step(s);
@@ -257,7 +260,7 @@ struct sqliteConn final : Conn {
     if (rc != SQLITE_ROW) return R::fail(error());
     return {std::optional<Run>(Run{sqlite3_column_int64(s, 0), text(s, 1), sqlite3_column_int64(s, 2),
                                    sqlite3_column_int64(s, 3), sqlite3_column_int64(s, 4), sqlite3_column_int(s, 5),
-                                   sqlite3_column_int(s, 6), text(s, 7)}),
+                                   sqlite3_column_int(s, 6), text(s, 7), sqlite3_column_int(s, 8) != 0}),
             ""};
   }
 

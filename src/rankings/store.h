@@ -30,6 +30,7 @@ struct Run {
   int64_t score = 0, level = 0, frames = 0;
   int dsw1 = 0, dsw2 = 0;
   std::string verified;  // when, UTC, ISO 8601
+  bool relaxed = false;  // played with the relaxed controls
 };
 
 // A recording waiting for its proof, as a worker takes it.

@@ -84,10 +84,12 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
   g->DSW2 = r.DSW2;
   replay::SetBattery(*g, r.NVRAM);
   std::array<int64_t, 2> level{};
+  bool relaxed = false;
   for (size_t f = 0; f < r.Frames.size(); f++) {
     if ((f & 1023) == 0 && std::chrono::steady_clock::now() > deadline)
       return refuse(422, "the recording took too long to verify");
     replay::Apply(*g, r.Frames[f]);
+    if (int64_t(f) >= r.GameStart && r.Frames[f].Relaxed) relaxed = true;
     g->Frame();
     g->SndCmds.clear();
     if (replay::InGame(*g)) {
@@ -105,6 +107,7 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
   p.frames = int64_t(r.Frames.size());
   p.dsw1 = r.DSW1;
   p.dsw2 = r.DSW2;
+  p.relaxed = relaxed;
   return {p, 0, ""};
 }
 
@@ -120,7 +123,8 @@ uint8_t bankByte(size_t bank, int dsw1, int dsw2) { return uint8_t(bank == 0 ? d
 
 }  // namespace
 
-bool Factory(int dsw1, int dsw2) {
+bool Factory(int dsw1, int dsw2, bool relaxed) {
+  if (relaxed) return false;
   const dipui::Spec& spec = *game::DIPSpec;
   for (const dipui::Field& f : spec.Fields) {
     const uint8_t v = bankByte(size_t(f.Bank), dsw1, dsw2), def = spec.Banks[size_t(f.Bank)].Default;
@@ -129,7 +133,7 @@ bool Factory(int dsw1, int dsw2) {
   return true;
 }
 
-std::string SettingsText(int dsw1, int dsw2) {
+std::string SettingsText(int dsw1, int dsw2, bool relaxed) {
   const dipui::Spec& spec = *game::DIPSpec;
   std::string out;
   for (const dipui::Field& f : spec.Fields) {
@@ -138,6 +142,7 @@ std::string SettingsText(int dsw1, int dsw2) {
     if (!out.empty()) out += ", ";
     out += f.Name + " " + f.Describe(v);
   }
+  if (relaxed) out += out.empty() ? "RELAXED CONTROLS" : ", RELAXED CONTROLS";
   return out.empty() ? "FACTORY" : out;
 }
 

@@ -26,6 +26,7 @@ struct Proven {
   int64_t level = 0;   // the level that player reached
   int64_t frames = 0;  // board frames of the whole recording
   int dsw1 = 0, dsw2 = 0;  // the switches the game was played on
+  bool relaxed = false;    // the relaxed controls were on at some time in the game
 };
 
 // The outcome of a check: a proven run, or the HTTP status and reason of a refusal.
@@ -61,8 +62,9 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
 // The SHA-256 of a body in lower-case hex: the same recording twice is one run.
 std::string DigestOf(std::string_view body);
 
-// The switch settings in words ("FACTORY", or the settings that differ from it).
-bool Factory(int dsw1, int dsw2);
-std::string SettingsText(int dsw1, int dsw2);
+// The settings in words ("FACTORY", or the switch settings that differ from
+// it, and the relaxed controls); factory also means the original controls.
+bool Factory(int dsw1, int dsw2, bool relaxed = false);
+std::string SettingsText(int dsw1, int dsw2, bool relaxed = false);
 
 }  // namespace rankings

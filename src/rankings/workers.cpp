@@ -61,7 +61,8 @@ void Workers::loop(std::unique_ptr<Conn> c, int index) {
       Outcome o;
       o.worker = who;
       if (ch) {
-        o.run = Run{0, j.name, ch.run->score, ch.run->level, ch.run->frames, ch.run->dsw1, ch.run->dsw2, ""};
+        o.run = Run{0, j.name, ch.run->score, ch.run->level, ch.run->frames, ch.run->dsw1, ch.run->dsw2, "",
+                    ch.run->relaxed};
       } else {
         o.status = ch.status;
         o.err = ch.err;

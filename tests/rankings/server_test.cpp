@@ -158,15 +158,25 @@ TEST_P(Rankings, TheListingIsBestFirstAndFiltersBySettings) {
   quiet.DSW2 ^= game::DipDemoSounds;
   for (auto& f : quiet.Frames) f.DSW2 ^= game::DipDemoSounds;
   int status = 0;
+  // And the same game with the relaxed controls on from its start (Wren
+  // stands still: they change nothing she does).
+  replay::Recording relaxed = recordings::Decoded(game());
+  for (size_t f = size_t(relaxed.GameStart); f < relaxed.Frames.size(); f++) relaxed.Frames[f].Relaxed = true;
   json a = submit(game(), status, "AAA");
   ASSERT_EQ(status, 201) << a;
   json b = submit(replay::Encode(quiet), status, "B.B");
   ASSERT_EQ(status, 201) << b;
   EXPECT_EQ(b["settings"]["factory"], false);
   EXPECT_NE(b["settings"]["text"].get<std::string>().find("DEMO SOUNDS"), std::string::npos) << b;
+  json c = submit(replay::Encode(relaxed), status, "C.C");
+  ASSERT_EQ(status, 201) << c;
+  EXPECT_EQ(c["settings"]["controls"], "relaxed");
+  EXPECT_EQ(c["settings"]["factory"], false);
+  EXPECT_EQ(c["settings"]["text"], "RELAXED CONTROLS");
+  EXPECT_EQ(a["settings"]["controls"], "original");
 
   json all = get("/api/scores", status);
-  ASSERT_EQ(all["scores"].size(), 2u);
+  ASSERT_EQ(all["scores"].size(), 3u);
   EXPECT_EQ(all["scores"][0]["id"], a["id"]);  // equal scores: the earlier proof first
   json factory = get("/api/scores?settings=factory", status);
   ASSERT_EQ(factory["scores"].size(), 1u);
