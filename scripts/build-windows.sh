@@ -2,7 +2,8 @@
 # Cross-builds Kestrove for Windows x86-64 on Debian 12 with Debian's mingw-w64:
 # build/windows/bin/kestrove.exe (a GUI program, no console window, with its
 # icon, version information and manifest), kestrove-headless.exe and the ROM
-# set beside them, and the release zips in build/windows/release/. Both
+# set beside them, and the release zips and the installer (NSIS, Debian's
+# nsis) in build/windows/release/. Both
 # programs are linked statically; the build fails when either imports a DLL
 # that Windows does not ship.
 #
@@ -46,7 +47,7 @@ done
 # The native build (for the ROM builder) needs what every build needs.
 ./scripts/setup.sh
 need g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
-  binutils-mingw-w64-x86-64 dpkg-dev make nlohmann-json3-dev
+  binutils-mingw-w64-x86-64 dpkg-dev make nlohmann-json3-dev nsis
 
 # --- The dependencies, from Debian's source packages -------------------------
 
@@ -205,7 +206,8 @@ out=$root/build/windows/bin
 for exe in "$out/kestrove.exe" "$out/kestrove-headless.exe"; do
   cmake -DOBJDUMP=$triple-objdump -DEXE="$exe" -P cmake/check-imports.cmake
 done
-ls -l "$out/kestrove.exe" "$out/kestrove-headless.exe" "$out/kestrove.zip" "$root"/build/windows/release/*.zip
+ls -l "$out/kestrove.exe" "$out/kestrove-headless.exe" "$out/kestrove.zip" "$root"/build/windows/release/*.zip \
+  "$root"/build/windows/release/*-setup.exe
 warn_older_sources
 
 # The check runs the same updates through the native and the Windows headless

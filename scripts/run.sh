@@ -4,5 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset default
-cmake --build --preset default -j"$(nproc)"
+# Only what a player needs: the two programs and the ROM set (./scripts/test.sh
+# builds and runs everything else).
+cmake --build --preset default -j"$(nproc)" --target kestrove kestrove-headless romset
 exec build/default/bin/kestrove "$@"

@@ -26,7 +26,14 @@ set(KESTROVE_INSTALL_BINDIR games CACHE STRING "Where the programs are installed
 install(TARGETS kestrove kestrove-headless RUNTIME DESTINATION ${KESTROVE_INSTALL_BINDIR})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrove.zip DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrove)
 
-install(FILES ${pkg}/${KESTROVE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry names the program by its installed path, so an install
+# whose games/ is not on PATH (--prefix ~/.local) still starts from the menu;
+# the path is the install's own prefix, known only when installing.
+install(CODE "
+  set(KESTROVE_EXEC \"\${CMAKE_INSTALL_PREFIX}/${KESTROVE_INSTALL_BINDIR}/kestrove\")
+  configure_file(\"${pkg}/${KESTROVE_ID}.desktop.in\" \"${staged}/${KESTROVE_ID}.desktop\" @ONLY)
+")
+install(FILES ${staged}/${KESTROVE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${pkg}/${KESTROVE_ID}.metainfo.xml.in ${staged}/${KESTROVE_ID}.metainfo.xml @ONLY)
 install(FILES ${staged}/${KESTROVE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -1,6 +1,8 @@
 # Packs the release zips (cmake -P): OUT/NAME.zip for players, with a folder
-# NAME holding kestrove.exe, kestrove.zip, README.txt and licences/, and
-# OUT/NAME-tools.zip with kestrove-headless.exe and the same licences.
+# NAME holding kestrove.exe, kestrove.zip, README.txt, Kestrove's LICENSE.txt
+# and licences/, and OUT/NAME-tools.zip with kestrove-headless.exe and the
+# same licences; with MAKENSIS given, OUT/NAME-setup.exe, the installer of
+# the player's files.
 # Every member gets the same time, so the same files make the same zip.
 set(wanted SDL2 libzip zlib nlohmann-json mingw-w64-runtime gcc-runtime)
 foreach(l ${wanted})
@@ -32,9 +34,24 @@ endforeach()
 file(COPY_FILE ${EXE} ${player}/kestrove.exe)
 file(COPY_FILE ${ROMSET} ${player}/kestrove.zip)
 file(COPY_FILE ${README} ${player}/README.txt)
+file(COPY_FILE ${LICENSE} ${player}/LICENSE.txt)
 file(COPY_FILE ${HEADLESS} ${tools}/kestrove-headless.exe)
 file(COPY_FILE ${ROMSET} ${tools}/kestrove.zip)
+file(COPY_FILE ${LICENSE} ${tools}/LICENSE.txt)
 
 pack(${NAME} ${OUT}/${NAME}.zip)
 pack(${NAME}-tools ${OUT}/${NAME}-tools.zip)
+
+# The installer, from the same files as the player's zip.
+if(MAKENSIS)
+  file(SIZE ${player}/kestrove.exe exe_size)
+  file(SIZE ${player}/kestrove.zip rom_size)
+  math(EXPR size_kb "(${exe_size} + ${rom_size}) / 1024 + 64")
+  execute_process(COMMAND ${MAKENSIS} -V2 -DVERSION=${VERSION} -DVERSION4=${VERSION4} -DSTAGE=${player}
+                          -DICON=${ICON} -DSIZE_KB=${size_kb} -DOUTFILE=${OUT}/${NAME}-setup.exe ${INSTALLER}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "makensis could not build ${OUT}/${NAME}-setup.exe")
+  endif()
+endif()
 file(REMOVE_RECURSE ${OUT}/stage)

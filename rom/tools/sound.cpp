@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "src/sound/program/commands.h"
 #include "src/sound/program/format.h"
 
 namespace rom {
@@ -335,10 +336,17 @@ void checkSong(const Sources& src, const Song& s) {
 }
 
 void commandLine(Sources& src, const Line& l) {
-  if (l.words.size() < 3) fail(l.where, "expected \"command CODE[-LAST] SONG [TRANSPOSITIONS...]\"");
+  if (l.words.size() < 3) fail(l.where, "expected \"command NAME|CODE[-LAST] SONG [TRANSPOSITIONS...]\"");
   const std::string& codes = l.words[1];
   int first = 0, last = 0;
-  if (auto dash = codes.find('-'); dash != std::string::npos && dash > 0) {
+  // A name is the sound program's own (src/sound/program/commands.h) and
+  // stands for its byte, or all the bytes of its range.
+  if (const sound::cmd::Named* n = sound::cmd::byName(codes)) {
+    first = n->first;
+    last = n->first + n->count - 1;
+  } else if (std::isalpha(static_cast<unsigned char>(codes[0]))) {
+    fail(l.where, "unknown command \"" + codes + "\" (not named in src/sound/program/commands.h)");
+  } else if (auto dash = codes.find('-'); dash != std::string::npos && dash > 0) {
     first = number(l, codes.substr(0, dash), 0, 255, "command");
     last = number(l, codes.substr(dash + 1), 0, 255, "command");
   } else {

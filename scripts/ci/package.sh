@@ -80,6 +80,11 @@ check_tree tgz "$(ls -d "$scratch"/tgz/kestrove-*)"
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 check_tree install "$scratch/prefix"
+# The menu entry starts the program by its path, wherever the prefix is.
+entry=$scratch/prefix/share/applications/org.kestrove.Kestrove.desktop
+grep -qx "Exec=$scratch/prefix/games/kestrove %f" "$entry" || fail "install: the desktop entry does not name $scratch/prefix/games/kestrove"
+grep -qx "Exec=/usr/games/kestrove %f" "$scratch/deb/usr/share/applications/org.kestrove.Kestrove.desktop" ||
+  fail "deb: the desktop entry does not name /usr/games/kestrove"
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$scratch/deb/usr/share/applications/org.kestrove.Kestrove.desktop" || fail "desktop entry"

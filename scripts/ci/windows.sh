@@ -8,15 +8,22 @@
 #             PNG and WAV bytes as the Linux build;
 #   replay    the scripted game saved as a recording by the Linux build plays
 #             back to the same PNG and WAV bytes on both, and --verify passes;
-#   window    kestrove.exe from the release zip opens its 1152 x 648 "Kestrove"
-#             window showing the title picture, takes a coin and a start by real
-#             key events, and ends with status 0 on Escape, its files in the
-#             prefix's roaming application-data folder;
+#   window    kestrove.exe from the release zip opens its "Kestrove" window at
+#             3x on the 1920 x 1080 screen (1152 x 648) showing the title
+#             picture, takes a coin and a start by real key events, and ends
+#             with status 0 on Escape, its files in the prefix's roaming
+#             application-data folder, window.txt among them;
 #   no-roms   without the ROM set the "Kestrove - ROM problem" window opens,
-#             kestrove.log holds the message, and closing the window ends the
-#             program with status 1;
-#   no-sound  without a sound output the message box's text is in kestrove.log,
-#             and dismissing the box ends the program with status 1.
+#             kestrove.log holds the message, and Escape closes the window and
+#             ends the program with status 1;
+#   no-sound  without a sound output the game plays on in silence (its window
+#             opens, kestrove.log says why there is no sound), and Escape ends
+#             it with status 0;
+#   installer the setup program installs silently (/S) for the user alone,
+#             with its Start-menu entry and its uninstaller in the system's
+#             list; the game starts from the shortcut; the silent uninstall
+#             removes the program, the entry and the list's line, and leaves
+#             the player's files in %APPDATA%\kestrove.
 #
 # Every run gets a wine prefix of its own (a copy of one made at the start, on
 # the display) and its wineserver is waited for before the next run: a
@@ -38,18 +45,9 @@ export WINEDEBUG=-all
 # No prompts for wine's .NET and browser add-ons, which the program does not use.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-missing=()
-for p in wine64 xvfb xauth xdotool imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=../lib/debian-source.sh
+. scripts/lib/debian-source.sh
+need wine64 xvfb xauth xdotool imagemagick nsis
 
 # --- The build ---------------------------------------------------------------
 
@@ -106,7 +104,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -314,6 +312,7 @@ WINEPREFIX=$work/window/prefix "$wineserver" -w
 files=$(appdata "$work/window/prefix")/kestrove
 [ "$(cat "$files/plus.txt" 2>/dev/null)" = classic ] || fail "no plus.txt saying classic in $files"
 [ -s "$files/stats.json" ] || fail "no stats.json in $files"
+grep -q "^width 1152" "$files/window.txt" 2>/dev/null || fail "no window.txt with the window's width in $files"
 echo "window, title, coin, start and Escape (status 0); files in ${files#"$work"/window/prefix/}"
 
 # --- no-roms: the ROM problem window -----------------------------------------
@@ -333,16 +332,15 @@ in_log() { grep -qF "$1" "$log" 2>/dev/null; }
 wait_for 20 in_log "ROM set not found." || fail "kestrove.log does not hold the ROM problem"
 timeout 20 import -window "$(window_id "Kestrove - ROM problem")" "$work/no-roms/window.png" 2>/dev/null || true
 running "$pid" || fail "the ROM problem window closed by itself"
-# Closing the window as its close button would (WM_CLOSE).
-WINEPREFIX=$work/no-roms/prefix "$wine" taskkill /im kestrove.exe >/dev/null 2>&1
-wait_for 30 not_running "$pid" || fail "kestrove.exe did not end when its window was closed"
+wait_for 10 press "Kestrove - ROM problem" Escape || fail "cannot send keys to the ROM problem window"
+wait_for 30 not_running "$pid" || fail "kestrove.exe did not end on Escape in the ROM problem window"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 1 ] || fail "kestrove.exe ended with status $status after the ROM problem, not 1"
 WINEPREFIX=$work/no-roms/prefix "$wineserver" -w
-echo "the ROM problem window, the message in kestrove.log, status 1"
+echo "the ROM problem window, the message in kestrove.log, Escape closes it, status 1"
 
-# --- no-sound: the message box -----------------------------------------------
+# --- no-sound: playing on in silence -----------------------------------------
 
 echo "=== kestrove.exe without a sound output"
 new_prefix no-sound
@@ -351,19 +349,59 @@ new_prefix no-sound
   WINEPREFIX=$work/no-sound/prefix exec "$wine" kestrove.exe) >"$work/no-sound/out.txt" 2>&1 &
 pid=$!
 log=$(appdata "$work/no-sound/prefix")/kestrove/kestrove.log
-wait_for 60 in_log "Kestrove cannot start: no sound output could be opened" ||
-  fail "kestrove.log does not say why Kestrove cannot start"
-wait_for 30 has_window Kestrove || fail "no message box"
-timeout 20 import -window "$(window_id Kestrove)" "$work/no-sound/box.png" 2>/dev/null || true
-running "$pid" || fail "the program ended before the message box was dismissed"
-wait_for 10 press Kestrove Return || fail "cannot send keys to the message box"
-wait_for 30 not_running "$pid" || fail "kestrove.exe did not end when the message box was dismissed"
+wait_for 60 has_window Kestrove || fail "no Kestrove window without a sound output"
+wait_for 60 shows_window silent-title Kestrove "$refs"/title*.png || fail "the game does not play without a sound output"
+wait_for 20 in_log "No sound output could be opened; playing on without sound" ||
+  fail "kestrove.log does not say that there is no sound"
+wait_for 10 press Kestrove Escape || fail "cannot send keys to the window"
+wait_for 30 not_running "$pid" || fail "kestrove.exe did not end on Escape"
 status=0
 wait "$pid" || status=$?
-[ "$status" -eq 1 ] || fail "kestrove.exe ended with status $status without a sound output, not 1"
+[ "$status" -eq 0 ] || fail "kestrove.exe ended with status $status without a sound output, not 0"
 WINEPREFIX=$work/no-sound/prefix "$wineserver" -w
-echo "the message box's text in kestrove.log: $(tail -n 1 "$log")"
-echo "status 1"
+echo "played on in silence; kestrove.log: $(tail -n 1 "$log")"
+
+# --- installer: install, start from the Start menu, uninstall -----------------
+
+echo "=== the installer, silently"
+setup=$(ls "$root"/build/windows/release/kestrove-*-windows-x86_64-setup.exe)
+echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+# An x86-64 program like the game (NSIS makes 32-bit ones unless told).
+x86_64-w64-mingw32-objdump -f "$setup" | grep -q "file format pei-x86-64" || fail "the installer is not an x86-64 program"
+new_prefix installer
+pfx=$work/installer/prefix
+WINEPREFIX=$pfx timeout 120 "$wine" "$setup" /S >"$work/installer/setup.txt" 2>&1 || fail "the silent install failed"
+WINEPREFIX=$pfx "$wineserver" -w
+user_dir=$(dirname "$(dirname "$(appdata "$pfx")")")
+installed=$user_dir/AppData/Local/Programs/Kestrove
+for f in kestrove.exe kestrove.zip README.txt LICENSE.txt uninstall.exe licences/SDL2.txt; do
+  [ -f "$installed/$f" ] || fail "the installer did not put $f in ${installed#"$pfx"/}"
+done
+shortcut=$(find "$user_dir" -path '*Start Menu/Programs/Kestrove.lnk' | head -n 1)
+[ -n "$shortcut" ] || fail "no Kestrove.lnk in the user's Start menu"
+uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrove'
+WINEPREFIX=$pfx "$wine" reg query "$uninst_key" /v UninstallString >"$work/installer/reg.txt" 2>&1 ||
+  { cat "$work/installer/reg.txt"; fail "no uninstaller in the system's list"; }
+grep -q "uninstall.exe" "$work/installer/reg.txt" || fail "the list's uninstaller is not the installed one"
+# The game from its Start-menu shortcut, as a double-click starts it.
+(cd "$work/installer" && SDL_AUDIODRIVER=dummy WINEPREFIX=$pfx exec "$wine" start /wait /unix "$shortcut") \
+  >"$work/installer/game.txt" 2>&1 &
+pid=$!
+wait_for 60 has_window Kestrove || fail "the shortcut did not start the game"
+wait_for 60 shows_window installed-title Kestrove "$refs"/title*.png || fail "the installed game does not show its title"
+wait_for 10 press Kestrove Escape || fail "cannot send keys to the installed game"
+wait_for 30 not_running "$pid" || fail "the installed game did not end on Escape"
+WINEPREFIX=$pfx "$wineserver" -w
+player_files=$(appdata "$pfx")/kestrove
+[ -f "$player_files/window.txt" ] || fail "the installed game kept no window.txt"
+WINEPREFIX=$pfx timeout 120 "$wine" "$installed/uninstall.exe" /S >"$work/installer/uninstall.txt" 2>&1 ||
+  fail "the silent uninstall failed"
+WINEPREFIX=$pfx "$wineserver" -w  # the uninstaller runs on from a copy of itself
+[ ! -e "$installed" ] || fail "the uninstaller left ${installed#"$pfx"/}: $(ls "$installed")"
+[ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
+if WINEPREFIX=$pfx "$wine" reg query "$uninst_key" >/dev/null 2>&1; then fail "the uninstaller left its line in the list"; fi
+[ -f "$player_files/window.txt" ] || fail "the uninstaller removed the player's files"
+echo "installed silently, started from the Start menu, uninstalled; the player's files stay"
 
 # The prefixes take some hundreds of megabytes each: kept only when a run failed.
 rm -rf "${work:?}/template" "$work"/*/prefix

@@ -11,6 +11,20 @@ installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
+# apt-get, waiting for the package manager's locks (held by another apt, say
+# unattended upgrades on a desktop) instead of failing at once: up to ten
+# minutes for dpkg's lock, and for the package lists' lock, which apt-get
+# update does not wait for by itself, retries over the same time.
+apt_get() {
+  local until=$((SECONDS + 600))
+  while :; do
+    if "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@"; then return 0; fi
+    [ "$1" = update ] && [ $SECONDS -lt $until ] || return 1
+    echo "apt-get update failed (another package manager running?); trying again in 10 s" >&2
+    sleep 10
+  done
+}
+
 # Installs the named Debian packages that are not there yet.
 need() {
   local missing=()
@@ -19,8 +33,8 @@ need() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # apt-get source needs a deb-src line for bookworm main; add one of our own
@@ -44,7 +58,7 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  "${sudo_cmd[@]}" apt-get update -qq
+  apt_get update -qq
 }
 
 # Fetches and unpacks one source package into the folder CACHE (apt checks it

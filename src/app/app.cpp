@@ -24,7 +24,10 @@ Step app::Update(const platform::Input& input) {
     // snapshot of the switches and says "MACHINE RESET".
     dip->Reset();
   }
-  return dip->Open ? updateEditor(input) : updatePlay(input);
+  soundControls(input);
+  Step step = dip->Open ? updateEditor(input) : updatePlay(input);
+  keepView();
+  return step;
 }
 
 Step app::updateEditor(const platform::Input& input) {
@@ -34,7 +37,7 @@ Step app::updateEditor(const platform::Input& input) {
   if (keys.pressed(Action::Fullscreen, input) && window.ToggleFullscreen) window.ToggleFullscreen();
   // The game runs on behind the editor with every control released.
   writePorts(*g, idleInput, false);
-  runBoard(false);
+  if (!paused) runBoard(false);  // away from the window, the editor's board stands still too
   return Step::Continue;
 }
 
@@ -149,6 +152,9 @@ platform::Callbacks callbacks(app& a) {
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
   cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
+  cb.Away = [&a](bool gone) { a.away(gone); };
+  cb.Say = [&a](const std::string& msg) { a.say(msg); };
+  cb.Placed = [&a](const platform::WindowPlace& p) { a.placed(p); };
   return cb;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
@@ -85,6 +86,10 @@ struct app {
   keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
   bool paused = false;                  // the board stands still (pause.cpp)
   bool shotWanted = false;              // the next Draw saves a screenshot (screenshot.cpp)
+  windowPrefs desk;                     // window.txt (desktop.cpp)
+  soundPrefs audioPrefs;                // sound.txt (desktop.cpp)
+  bool awayPaused = false;              // the pause came from the player going away
+  bool classic = false;                 // -classic: this run's view is not remembered
   submission ranked;                    // a game over offered to the rankings (submit.cpp)
 
   platform::Step Update(const platform::Input& input);
@@ -103,6 +108,12 @@ struct app {
   // between two board frames, with "PAUSED" on the notice line.
   void setPaused(bool on);
   void holdPausedNotice();
+  // The desktop (desktop.cpp): the player left the window or came back; the
+  // window's new place; the view remembered; the volume and sound output keys.
+  void away(bool gone);
+  void placed(const platform::WindowPlace& p);
+  void keepView();
+  void soundControls(const platform::Input& input);
   // Saves what target shows as a PNG in the screenshots folder (screenshot.cpp).
   void saveScreenshot(const rgba::Image& target);
 
@@ -135,6 +146,8 @@ struct app {
 
 // The DIP editor for the game's switches, with hooks onto the app's current board.
 std::unique_ptr<dipui::Screen> newDIPScreen(app& a);
+// window.txt and sound.txt into the app: the view (unless classic), the volume.
+void loadDesktop(app& a, bool classic);
 // dips.json: the two switch bytes kept between runs (dip_file.cpp).
 void loadDips(game::Game& g);
 
@@ -180,10 +193,19 @@ std::string romProblem(const assets::Error& err, const std::vector<std::string>&
 // where there is none, at the edge.
 std::string windowText(const std::string& text);
 
-// The ROM problem window's program: shows msg on a 240 x 240 screen.
+// When the program runs from a folder that an archive tool unpacked it into
+// for the moment (started from inside the release zip, without extracting
+// it), the paragraph that says so, put before the ROM problem; else empty.
+std::string insideZipNote(const std::string& exeDir);
+
+// The ROM problem window's program: shows msg on a 240 x 240 screen; Escape
+// or Return closes it, as its close button does.
 struct errApp {
   std::string msg;
-  platform::Step Update(const platform::Input&) { return platform::Step::Continue; }
+  platform::Step Update(const platform::Input& in) {
+    bool done = in.pressed[platform::KeyEscape] || in.pressed[platform::KeyEnter];
+    return done ? platform::Step::Quit : platform::Step::Continue;
+  }
   void Draw(rgba::Image& target) const;
   std::pair<int64_t, int64_t> Layout(int64_t, int64_t) const { return {240, 240}; }
 };

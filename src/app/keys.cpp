@@ -33,7 +33,11 @@ const std::array<actionInfo, actionCount> actions = {{
     {Action::Load, "LOAD", {platform::KeyF8, none}, "load the saved game again"},
     {Action::ReplayPause, "REPLAYPAUSE", {platform::KeyF6, none}, "pause a recording that plays back"},
     {Action::ReplayFast, "REPLAYFAST", {platform::KeyF7, none}, "fast-forward a recording while held"},
-    {Action::Submit, "SUBMIT", {platform::KeyF10, none}, "send the game just over to the rankings, when offered"},
+    {Action::VolumeDown, "VOLUMEDOWN", {platform::KeyMinus, platform::KeyPadMinus}, "turn the sound down"},
+    {Action::VolumeUp, "VOLUMEUP", {platform::KeyEquals, platform::KeyPadPlus}, "turn the sound up"},
+    {Action::Mute, "MUTE", {platform::KeyM, none}, "sound off or on"},
+    {Action::SoundDevice, "SOUNDDEVICE", {platform::KeyF9, none}, "next sound output device"},
+    {Action::Submit, "SUBMIT", {platform::KeyF2, none}, "send the game just over to the rankings, when offered"},
 }};
 
 bool keyBindings::held(Action a, const platform::Input& in) const {

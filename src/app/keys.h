@@ -36,6 +36,10 @@ enum class Action : int {
   Load,
   ReplayPause,  // while a recording plays back
   ReplayFast,
+  VolumeDown,
+  VolumeUp,
+  Mute,
+  SoundDevice,  // the next sound output
   Submit,       // a game just over to the rankings, when offered
   Count
 };

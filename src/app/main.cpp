@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <stdlib.h>
+#endif
+
 #include "app/app.h"
 #include "app/usage.h"
 #include "files/files.h"
@@ -18,15 +22,29 @@
 
 namespace {
 
+// A portable.txt beside the program keeps the player's files beside it too
+// (in a kestrove folder there) instead of in %APPDATA%: the configuration
+// directory is found under APPDATA, so for this process APPDATA is the
+// program's folder.
+void portableFiles(const std::string& exeDir) {
+#ifdef _WIN32
+  if (exeDir.empty() || files::Read(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).absent) return;
+  ::_wputenv_s(L"APPDATA", files::PathOf(exeDir).wstring().c_str());
+#else
+  (void)exeDir;
+#endif
+}
+
 // Shows the ROM problem in a window of its own, then ends the process. Where
 // no one reads the standard error stream, the message goes to the log file
 // too; and if even that window cannot open, into a message box.
 [[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
-  if (platform::PlatformSinks.logFile) platform::AppendLog(files::ConfigDir(), msg);
+  if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
   static app::errApp e{msg};  // the browser's loop runs on after this frame is gone
   auto cb = app::callbacks(e);
-  std::string err = platform::RunSDL(cb, {"Kestrove - ROM problem", 720, 720, exeDir, "", &icon}, nullptr);
+  platform::WindowOptions opt{"Kestrove - ROM problem", 240, 240, exeDir, "", &icon, {}, nullptr};
+  std::string err = platform::RunSDL(cb, opt, nullptr);
   if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
   SDL_Quit();
   std::exit(1);
@@ -36,7 +54,7 @@ namespace {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  if (app::hasFlag(args, "--help")) {
+  if (app::wantsHelp(args)) {
     std::fputs(app::usage("kestrove", {}).c_str(), stdout);
     return 0;
   }
@@ -44,26 +62,36 @@ int main(int argc, char** argv) {
     std::printf("kestrove %s\n", app::version().c_str());
     return 0;
   }
+  if (std::string err = app::checkOptions(args); !err.empty()) {
+    std::fprintf(stderr, "kestrove: %s\n", err.c_str());
+    return 2;
+  }
+  args = app::recordingsAsReplay(args);
   // The game program's faults end the process on whichever thread they
   // happen; the user learns why where the standard error stream is unseen.
   game::SetFaultReport([](const std::string& msg) { platform::ReportFault(msg, files::ConfigDir()); });
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
+  portableFiles(exeDir);
   rgba::Image icon = icon::WindowImage();
   app::started s = app::startUp(args, exeDir);
-  if (!s.a) showError(s.problem, exeDir, icon);
+  if (!s.a) showError(app::insideZipNote(exeDir) + s.problem, exeDir, icon);
   app::app& a = *s.a;
   if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
   auto cb = app::callbacks(a);
   // Sound starts before the window opens. The device calls through audio
   // until it is closed, and in the browser the loop runs on after main's
-  // frame is gone, so it is kept outside it.
+  // frame is gone, so it is kept outside it. Without a sound output the game
+  // plays on in silence, and the loop takes up an output that comes later.
   static platform::Audio audio;
+  audio.wanted = a.audioPrefs.device;
   if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
-    platform::ReportFatal("Kestrove cannot start: no sound output could be opened (" + err + ")", files::ConfigDir());
-    SDL_Quit();
-    return 1;
+    std::string msg = "No sound output could be opened; playing on without sound (" + err + ")";
+    platform::LogLine(msg);
+    if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
+    a.say(platform::NoSoundNotice);
   }
-  std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, exeDir, files::ConfigDir(), &icon}, &a.window);
+  platform::WindowOptions opt{"Kestrove", 384, 216, exeDir, files::ConfigDir(), &icon, a.desk.place, &audio};
+  std::string err = platform::RunSDL(cb, opt, &a.window);
   platform::CloseAudio(audio);
   if (!err.empty()) {
     platform::ReportFatal("Kestrove cannot open its window (" + err + ")", files::ConfigDir());

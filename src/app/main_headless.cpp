@@ -75,7 +75,7 @@ int submitRun(const std::string& server, const std::string& name, const std::str
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = arguments(argc, argv);
-  if (app::hasFlag(args, "--help")) {
+  if (app::wantsHelp(args)) {
     std::vector<std::string> help = platform::HeadlessHelp;
     help.push_back("  --submit URL          send the --replay recording (without --updates), or the last game");
     help.push_back("                        the run finished, to the rankings server at URL; print its answer");

@@ -15,6 +15,7 @@ size_t pcm::Read(std::span<uint8_t> p) {
     buf.resize(f);
   }
   const bool paused = Paused.load(std::memory_order_relaxed);
+  const float volume = Volume.load(std::memory_order_relaxed);
   // Paused, only what is left of the fade is rendered; the rest is silence
   // and the synthesiser does not move on. Even an empty read hands the
   // pending commands to the sound program while it runs.
@@ -29,7 +30,7 @@ size_t pcm::Read(std::span<uint8_t> p) {
     } else if (gain < 1) {
       gain = std::min(1.0f, gain + step);
     }
-    const float level = (i < n ? buf[i] : 0.0f) * gain;
+    const float level = (i < n ? buf[i] : 0.0f) * gain * volume;
     const auto v = static_cast<int16_t>(level * 32767.0f);
     const auto u = static_cast<uint16_t>(v);
     p[4 * i] = p[4 * i + 2] = static_cast<uint8_t>(u & 0xFF);

@@ -18,11 +18,14 @@ inline constexpr size_t fadeFrames = 240;
 
 struct pcm {
   sound::Synth* s = nullptr;
-  std::vector<float> buf;  // reused from one read to the next; audio thread only
+  std::vector<float> buf;  // reused from one read to the next; the reader's only (the audio thread, or the
+                           // window's loop while there is no sound output: never both at once)
   // Set by the update thread. While it is set the sound fades out, then the
   // synthesiser stands still (it is not run) and Read gives silence.
   std::atomic<bool> Paused{false};
   float gain = 1;  // the fade's level, 0 to 1; audio thread only
+  // The player's volume, 0 to 1 (1 leaves the samples exactly as rendered). Set by the update thread.
+  std::atomic<float> Volume{1};
 
   // Fills the whole frames of p (4 bytes each, left then right, both equal)
   // and returns their byte count; trailing bytes of a partial frame are left

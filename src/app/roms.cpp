@@ -35,6 +35,20 @@ constexpr const char* otherVariant =
     "kestrove.zip, or a merged set\n"
     "that holds both.";
 
+// Every line at most 33 characters, as above.
+constexpr const char* insideZip =
+    "Kestrove was started from inside\n"
+    "its zip. Extract the whole zip\n"
+    "first (right-click it, Extract\n"
+    "All), then start kestrove.exe\n"
+    "from the extracted folder.\n"
+    "\n";
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
 std::vector<fs::path> candidates(const std::string& exeDir, const std::string& home) {
   std::vector<fs::path> dirs = {"."};
   if (!exeDir.empty()) {
@@ -85,12 +99,38 @@ std::vector<std::string> findROMs(const std::vector<std::string>& args, const st
   return out;
 }
 
+std::string insideZipNote(const std::string& exeDir) {
+  // Explorer runs a program inside a zip from %TEMP%\Temp1_NAME.zip\..., other
+  // tools from %TEMP%\7zO..., %TEMP%\Rar$EX... or a folder named after the zip.
+  std::string dir = exeDir;
+  for (char& c : dir) c = c == '\\' ? '/' : c;
+  size_t start = 0;
+  while (start <= dir.size()) {
+    size_t end = dir.find('/', start);
+    std::string part = lower(dir.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    bool temp1 = part.size() > 6 && part.starts_with("temp") && part[4] >= '0' && part[4] <= '9' &&
+                 part.find('_') != std::string::npos;
+    if (part.ends_with(".zip") || temp1 || part.starts_with("7zo") || part.starts_with("rar$ex")) return insideZip;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found) {
   if (found.empty()) return setNotFound;
   const assets::MissingError* m = err.AsMissing();
   if (!m) return "Could not load the ROMs:\n" + err.Message();
-  std::string s = "Found:\n";
-  for (const auto& p : found) s += "  " + lastElement(p) + "\n";
+  // A path given on the command line may not exist at all: it is not "found".
+  std::string present, absent;
+  for (const auto& p : found) {
+    std::error_code ec;
+    bool there = !p.empty() && fs::exists(fs::status(files::PathOf(p), ec)) && !ec;
+    (there ? present : absent) += "  " + lastElement(p) + "\n";
+  }
+  std::string s;
+  if (!present.empty()) s += "Found:\n" + present;
+  if (!absent.empty()) s += (s.empty() ? "" : "\n") + std::string("Not found:\n") + absent;
   s += "\nbut these files are missing:\n";
   for (size_t i = 0; i < m->Missing.size(); i++) {
     s += " " + m->Missing[i];

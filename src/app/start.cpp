@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/config_files.h"
 #include "platform/runner.h"
 #include "files/files.h"
 #include "game/program/dipspec.h"
@@ -29,8 +30,8 @@ std::string homeDir() {
 
 // Removes what a write killed part way left beside each of the program's files.
 void removeStaleFiles() {
-  for (const std::string& path : {plusFile(), relaxedFile(), statsFile(), dipsFile(), batteryFile()}) {
-    if (!path.empty()) files::RemoveStale(path);
+  for (const configFile& f : configFiles) {
+    if (std::string path = inConfigDir(f.name); f.writtenWhole && !path.empty()) files::RemoveStale(path);
   }
 }
 
@@ -66,6 +67,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->gfx = assets::Decode(*a->roms);
   a->r = video::New(*a->gfx);
   a->view = classic ? View::Board : View::Landscape;
+  loadDesktop(*a, classic);  // the view last shown, the volume
   // 10-11: the saved switches and the editor.
   loadDips(*a->g);
   a->dip = newDIPScreen(*a);

@@ -2,10 +2,20 @@
 // gamepad, where the files live and where the ROM set is looked for.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace app {
+
+// The windowed program's options, one row each: --help lists them and
+// checkOptions takes them; a test holds the manual page and README to them.
+struct programOption {
+  const char* names;  // its spellings, ", " between them
+  const char* value;  // the word after it, or null
+  const char* what;
+};
+extern const std::array<programOption, 4> programOptions;
 
 // The program's version, from the build.
 std::string version();
@@ -16,5 +26,15 @@ std::string usage(const std::string& program, const std::vector<std::string>& ex
 
 // True when args (after the program name) hold exactly the flag given.
 bool hasFlag(const std::vector<std::string>& args, const char* flag);
+// True when args ask for the usage text: "--help" or "-h".
+bool wantsHelp(const std::vector<std::string>& args);
+
+// The windowed program's options checked: empty, or the message for an option
+// it does not know (or --replay without its file). The sources are not checked.
+std::string checkOptions(const std::vector<std::string>& args);
+
+// A recording named as a source (a .krec file dropped on the program) is
+// played back, as with --replay: the arguments with it turned into that.
+std::vector<std::string> recordingsAsReplay(std::vector<std::string> args);
 
 }  // namespace app

@@ -3,10 +3,28 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "platform/runner.h"
 
 namespace platform {
+
+FatalSinks PlatformSinks() {
+#ifdef _WIN32
+  return {true, true};
+#else
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY");
+  return {true, display && ::isatty(2) == 0};
+#endif
+}
 
 namespace {
 

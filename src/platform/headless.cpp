@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "files/files.h"
@@ -273,10 +275,39 @@ bool wavStream::close() {
   return !f.fail();
 }
 
+namespace {
+
+// Reads up to limit bytes of a stream; nothing when it holds more or fails.
+std::optional<std::string> readBounded(std::istream& in, uint64_t limit) {
+  std::string out;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    out.append(buf, static_cast<size_t>(in.gcount()));
+    if (out.size() > limit) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return out;
+}
+
+// The script: a file, a pipe or other stream named on the command line
+// (--script <(...)), or "-" for the standard input, read up to its bound.
+files::Contents readScript(const std::string& path) {
+  if (path == "-") return {readBounded(std::cin, scriptLimit), false};
+  files::Contents text = files::Read(path, scriptLimit);
+  if (text.bytes || text.absent) return text;
+  std::error_code ec;
+  if (std::filesystem::is_directory(files::PathOf(path), ec)) return text;
+  std::ifstream in(files::PathOf(path), std::ios::binary);
+  if (!in) return text;
+  return {readBounded(in, scriptLimit), false};
+}
+
+}  // namespace
+
 int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
   std::vector<ScriptEvent> events;
   if (!opt.script.empty()) {
-    files::Contents text = files::Read(opt.script, scriptLimit);
+    files::Contents text = readScript(opt.script);
     if (!text.bytes) {
       std::fprintf(stderr, "%s: cannot read the script (%s)\n", opt.script.c_str(),
                    text.absent ? "no such file" : "not a readable file of at most 64 MB");

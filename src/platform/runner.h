@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/fit.h"
 #include "platform/input.h"
 #include "rgba/rgba.h"
 
@@ -36,11 +37,26 @@ struct Callbacks {
   std::function<void(std::span<uint8_t>)> Audio;       // fill 16-bit stereo frames (may be empty)
   // Given a monotonic clock reading in nanoseconds: what this pass does.
   std::function<Pass(int64_t now, const Display&)> Pace;
+  // The window went out of the player's sight (minimised, or another window
+  // took the focus): true; back in sight: false. Called on changes only.
+  std::function<void(bool away)> Away;
+  // A message of the runner's own for the notice line (the sound output went or came back).
+  std::function<void(const std::string&)> Say;
+  // The window's place changed (moved, resized, full screen on or off), once
+  // it has settled; and once more at the end when it changed since.
+  std::function<void(const WindowPlace&)> Placed;
 };
+
+// The notice when the program plays without sound.
+inline constexpr const char* NoSoundNotice = "NO SOUND OUTPUT: PLAYING ON IN SILENCE";
 
 // What the program may ask of its window.
 struct Window {
   std::function<void()> ToggleFullscreen;
+  // Moves the sound to the next output device, the system's default coming
+  // after the last one; returns the name of the device now wanted (empty for
+  // the default) and whether it is playing.
+  std::function<std::pair<std::string, bool>()> NextSoundDevice;
 };
 
 // The local date and time now, on every platform.

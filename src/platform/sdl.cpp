@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -18,6 +19,7 @@
 
 #include "platform/gamepads.h"
 #include "platform/placement.h"
+#include "platform/present_log.h"
 #include "platform/scaling.h"
 
 namespace platform {
@@ -96,10 +98,17 @@ struct loop {
   rgba::Image screen;
   Placement where;
   Display display;
-  std::FILE* presentLog = nullptr;  // KESTROVE_PRESENT_LOG: one line a present
+  PresentLog presentLog;
   Input pending;  // presses and touches gathered since the last update
   gamepads pads;
   bool fullscreen = false;
+  bool minimised = false, unfocused = false, away = false;
+  WindowPlace place;          // the windowed place, and whether full screen
+  int64_t placeChanged = -1;  // the clock when it last changed, not yet reported; -1 when reported
+  Audio* audio = nullptr;     // the sound output, when the loop looks after it
+  int64_t audioRetry = 0;     // the clock at which a missing output is looked for again
+  int64_t silentClock = -1;   // without an output, the clock up to which the sound has been pulled
+  std::vector<uint8_t> silent;  // the frames pulled and dropped while there is no output
 
   void toLogical(double wx, double wy, int64_t& x, int64_t& y) const {
     x = static_cast<int64_t>((wx - where.ox) / where.scale);
@@ -117,7 +126,15 @@ struct loop {
           if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
               e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             readDisplay();
+            notePlace();
           }
+          windowEvent(e.window.event);
+          break;
+        case SDL_AUDIODEVICEADDED:
+          if (!e.adevice.iscapture && audio && !audio->device) reopenAudio();
+          break;
+        case SDL_AUDIODEVICEREMOVED:
+          if (!e.adevice.iscapture && audio && audio->device && e.adevice.which == audio->device) lostAudio();
           break;
         case SDL_KEYDOWN:
           if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
@@ -125,7 +142,7 @@ struct loop {
             if (!e.key.repeat) toggleFullscreen();
             break;
           }
-          if (presentLog && !e.key.repeat) logStep("key");
+          if (!e.key.repeat) presentLog.Step("key");
           if (!e.key.repeat) {
             Key k = keyFor(e.key.keysym.scancode);
             if (k != KeyCount) pending.pressed[k] = true;
@@ -221,33 +238,112 @@ struct loop {
       SDL_RenderCopy(renderer, texture, nullptr, &dst);
     }
     SDL_RenderPresent(renderer);
-    if (presentLog) logPresent();
+    presentLog.Present(screen);
   }
 
-  // A step of the window's start and the clock when it was done.
-  void logStep(const char* what) {
-    if (!presentLog) return;
-    std::fprintf(presentLog, "%s %lld\n", what, static_cast<long long>(clockNow()));
-    std::fflush(presentLog);
-  }
+  void toggleFullscreen() { setFullscreen(!fullscreen); }
 
-  // The clock at the present's return, the logical size and a digest of the
-  // picture, for measuring how soon an input shows.
-  void logPresent() {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < screen.Pix.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, screen.Pix.data() + i, 8);
-      h = (h ^ w) * 1099511628211ull;
-    }
-    std::fprintf(presentLog, "present %lld %lld %lld %016llx\n", static_cast<long long>(clockNow()),
-                 static_cast<long long>(texW), static_cast<long long>(texH), static_cast<unsigned long long>(h));
-    std::fflush(presentLog);
-  }
-
-  void toggleFullscreen() {
-    fullscreen = !fullscreen;
+  void setFullscreen(bool on) {
+    fullscreen = on;
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The pointer has nothing to point at over a full-screen picture.
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    place.fullscreen = fullscreen;
+    placeChanged = clockNow();
+  }
+
+  // Minimised or without the focus, the player is away.
+  void windowEvent(Uint8 what) {
+    switch (what) {
+      case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: unfocused = true; break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
+      default: return;
+    }
+    if ((minimised || unfocused) == away) return;
+    away = minimised || unfocused;
+    if (cb.Away) cb.Away(away);
+  }
+
+  // The windowed place, as the window is now; a full-screen, maximised or
+  // minimised window keeps the one it had.
+  void notePlace() {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    Area now{x, y, w, h};
+    if (now.x == place.at.x && now.y == place.at.y && now.w == place.at.w && now.h == place.at.h) return;
+    place.at = now;
+    placeChanged = clockNow();
+  }
+
+  // A place is reported once it has stood still for half a second (a window
+  // dragged across the screen is written once), or at the end.
+  void reportPlace(int64_t now, bool atEnd) {
+    if (placeChanged < 0 || (!atEnd && now - placeChanged < 500'000'000)) return;
+    placeChanged = -1;
+    place.known = true;
+    if (cb.Placed) cb.Placed(place);
+  }
+
+  // --- The sound output, looked after while the loop runs ---
+
+  void lostAudio() {
+    CloseAudio(*audio);
+    if (cb.Say) cb.Say(NoSoundNotice);
+    audioRetry = 0;  // another device may be there already
+  }
+
+  void reopenAudio() {
+    if (!audio || audio->device) return;
+    if (OpenAudio(*audio, audio->pull).empty()) {
+      silentClock = -1;
+      if (cb.Say) cb.Say("SOUND OUTPUT: " + (audio->wanted.empty() ? std::string("SYSTEM DEFAULT") : audio->wanted));
+    }
+  }
+
+  // Without an output the sound is pulled at its own pace and dropped, so the
+  // sound program keeps time with the game; the output is looked for again
+  // every few seconds, where the system does not say that one came.
+  void looseAudio(int64_t now) {
+    if (!audio) return;
+    if (audio->device && SDL_GetAudioDeviceStatus(audio->device) == SDL_AUDIO_STOPPED) lostAudio();
+    if (audio->device) return;
+    if (now >= audioRetry) {
+      audioRetry = now + 3'000'000'000;
+      reopenAudio();
+      if (audio->device) return;
+    }
+    if (silentClock < 0) silentClock = now;
+    const int64_t frames = std::min<int64_t>((now - silentClock) * 48 / 1'000'000, 4800);
+    if (frames <= 0 || !audio->pull) return;
+    silentClock = now;
+    silent.resize(static_cast<size_t>(frames) * 4);
+    audio->pull(silent);
+  }
+
+  // The next output device after the one wanted, the default after the last.
+  std::pair<std::string, bool> nextSoundDevice() {
+    if (!audio) return {"", false};
+    std::vector<std::string> names;
+    const int n = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < n; i++) {
+      if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+    }
+    auto at = std::find(names.begin(), names.end(), audio->wanted);
+    if (audio->wanted.empty()) {
+      audio->wanted = names.empty() ? "" : names.front();
+    } else {
+      audio->wanted = at == names.end() || at + 1 == names.end() ? "" : *(at + 1);
+    }
+    CloseAudio(*audio);
+    reopenAudio();
+    return {audio->wanted, audio->device != 0};
   }
 
   // One pass of the loop: the events, the updates that are due, a draw when
@@ -255,8 +351,11 @@ struct loop {
   // said so).
   bool pass(Pass& p) {
     if (!events()) return false;
+    const int64_t now = clockNow();
+    looseAudio(now);
+    reportPlace(now, false);
     p = Pass{1, true, 0};
-    if (cb.Pace) p = cb.Pace(clockNow(), display);
+    if (cb.Pace) p = cb.Pace(now, display);
     for (int64_t i = 0; i < p.updates; i++) {
       // Each update reads the input just before it runs.
       if (cb.Update(input()) == Step::Quit) return false;
@@ -360,8 +459,11 @@ void setHints() {
 
 std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
   setHints();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
   out.pull = std::move(pull);
+  if (!out.subsystem) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
+    out.subsystem = true;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = 48000;
   want.format = AUDIO_S16LSB;
@@ -369,7 +471,8 @@ std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) 
   want.samples = 2880;  // 60 ms
   want.callback = audioCallback;
   want.userdata = &out;
-  out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!out.wanted.empty()) out.device = SDL_OpenAudioDevice(out.wanted.c_str(), 0, &want, &have, 0);
+  if (out.device == 0) out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (out.device == 0) return std::string("audio: ") + SDL_GetError();
   SDL_PauseAudioDevice(out.device, 0);
   return "";
@@ -391,6 +494,28 @@ void setIcon(SDL_Window* window, const rgba::Image& im) {
   SDL_FreeSurface(s);
 }
 
+#ifndef __EMSCRIPTEN__
+// Every display's usable area (less taskbars and panels), the primary first,
+// and how many of its pixels a unit of window size is.
+std::vector<DisplayArea> displayAreas() {
+  std::vector<DisplayArea> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; i++) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    DisplayArea d;
+    d.usable = {r.x, r.y, r.w, r.h};
+#ifdef _WIN32
+    // Sized in points there (setHints' DPI hint): 96 dots an inch is 100 %.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(i, nullptr, &dpi, nullptr) == 0 && dpi > 0) d.scale = dpi / 96.0f;
+#endif
+    out.push_back(d);
+  }
+  return out;
+}
+#endif
+
 }  // namespace
 
 std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
@@ -400,17 +525,36 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   }
   auto held = std::make_unique<loop>(cb);
   loop& lp = *held;
-  lp.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(opt.width), static_cast<int>(opt.height),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas itself: the window starts at 3x, as it always has.
+  const std::vector<DisplayArea> displays;
+#else
+  const std::vector<DisplayArea> displays = displayAreas();
+#endif
+  lp.place = FitWindow(displays, opt.place, opt.width, opt.height);
+  lp.fullscreen = lp.place.fullscreen;
+  // A place made here, not the one saved, is kept too, so the next run starts where this one did.
+  const WindowPlace& was = opt.place;
+  if (!was.known || was.at.x != lp.place.at.x || was.at.y != lp.place.at.y || was.at.w != lp.place.at.w ||
+      was.at.h != lp.place.at.h) {
+    lp.placeChanged = clockNow();
+  }
+  lp.audio = opt.audio;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (lp.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const bool placed = !displays.empty();
+  lp.window = SDL_CreateWindow(opt.title.c_str(), placed ? static_cast<int>(lp.place.at.x) : SDL_WINDOWPOS_CENTERED,
+                               placed ? static_cast<int>(lp.place.at.y) : SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(lp.place.at.w), static_cast<int>(lp.place.at.h), flags);
   if (!lp.window) return std::string("window: ") + SDL_GetError();
-  if (const char* path = std::getenv("KESTROVE_PRESENT_LOG"); path && *path) lp.presentLog = std::fopen(path, "w");
-  lp.logStep("window");
+  if (lp.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  lp.presentLog.OpenFromEnvironment();
+  lp.presentLog.Step("window");
   if (opt.icon) setIcon(lp.window, *opt.icon);
   lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {
-    if (lp.presentLog) std::fclose(lp.presentLog);
+    lp.presentLog.Close();
     std::string err = std::string("renderer: ") + SDL_GetError();
     SDL_DestroyWindow(lp.window);
     return err;
@@ -421,9 +565,12 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
     lp.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   }
   lp.readDisplay();
-  lp.logStep("renderer");
+  lp.presentLog.Step("renderer");
   openGamepads(lp.pads, opt.exeDir, opt.configDir);
-  if (win) win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
+  if (win) {
+    win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
+    win->NextSoundDevice = [&lp] { return lp.nextSoundDevice(); };
+  }
 #ifdef __EMSCRIPTEN__
   // In the browser the page drives the loop, one pass a display frame, and
   // this call does not return: the loop lives as long as the page.
@@ -433,11 +580,12 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   emscripten_set_main_loop_arg(loop::browserPass, &lp, 0, 1);
 #endif
   std::string err = lp.run();
-  if (win) win->ToggleFullscreen = nullptr;
+  lp.reportPlace(0, true);
+  if (win) *win = Window{};
   closeGamepads(lp.pads);
   if (lp.texture) SDL_DestroyTexture(lp.texture);
   if (lp.mid) SDL_DestroyTexture(lp.mid);
-  if (lp.presentLog) std::fclose(lp.presentLog);
+  lp.presentLog.Close();
   SDL_DestroyRenderer(lp.renderer);
   SDL_DestroyWindow(lp.window);
   return err;

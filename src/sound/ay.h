@@ -4,6 +4,7 @@
 // program writes, once per step, and hears R13 writes through restartEnv.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,13 +18,44 @@ inline constexpr std::array<double, 16> ampTable = {
     0.1288, 0.2047, 0.2913, 0.3722, 0.4921, 0.6349, 0.8175, 1.0,
 };
 
+// The sixteen registers. A tone period is 12 bits (fine byte, low 4 bits of
+// the coarse byte), the noise period 5 bits, the envelope period 16 bits.
+inline constexpr uint8_t regToneFineA = 0;    // + 2 per channel: 0, 2, 4
+inline constexpr uint8_t regToneCoarseA = 1;  // + 2 per channel: 1, 3, 5
+inline constexpr uint8_t regNoise = 6;        // noise period
+inline constexpr uint8_t regMixer = 7;        // tone and noise enables, active low
+inline constexpr uint8_t regAmpA = 8;         // + 1 per channel: 8, 9, 10
+inline constexpr uint8_t regEnvFine = 11;     // envelope period, low byte
+inline constexpr uint8_t regEnvCoarse = 12;   // envelope period, high byte
+inline constexpr uint8_t regEnvShape = 13;    // a write restarts the envelope
+inline constexpr int regCount = 16;           // 14 and 15 are the I/O ports, unused here
+
+constexpr uint8_t regToneFine(int ch) { return uint8_t(regToneFineA + 2 * ch); }
+constexpr uint8_t regToneCoarse(int ch) { return uint8_t(regToneCoarseA + 2 * ch); }
+constexpr uint8_t regAmp(int ch) { return uint8_t(regAmpA + ch); }
+
+inline constexpr uint8_t toneCoarseMask = 0x0F;  // bits of R1/R3/R5 the period uses
+inline constexpr uint8_t noiseMask = 0x1F;       // bits of R6 the period uses
+
+// Mixer bits (R7): a set bit takes the tone or the noise out of a channel.
+constexpr uint8_t mixToneOff(int ch) { return uint8_t(1 << ch); }
+constexpr uint8_t mixNoiseOff(int ch) { return uint8_t(8 << ch); }
+inline constexpr uint8_t mixAllToneOff = 0x07;
+inline constexpr uint8_t mixAllNoiseOff = 0x38;
+inline constexpr uint8_t mixAllOff = mixAllToneOff | mixAllNoiseOff;
+
+// Amplitude registers (R8-R10): a level 0-15, or the envelope's level.
+inline constexpr uint8_t ampLevel = 0x0F;
+inline constexpr uint8_t ampUseEnv = 0x10;
+
 // Envelope shape bits of R13.
 inline constexpr uint8_t envContinue = 8;
 inline constexpr uint8_t envAttack = 4;
 inline constexpr uint8_t envAlternate = 2;
 inline constexpr uint8_t envHoldBit = 1;
+inline constexpr uint8_t envShapeMask = 0x0F;
 
-using Regs = std::array<uint8_t, 16>;
+using Regs = std::array<uint8_t, regCount>;
 
 struct ay {
   std::array<int64_t, 3> tone{};   // down-counter of each tone channel
@@ -40,8 +72,8 @@ struct ay {
   // The output stage's last result and what it depended on. Most steps
   // change nothing the output depends on (a tone flips every p steps), so
   // step gives the same sum again without working it out.
-  uint64_t outRegs = ~uint64_t(0);  // R0-R7 as last seen
-  uint32_t outMore = ~uint32_t(0);  // R8-R10 as last seen (24 bits: all ones means none)
+  uint64_t outRegs = ~uint64_t(0);  // R0-R7 (tone, noise, mixer) as last seen
+  uint32_t outMore = ~uint32_t(0);  // R8-R10 (amplitudes) as last seen (24 bits: all ones means none)
   uint32_t outState = 0;            // flip-flops, noise output, envelope level that mattered
   double outSum = 0.0;
 
@@ -57,10 +89,29 @@ struct ay {
   // to the output every one of those steps gives and returns true.
   // Otherwise changes nothing and returns false.
   bool skip(const Regs& r, int64_t n, double& out);
+  // How many steps skip could take from here in one go on r: a call of
+  // skip(r, n) succeeds for any n below it, as long as nothing touches the
+  // registers or the envelope meanwhile. 0 when the last output was worked
+  // out for other registers.
+  int64_t quiet(const Regs& r) const;
+  // What a successful skip(r, n) does to the counters, for a caller that
+  // knows from quiet that it would succeed.
+  void advance(int64_t n);
 };
 
 // A chip as it comes out of power-on: noise register 1, everything else clear.
 inline ay newAY() { return ay{}; }
+
+// The envelope period of R11/R12, in steps of its prescaler (0 counts as 1).
+inline int64_t envPeriod(const Regs& r) {
+  const int64_t e = r[regEnvFine] | (int64_t(r[regEnvCoarse]) << 8);
+  return e == 0 ? 1 : e;
+}
+
+// R8-R10 in one word, channel A in the low byte.
+inline uint32_t ampRegs(const Regs& r) {
+  return uint32_t(r[regAmp(0)]) | uint32_t(r[regAmp(1)]) << 8 | uint32_t(r[regAmp(2)]) << 16;
+}
 
 inline void ay::stepEnv() {
   if (envHold) return;
@@ -82,7 +133,7 @@ inline void ay::stepEnv() {
 }
 
 inline void ay::restartEnv(uint8_t v) {
-  envShape = v & 15;
+  envShape = v & envShapeMask;
   envHold = false;
   if (v & envAttack) {
     envUp = true;
@@ -97,12 +148,11 @@ inline void ay::restartEnv(uint8_t v) {
 
 inline bool ay::skip(const Regs& r, int64_t n, double& out) {
   if (tone[0] <= n || tone[1] <= n || tone[2] <= n || noiseC <= n) return false;
-  int64_t e = r[11] | (int64_t(r[12]) << 8);
-  if (e == 0) e = 1;
+  const int64_t e = envPeriod(r);
   if (envC + n >= 16 * e) return false;
   uint64_t regs;
-  std::memcpy(&regs, r.data(), 8);
-  const uint32_t more = uint32_t(r[8]) | uint32_t(r[9]) << 8 | uint32_t(r[10]) << 16;
+  std::memcpy(&regs, r.data(), regAmpA);  // R0-R7
+  const uint32_t more = ampRegs(r);
   if (regs != outRegs || more != outMore) return false;
   for (int64_t& t : tone) t -= n;
   noiseC -= n;
@@ -111,12 +161,26 @@ inline bool ay::skip(const Regs& r, int64_t n, double& out) {
   return true;
 }
 
+inline int64_t ay::quiet(const Regs& r) const {
+  uint64_t regs;
+  std::memcpy(&regs, r.data(), regAmpA);  // R0-R7
+  if (regs != outRegs || ampRegs(r) != outMore) return 0;
+  const int64_t env = 16 * envPeriod(r) - envC;
+  return std::min({tone[0], tone[1], tone[2], noiseC, env});
+}
+
+inline void ay::advance(int64_t n) {
+  for (int64_t& t : tone) t -= n;
+  noiseC -= n;
+  envC += n;
+}
+
 inline double ay::step(const Regs& r) {
   // A new period only takes effect at the next reload, as on the chip.
   std::array<int64_t, 3> period;
 #pragma GCC unroll 3
   for (int i = 0; i < 3; i++) {
-    period[i] = r[2 * i] | (int64_t(r[2 * i + 1] & 15) << 8);
+    period[i] = r[regToneFine(i)] | (int64_t(r[regToneCoarse(i)] & toneCoarseMask) << 8);
     const int64_t p = period[i] ? period[i] : 1;
     if (--tone[i] <= 0) {
       tone[i] += p;
@@ -124,7 +188,7 @@ inline double ay::step(const Regs& r) {
     }
   }
 
-  int64_t n = 2 * int64_t(r[6] & 31);
+  int64_t n = 2 * int64_t(r[regNoise] & noiseMask);
   if (n == 0) n = 2;
   if (--noiseC <= 0) {
     noiseC += n;
@@ -133,21 +197,20 @@ inline double ay::step(const Regs& r) {
     noiseHi = noise & 1;
   }
 
-  int64_t e = r[11] | (int64_t(r[12]) << 8);
-  if (e == 0) e = 1;
+  const int64_t e = envPeriod(r);
   if (++envC >= 16 * e) {
     envC = 0;
     stepEnv();
   }
 
-  const uint8_t mix = r[7];
+  const uint8_t mix = r[regMixer];
   uint64_t regs;
-  std::memcpy(&regs, r.data(), 8);
-  const uint32_t more = uint32_t(r[8]) | uint32_t(r[9]) << 8 | uint32_t(r[10]) << 16;
+  std::memcpy(&regs, r.data(), regAmpA);  // R0-R7
+  const uint32_t more = ampRegs(r);
   // Only the parts of the state that some channel hears count: noise that
   // no channel takes in, or an envelope no channel follows, changes nothing.
-  const bool noiseHeard = (~mix & 0x38) != 0;
-  const bool envHeard = (more & 0x101010) != 0;
+  const bool noiseHeard = (~mix & mixAllNoiseOff) != 0;
+  const bool envHeard = (more & (ampUseEnv * 0x010101u)) != 0;
   const uint32_t state = uint32_t(level[0]) | uint32_t(level[1]) << 1 | uint32_t(level[2]) << 2 |
                          uint32_t(noiseHi && noiseHeard) << 3 | uint32_t(envHeard ? envLvl : 0) << 4;
   if (state == outState && regs == outRegs && more == outMore) return outSum;
@@ -160,10 +223,10 @@ inline double ay::step(const Regs& r) {
   for (int i = 0; i < 3; i++) {
     // Periods of 2 or less are far above hearing: the chip's output
     // averages to half the amplitude.
-    const double gate = (mix >> i) & 1 ? 1.0 : period[i] <= 2 ? 0.5 : level[i] ? 1.0 : 0.0;
-    const bool open = noiseHi || ((mix >> (i + 3)) & 1);
-    const uint8_t a = r[8 + i];
-    if (gate != 0.0 && open) sum += gate * ampTable[(a & 0x10) ? envLvl : (a & 15)];
+    const double gate = mix & mixToneOff(i) ? 1.0 : period[i] <= 2 ? 0.5 : level[i] ? 1.0 : 0.0;
+    const bool open = noiseHi || (mix & mixNoiseOff(i));
+    const uint8_t a = r[regAmp(i)];
+    if (gate != 0.0 && open) sum += gate * ampTable[(a & ampUseEnv) ? envLvl : (a & ampLevel)];
   }
   outSum = sum;
   return sum;

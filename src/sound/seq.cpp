@@ -16,11 +16,12 @@ std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog) {
 std::unique_ptr<Seq> New(std::span<const uint8_t> image) { return New(image, kestroveSound()); }
 
 void Seq::Command(uint8_t b) {
+  bgIdle = false;
   if (prog.command) prog.command(*this, b);
 }
 
 void Seq::emit(uint64_t cycle, int64_t chip, uint8_t reg, uint8_t val) {
-  reg &= 15;
+  reg &= regCount - 1;
   AY[chip & 1][reg] = val;
   if (OnAY) OnAY(AYWrite{cycle, chip, reg, val});
 }

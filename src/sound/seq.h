@@ -46,6 +46,9 @@ struct Seq {
   std::array<Regs, 2> AY{};            // register mirror of chip 0 and chip 1
   Program prog;                        // the sound program run in this frame
   Work work;                           // the sound program's own working state
+  // Set by a background pass that has nothing to do until the program's
+  // next command or interrupt; Run does not call it again before then.
+  bool bgIdle = false;
 
   // Hands one command byte to the program at the current cycle.
   void Command(uint8_t b);
@@ -73,10 +76,11 @@ inline void Seq::Run(int64_t n) {
     // Foreground work is paid for out of the time right after it.
     const int64_t used = std::min(busy, span);
     busy -= used;
-    if (used < span && prog.runEffect) prog.runEffect(*this, Now + uint64_t(used), span - used);
+    if (used < span && !bgIdle && prog.runEffect) prog.runEffect(*this, Now + uint64_t(used), span - used);
     Now = stop;
     if (stop == nextNMI) {
       nextNMI += nmiPeriod;
+      bgIdle = false;
       if (prog.nmi) prog.nmi(*this);
     }
   }

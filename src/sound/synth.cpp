@@ -6,12 +6,18 @@ std::unique_ptr<Synth> NewSynth(std::span<const uint8_t> image, int rate) {
   auto s = std::make_unique<Synth>();
   s->seq = New(image);
   s->rate = double(rate);
+  s->pend.reserve(pendRoom);
   s->chips = {newAY(), newAY()};
   Synth* self = s.get();
   // The chips read the mirror directly; only an envelope shape write needs
   // telling, because it restarts the envelope.
   s->seq->OnAY = [self](const AYWrite& w) {
-    if (w.Reg == 13) self->chips[w.Chip & 1].restartEnv(w.Val);
+    const size_t i = size_t(w.Chip & 1);
+    self->wrote[i] = true;
+    if (w.Reg == regEnvShape) {
+      self->settle(i);  // the restart clears a prescaler the skipped steps moved
+      self->chips[i].restartEnv(w.Val);
+    }
   };
   return s;
 }
@@ -33,6 +39,12 @@ void Synth::Render(std::span<float> out) {
   // touches them meanwhile, and the calls into the program would otherwise
   // force them through memory on every sample.
   double cyc = cycAcc, tick = tickAcc, px = hpX, py = hpY;
+  // Steps each chip can still be skipped by before a counter reloads, found
+  // by quiet after it last stepped or skipped and counted down since. Any
+  // register write makes it 0 (work it out again), and so does a new block:
+  // between blocks the registers or the program may have been changed.
+  std::array<int64_t, 2> room{};
+  wrote = {};
   for (float& o : out) {
     const double a = cyc + c;
     const int64_t n = int64_t(a);
@@ -44,20 +56,45 @@ void Synth::Render(std::span<float> out) {
     tick = b - double(k);
     double m = 0.0;
     if (k >= 1) {
-      // Private copies of the registers: the chips' own stores cannot touch
-      // them, so they need not be read again after every one.
-      const Regs r0 = q.AY[0], r1 = q.AY[1];
+      double c0 = 0, c1 = 0;
+      bool idle0 = false, idle1 = false;
+      for (size_t i = 0; i < 2; i++) {
+        if (wrote[i]) room[i] = 0, wrote[i] = false;
+      }
       // Most samples reload no counter of a chip: its output stands for all
       // k steps and its counters move on in one go.
-      double c0 = 0, c1 = 0;
-      const bool idle0 = chips[0].skip(r0, k, c0);
-      const bool idle1 = chips[1].skip(r1, k, c1);
-      double sum = 0.0;
-      for (int64_t i = 0; i < k; i++) {
-        const double s0 = idle0 ? c0 : chips[0].step(r0);
-        sum += s0 + (idle1 ? c1 : chips[1].step(r1));
+      if (k < room[0]) {
+        room[0] -= k;
+        owed[0] += k;
+        c0 = chips[0].outSum;
+        idle0 = true;
       }
-      m = k == 2 ? sum * 0.5 : sum / double(k);  // halving is exact: same value, no division
+      if (k < room[1]) {
+        room[1] -= k;
+        owed[1] += k;
+        c1 = chips[1].outSum;
+        idle1 = true;
+      }
+      if (idle0 && idle1) {
+        m = c0 + c1;  // what the loop below gives: (0 + s + s) / 2 is s exactly
+      } else {
+        const bool fast0 = idle0, fast1 = idle1;
+        if (!fast0) settle(0);
+        if (!fast1) settle(1);
+        // Private copies of the registers: the chips' own stores cannot
+        // touch them, so they need not be read again after every one.
+        const Regs r0 = q.AY[0], r1 = q.AY[1];
+        if (!idle0) idle0 = chips[0].skip(r0, k, c0);
+        if (!idle1) idle1 = chips[1].skip(r1, k, c1);
+        double sum = 0.0;
+        for (int64_t i = 0; i < k; i++) {
+          const double s0 = idle0 ? c0 : chips[0].step(r0);
+          sum += s0 + (idle1 ? c1 : chips[1].step(r1));
+        }
+        m = k == 2 ? sum * 0.5 : sum / double(k);  // halving is exact: same value, no division
+        if (!fast0) room[0] = chips[0].quiet(r0);
+        if (!fast1) room[1] = chips[1].quiet(r1);
+      }
     }
 
     const double x = mixGain * m;
@@ -66,6 +103,8 @@ void Synth::Render(std::span<float> out) {
     py = y;
     o = float(y > 1.0 ? 1.0 : y < -1.0 ? -1.0 : y);
   }
+  settle(0);
+  settle(1);
   cycAcc = cyc;
   tickAcc = tick;
   hpX = px;

@@ -20,6 +20,9 @@ inline constexpr double cpuClock = 500000.0;  // sound-program cycles a second
 inline constexpr double psgRate = 93750.0;    // PSG steps a second
 inline constexpr double mixGain = 0.4;
 inline constexpr double highPass = 0.995;
+// Commands the queue holds before it has to grow: a frame sends a few, so
+// play never allocates; only a stalled audio device lets it fill further.
+inline constexpr size_t pendRoom = 256;
 
 struct Synth {
   std::mutex mu;              // guards every field below
@@ -31,6 +34,17 @@ struct Synth {
   double hpX = 0;             // high-pass: previous input
   double hpY = 0;             // high-pass: previous output, before clipping
   std::vector<uint8_t> pend;  // commands not yet handed to the program
+  // The shortcut's bookkeeping, inside Render only: a register of the chip
+  // written since Render last looked, and steps the chip has been skipped
+  // by that its counters do not show yet (0 whenever Render is not running).
+  std::array<bool, 2> wrote{};
+  std::array<int64_t, 2> owed{};
+
+  // Takes the owed steps off chip i's counters.
+  void settle(size_t i) {
+    chips[i].advance(owed[i]);
+    owed[i] = 0;
+  }
 
   // Queues one command byte; called from the main loop.
   void Command(uint8_t b);

@@ -2,6 +2,7 @@
 // controls, views and their sizes, the notice, the machine reset and the
 // periodic statistics save. Most cases run a small recording game program.
 #include "app/app.h"
+#include "app/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -429,3 +430,206 @@ TEST(Pause, AMovedPauseKeyPausesAndTheOldOneDoesNot) {
 }
 
 }  // namespace
+
+// --- The desktop: window.txt, sound.txt, the volume keys, away from the window ---
+
+TEST(DesktopPrefs, RoundTripAndWhatCannotBeRead) {
+  app::windowPrefs w;
+  w.place = {true, {-1200, 35, 1000, 563}, true};
+  w.view = app::View::Tall;
+  w.pauseWhenAway = false;
+  app::windowPrefs back = app::parseWindowPrefs(app::formatWindowPrefs(w));
+  EXPECT_TRUE(back.place.known);
+  EXPECT_EQ(back.place.at.x, -1200);
+  EXPECT_EQ(back.place.at.y, 35);
+  EXPECT_EQ(back.place.at.w, 1000);
+  EXPECT_EQ(back.place.at.h, 563);
+  EXPECT_TRUE(back.place.fullscreen);
+  EXPECT_EQ(back.view, app::View::Tall);
+  EXPECT_FALSE(back.pauseWhenAway);
+
+  app::soundPrefs s{30, true, "USB Audio Device, Analog"};
+  app::soundPrefs sb = app::parseSoundPrefs(app::formatSoundPrefs(s));
+  EXPECT_EQ(sb.volume, 30);
+  EXPECT_TRUE(sb.muted);
+  EXPECT_EQ(sb.device, "USB Audio Device, Analog");
+
+  struct bad {
+    const char* name;
+    const char* text;
+  };
+  for (const bad& c : std::vector<bad>{
+           {"a place without its height", "x 1\ny 2\nwidth 300\n"},
+           {"a size of zero", "x 1\ny 2\nwidth 0\nheight 200\n"},
+           {"not a number", "x one\ny 2\nwidth 300\nheight 200\n"},
+           {"a number beyond any display", "x 1\ny 2\nwidth 99999999\nheight 200\n"},
+       }) {
+    EXPECT_FALSE(app::parseWindowPrefs(c.text).place.known) << c.name;
+  }
+  app::windowPrefs odd = app::parseWindowPrefs("# mine\r\nview sideways\r\npause-when-away maybe\r\nfullscreen yes\r\n");
+  EXPECT_FALSE(odd.view) << "an unknown view";
+  EXPECT_TRUE(odd.pauseWhenAway) << "an unreadable setting keeps its default";
+  EXPECT_TRUE(odd.place.fullscreen) << "CR LF lines";
+  EXPECT_EQ(app::parseSoundPrefs("volume 150\n").volume, 100) << "out of range: the default";
+  EXPECT_EQ(app::parseSoundPrefs("volume 75\n").volume, 70) << "to the step below";
+  EXPECT_EQ(app::parseSoundPrefs("").device, "");
+}
+
+TEST(DesktopPrefs, FilesInTheConfigurationDirectory) {
+  configHome home;
+  files::Writer w;
+  app::windowPrefs p;
+  p.place = {true, {10, 40, 768, 432}, false};
+  p.view = app::View::Board;
+  app::saveWindowPrefs(p, w);
+  app::saveSoundPrefs({40, false, ""}, w);
+  w.Flush();
+  EXPECT_EQ(app::loadWindowPrefs().place.at.w, 768);
+  EXPECT_EQ(app::loadWindowPrefs().view, app::View::Board);
+  EXPECT_EQ(app::loadSoundPrefs().volume, 40);
+  EXPECT_EQ(app::windowFile(), (home.dir / "kestrove" / "window.txt").string());
+}
+
+TEST(Desktop, VolumeKeysSetTheLevelSayItAndKeepIt) {
+  fixture f;
+  using app::soundLevel;
+  f.update({}, {Key::KeyMinus});
+  EXPECT_EQ(f.a->audioPrefs.volume, 90);
+  EXPECT_EQ(f.a->noticeMsg, "VOLUME 90%");
+  EXPECT_FLOAT_EQ(f.a->audio.Volume.load(), 0.81f);
+  for (int i = 0; i < 12; i++) f.update({}, {Key::KeyPadMinus});
+  EXPECT_EQ(f.a->audioPrefs.volume, 0);
+  EXPECT_EQ(f.a->noticeMsg, "SOUND OFF");
+  f.update({}, {Key::KeyEquals});
+  f.update({}, {Key::KeyM});
+  EXPECT_TRUE(f.a->audioPrefs.muted);
+  EXPECT_EQ(f.a->audio.Volume.load(), 0.0f);
+  EXPECT_EQ(f.a->noticeMsg, "SOUND OFF");
+  f.update({}, {Key::KeyM});
+  EXPECT_EQ(f.a->noticeMsg, "VOLUME 10%");
+  f.a->disk.Flush();
+  EXPECT_EQ(app::loadSoundPrefs().volume, 10);
+  EXPECT_FALSE(app::loadSoundPrefs().muted);
+
+  // The level scales the samples; at 100 % they are exactly as rendered.
+  std::array<uint8_t, 4 * 64> loud{}, quiet{};
+  auto s2 = sound::NewSynth(f.a->roms->Sound, 48000);
+  app::pcm full;
+  full.s = s2.get();
+  full.Read(loud);
+  auto s3 = sound::NewSynth(f.a->roms->Sound, 48000);
+  app::pcm half;
+  half.s = s3.get();
+  half.Volume = 0.25f;
+  half.Read(quiet);
+  for (size_t i = 0; i < loud.size(); i += 4) {
+    auto l = static_cast<int16_t>(loud[i] | loud[i + 1] << 8), q = static_cast<int16_t>(quiet[i] | quiet[i + 1] << 8);
+    EXPECT_NEAR(q, l / 4, 1) << i;
+  }
+}
+
+TEST(Desktop, AwayFromTheWindowPausesAndComingBackResumes) {
+  fixture f;
+  for (int i = 0; i < 10; i++) f.update();
+  int before = f.frames();
+  f.a->away(true);
+  EXPECT_TRUE(f.a->paused);
+  EXPECT_TRUE(f.a->audio.Paused.load());
+  for (int i = 0; i < 10; i++) f.update();
+  EXPECT_EQ(f.frames(), before) << "the board ran while away";
+  f.a->away(false);
+  EXPECT_FALSE(f.a->paused);
+  f.update();
+  f.update();
+  EXPECT_GT(f.frames(), before);
+
+  // A pause of the player's own outlasts going away and coming back.
+  f.update({}, {Key::KeyPause});
+  ASSERT_TRUE(f.a->paused);
+  f.a->away(true);
+  f.a->away(false);
+  EXPECT_TRUE(f.a->paused);
+  f.update({}, {Key::KeyPause});
+
+  // The editor's board stands still too.
+  f.update({}, {Key::KeyTab});
+  ASSERT_TRUE(f.a->dip->Open);
+  before = f.frames();
+  f.a->away(true);
+  for (int i = 0; i < 5; i++) f.update();
+  EXPECT_EQ(f.frames(), before);
+  f.a->away(false);
+
+  // "pause-when-away no" plays on.
+  f.a->desk.pauseWhenAway = false;
+  f.a->away(true);
+  EXPECT_FALSE(f.a->paused);
+}
+
+TEST(Desktop, TheViewIsRememberedButNotInClassicMode) {
+  fixture f;
+  f.update({}, {Key::KeyL});
+  f.a->disk.Flush();
+  EXPECT_EQ(app::loadWindowPrefs().view, app::View::Board);
+  app::app b;
+  app::loadDesktop(b, false);
+  EXPECT_EQ(b.view, app::View::Board);
+  app::app c;
+  c.view = app::View::Board;
+  app::loadDesktop(c, true);
+  c.view = app::View::Tall;
+  c.keepView();
+  c.disk.Flush();
+  EXPECT_EQ(app::loadWindowPrefs().view, app::View::Board) << "a classic run changed the remembered view";
+}
+
+TEST(Options, UnknownOnesRecordingsAndHelp) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(app::checkOptions({"kestrove", "--bogus"}), "unknown option --bogus (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "-x", "roms.zip"}), "unknown option -x (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}), "--replay needs a file");
+  EXPECT_EQ(app::checkOptions({"kestrove", "a.zip", "-classic", "--replay", "-odd.krec", "--classic"}), "");
+  EXPECT_TRUE(app::wantsHelp({"kestrove", "-h"}));
+  EXPECT_FALSE(app::wantsHelp({"kestrove", "h"}));
+  EXPECT_EQ(app::recordingsAsReplay({"kestrove", "C:\\Users\\Zoë\\game 1.KREC"}),
+            (V{"kestrove", "--replay", "C:\\Users\\Zoë\\game 1.KREC"}));
+  EXPECT_EQ(app::recordingsAsReplay({"kestrove", "kestrove.zip", "--replay", "a.krec", "b.zip"}),
+            (V{"kestrove", "kestrove.zip", "--replay", "a.krec", "b.zip"}));
+  EXPECT_EQ(app::recordingsAsReplay({"kestrove", "krec.zip"}), (V{"kestrove", "krec.zip"}));
+}
+
+TEST(RomProblem, StartedFromInsideTheZip) {
+  struct c {
+    const char* dir;
+    bool inside;
+  };
+  for (const c& k : std::vector<c>{
+           {"C:\\Users\\Zoë\\AppData\\Local\\Temp\\Temp1_kestrove-1.0-windows-x86_64.zip\\kestrove-1.0-windows-x86_64", true},
+           {"C:\\Users\\a\\AppData\\Local\\Temp\\7zO4C2A1B3E", true},
+           {"C:\\Users\\a\\AppData\\Local\\Temp\\Rar$EXa1234.5678", true},
+           {"C:\\Games\\kestrove-1.0-windows-x86_64", false},
+           {"/usr/games", false},
+           {"", false},
+       }) {
+    EXPECT_EQ(!app::insideZipNote(k.dir).empty(), k.inside) << k.dir;
+  }
+  for (const auto& line : {std::string(app::insideZipNote("x.zip"))}) {
+    size_t start = 0;
+    while (start < line.size()) {
+      size_t end = line.find('\n', start);
+      EXPECT_LE(end - start, 33u) << line.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+}
+
+TEST(RomProblem, EscapeOrReturnClosesTheWindow) {
+  app::errApp e{"x"};
+  Input in;
+  EXPECT_EQ(e.Update(in), platform::Step::Continue);
+  in.pressed[Key::KeyEscape] = true;
+  EXPECT_EQ(e.Update(in), platform::Step::Quit);
+  in = Input{};
+  in.pressed[Key::KeyEnter] = true;
+  EXPECT_EQ(e.Update(in), platform::Step::Quit);
+}

@@ -98,7 +98,7 @@ TEST(RomProblem, MissingFilesInLinesOfThree) {
   e->msg = m->Error();
   e->missing = m;
   EXPECT_EQ(app::romProblem(*e, {"/some/where/kestrove.zip", "x/orvell.zip"}),
-            "Found:\n  kestrove.zip\n  orvell.zip\n\nbut these files are missing:\n"
+            "Not found:\n  kestrove.zip\n  orvell.zip\n\nbut these files are missing:\n"
             " a1 b2 c3\n d4 e5 f6\n g7");
   m->Orvell = true;
   std::string with = app::romProblem(*e, {"kestrove.zip"});
@@ -114,16 +114,17 @@ TEST(RomProblem, FoundListsTheLastElementOfEachPath) {
   struct testCase {
     const char* path;
     const char* shown;
+    const char* heading;
   };
   const testCase cases[] = {
-      {"kestrove.zip", "kestrove.zip"},
-      {"/some/where/kestrove.zip", "kestrove.zip"},
-      {"roms/", "roms"},  // a folder as shell completion writes it
-      {"roms//", "roms"},
-      {"/home/me/roms/", "roms"},
-      {"./", "."},
-      {"/", "/"},
-      {"", "."},  // an empty argument counts as a path
+      {"kestrove.zip", "kestrove.zip", "Not found:"},
+      {"/some/where/kestrove.zip", "kestrove.zip", "Not found:"},
+      {"roms/", "roms", "Not found:"},  // a folder as shell completion writes it
+      {"roms//", "roms", "Not found:"},
+      {"/home/me/roms/", "roms", "Not found:"},
+      {"./", ".", "Found:"},
+      {"/", "/", "Found:"},
+      {"", ".", "Not found:"},  // an empty argument counts as a path, and names nothing
   };
   auto m = std::make_shared<assets::MissingError>();
   m->Missing = {"a1"};
@@ -132,9 +133,12 @@ TEST(RomProblem, FoundListsTheLastElementOfEachPath) {
   e->missing = m;
   for (const auto& c : cases) {
     EXPECT_EQ(app::romProblem(*e, {c.path}),
-              std::string("Found:\n  ") + c.shown + "\n\nbut these files are missing:\n a1")
+              std::string(c.heading) + "\n  " + c.shown + "\n\nbut these files are missing:\n a1")
         << '"' << c.path << '"';
   }
+  // Both kinds: what is there first.
+  EXPECT_EQ(app::romProblem(*e, {"/no/such.zip", "/"}),
+            "Found:\n  /\n\nNot found:\n  such.zip\n\nbut these files are missing:\n a1");
 }
 
 TEST(RomProblem, AFolderGivenWithATrailingSlashIsListedByName) {
@@ -157,7 +161,7 @@ TEST(RomProblem, ANonexistentPathListsEveryFileMissing) {
   auto got = assets::LoadMulti({"/no/such/kestrove.zip"});
   ASSERT_FALSE(got);
   std::string text = app::romProblem(*got.err, {"/no/such/kestrove.zip"});
-  EXPECT_EQ(text.rfind("Found:\n  kestrove.zip\n\nbut these files are missing:\n kes-p1.bin kes-p2.bin kes-p3.bin\n", 0), 0u);
+  EXPECT_EQ(text.rfind("Not found:\n  kestrove.zip\n\nbut these files are missing:\n kes-p1.bin kes-p2.bin kes-p3.bin\n", 0), 0u);
   EXPECT_NE(text.find(" kes-map.bin"), std::string::npos);
   EXPECT_EQ(text.back(), 'n') << "no line feed after the last name";
 }

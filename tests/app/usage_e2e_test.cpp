@@ -85,4 +85,32 @@ TEST(Usage, HelpWinsOverEverythingElseOnTheLine) {
   EXPECT_EQ(w.status, 0) << w.err;
 }
 
+// -h is --help; an option neither program knows is refused with status 2
+// and a message, before any window or ROM set.
+TEST(Usage, ShortHelpAndUnknownOptions) {
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    ran h = runWith(p.path, "-h");
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out.rfind("Kestrove ", 0), 0u);
+    for (const char* bad : {"--bogus", "-x", "--replay"}) {
+      ran r = runWith(p.path, bad);
+      EXPECT_EQ(r.status, 2) << bad;
+      EXPECT_EQ(r.out, "") << bad;
+      EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A script may come through a pipe, or on standard input as "-": the runner
+// reads it (and here finds its line malformed, status 2) instead of refusing
+// a file that is not a regular one.
+TEST(Usage, TheHeadlessScriptThroughAPipe) {
+  for (const char* how : {"--script /dev/stdin", "--script -"}) {
+    std::string cmd = "printf 'not a script line\\n' | SDL_VIDEODRIVER=none '" + std::string(KESTROVE_HEADLESS) +
+                      "' no-such.zip --updates 1 " + how + " 2>&1 >/dev/null | grep -q 'script line 1: cannot read'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << how;
+  }
+}
+
 }  // namespace

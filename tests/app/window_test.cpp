@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "files/files.h"
 #include "platform/sdl.h"
+#include "replay/sound.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ TEST_F(Xvfb, TheProgramRunsInARealWindow) {
   };
   platform::Audio audio;
   ASSERT_EQ(platform::OpenAudio(audio, cb.Audio), "");
-  std::string err = platform::RunSDL(cb, {"Kestrove", 1152, 648, "", files::ConfigDir(), nullptr}, &a.window);
+  platform::WindowOptions opt{"Kestrove", 384, 216, "", files::ConfigDir(), nullptr, {}, &audio};
+  std::string err = platform::RunSDL(cb, opt, &a.window);
   platform::CloseAudio(audio);
   EXPECT_EQ(err, "");
   EXPECT_EQ(updates, 120);
@@ -112,6 +114,75 @@ TEST_F(Xvfb, TheProgramRunsInARealWindow) {
   a.saveStats();
   a.disk.Flush();
   SDL_Quit();
+}
+
+// The window's own events as the system sends them, pushed into the loop.
+void pushWindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  e.window.windowID = w ? SDL_GetWindowID(w) : 1;
+  SDL_PushEvent(&e);
+}
+
+// Without any sound output (an audio driver that does not exist) the game
+// plays on, says so, and keeps its sound program in time; losing the focus or
+// being minimised pauses it, coming back resumes; an output that appears
+// later (the dummy driver, from then on) is taken up; the first window fits
+// the 1280 x 800 screen at 2x, and its place is kept in window.txt.
+TEST_F(Xvfb, SilentPlayPauseWhenAwayAndTheWindowsPlace) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  platform::Callbacks cb = app::callbacks(a);
+  platform::Audio audio;
+  EXPECT_NE(platform::OpenAudio(audio, cb.Audio), "") << "an audio driver that does not exist opened";
+  platform::Callbacks inner = cb;
+  int64_t updates = 0;
+  std::vector<bool> pausedAt;  // after each scripted window event
+  bool soundCame = false;
+  int64_t deviceAt = 0;
+  cb.Update = [&](const platform::Input& in) {
+    updates++;
+    if (updates == 30) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (updates == 40) pausedAt.push_back(a.paused);
+    if (updates == 40) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (updates == 50) pausedAt.push_back(a.paused);
+    if (updates == 50) pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    if (updates == 60) pausedAt.push_back(a.paused);
+    if (updates == 60) pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    if (updates == 70) pausedAt.push_back(a.paused);
+    if (updates == 90) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);  // a sound output comes
+    if (updates > 90 && a.noticeMsg.starts_with("SOUND OUTPUT: ")) soundCame = true;
+    if (audio.device && !deviceAt) deviceAt = updates;
+    return updates >= 400 || (deviceAt && updates > deviceAt + 10) ? platform::Step::Quit : inner.Update(in);
+  };
+  a.say(platform::NoSoundNotice);
+  const uint64_t soundBefore = replay::NowOf(*a.synth);
+  platform::WindowOptions opt{"Kestrove", 384, 216, "", files::ConfigDir(), nullptr, {}, &audio};
+  std::string err = platform::RunSDL(cb, opt, &a.window);
+  const bool opened = audio.device != 0;
+  platform::CloseAudio(audio);
+  EXPECT_EQ(err, "");
+  EXPECT_GE(updates, 90) << "the game ran without a sound output";
+  EXPECT_TRUE(opened) << "the sound output that came was not taken up";
+  EXPECT_TRUE(soundCame) << "the notice line did not say the sound came back";
+  EXPECT_EQ(pausedAt, (std::vector<bool>{true, false, true, false}));
+  // About 1.5 s of play, paused for about a third of it: the sound program ran
+  // for the time played, at its clock of 500 000 cycles a second.
+  EXPECT_GT(replay::NowOf(*a.synth) - soundBefore, 200'000u) << "the sound program was not run without an output";
+  EXPECT_GT(a.g->Frames, updates - 60);
+  EXPECT_LT(a.g->Frames, updates - 10) << "the board ran while away";
+  a.disk.Flush();
+  auto saved = app::loadWindowPrefs();
+  EXPECT_TRUE(saved.place.known) << "no window.txt";
+  EXPECT_EQ(saved.place.at.w, 768);
+  EXPECT_EQ(saved.place.at.h, 432);
+  SDL_Quit();
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace

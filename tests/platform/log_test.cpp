@@ -2,6 +2,7 @@
 // the standard error stream.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,5 +130,28 @@ TEST_F(LogFile, FatalErrorsStayOffTheFileWhenNotAsked) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: none"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "kestrove.log"));
 }
+
+#ifndef _WIN32
+// On Linux the log file always takes the message; a box only where there is a
+// display and the standard error stream reaches no terminal (a menu launch).
+TEST(PlatformSinks, ABoxOnlyWithADisplayAndNoTerminal) {
+  const char* was = std::getenv("DISPLAY");
+  std::string saved = was ? was : "";
+  const char* wasWayland = std::getenv("WAYLAND_DISPLAY");
+  std::string savedWayland = wasWayland ? wasWayland : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_TRUE(platform::PlatformSinks().logFile);
+  EXPECT_FALSE(platform::PlatformSinks().messageBox) << "a box without a display";
+  ::setenv("DISPLAY", ":99", 1);
+  EXPECT_EQ(platform::PlatformSinks().messageBox, ::isatty(2) == 0);
+  if (was) {
+    ::setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
+  if (wasWayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+}
+#endif
 
 }  // namespace

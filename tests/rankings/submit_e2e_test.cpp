@@ -1,5 +1,5 @@
 // The game's side of the rankings through the headless program: the offer
-// after a game over that entered the high score table (sent only with F10 and
+// after a game over that entered the high score table (sent only with F2 and
 // only to the server rankings.txt names), and --submit.
 #include <httplib.h>
 #include <unistd.h>
@@ -50,10 +50,10 @@ std::string scoringScript() {
   return s;
 }
 
-// F10 pressed now and then long after the initials' time has run out.
-std::string withF10(std::string s) {
+// F2 pressed now and then long after the initials' time has run out.
+std::string withF2(std::string s) {
   for (int t = 7000; t < 9000; t += 100) {
-    s += std::to_string(t) + " key F10 down\n" + std::to_string(t + 4) + " key F10 up\n";
+    s += std::to_string(t) + " key F2 down\n" + std::to_string(t + 4) + " key F2 up\n";
   }
   return s;
 }
@@ -103,11 +103,11 @@ struct Submit : ::testing::Test {
   }
 };
 
-TEST_F(Submit, AHighScoreIsOfferedAndSentWithF10ToTheNamedServer) {
+TEST_F(Submit, AHighScoreIsOfferedAndSentWithF2ToTheNamedServer) {
   const fs::path c = config("offer");
   weakTable(c);
   nameServer(c, url());
-  auto r = headless::run(c, withF10(scoringScript()), 9200, {});
+  auto r = headless::run(c, withF2(scoringScript()), 9200, {});
   ASSERT_EQ(r.status, 0) << r.err;
   json list = scores();
   ASSERT_EQ(list.size(), 1u) << list;
@@ -117,15 +117,15 @@ TEST_F(Submit, AHighScoreIsOfferedAndSentWithF10ToTheNamedServer) {
 }
 
 TEST_F(Submit, NothingIsSentWithoutTheOfferOrWithoutAServer) {
-  // No server named: F10 sends nothing anywhere.
+  // No server named: F2 sends nothing anywhere.
   fs::path c = config("noserver");
   weakTable(c);
-  ASSERT_EQ(headless::run(c, withF10(scoringScript()), 9200, {}).status, 0);
+  ASSERT_EQ(headless::run(c, withF2(scoringScript()), 9200, {}).status, 0);
   // A server named, but the score did not enter the table: no offer.
   c = config("notable");
   nameServer(c, url());
-  ASSERT_EQ(headless::run(c, withF10("30 key 5 down\n36 key 5 up\n90 key 1 down\n96 key 1 up\n"), 9200, {}).status, 0);
-  // A high score and a server, but no F10.
+  ASSERT_EQ(headless::run(c, withF2("30 key 5 down\n36 key 5 up\n90 key 1 down\n96 key 1 up\n"), 9200, {}).status, 0);
+  // A high score and a server, but no F2.
   c = config("nokey");
   weakTable(c);
   nameServer(c, url());

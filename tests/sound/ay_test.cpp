@@ -11,8 +11,8 @@ namespace {
 // Registers with channel A alone audible at amplitude a, through mixer m.
 Regs channelA(uint8_t mixer, uint8_t amp) {
   Regs r{};
-  r[7] = mixer;
-  r[8] = amp;
+  r[regMixer] = mixer;
+  r[regAmp(0)] = amp;
   return r;
 }
 
@@ -26,7 +26,7 @@ TEST(AYGates, ToneAndNoiseOffGiveTheAmplitudeWhateverThePeriods) {
   for (uint8_t period : {0, 1, 3, 200}) {
     Regs r = channelA(0x3F, 15);
     r[0] = r[2] = r[4] = period;
-    r[6] = period;
+    r[regNoise] = period;
     ay c = newAY();
     for (double v : steps(c, r, 300)) ASSERT_EQ(v, 1.0) << "period " << int(period);
   }
@@ -95,7 +95,7 @@ TEST(AYNoise, SeventeenthShiftIsTheFirstHighOne) {
 
 TEST(AYNoise, ShiftsEveryTwicePeriodSteps) {
   Regs r = channelA(0x37, 15);
-  r[6] = 5;  // n = 10
+  r[regNoise] = 5;  // n = 10
   ay c = newAY();
   std::vector<int> at;
   uint32_t last = c.noise;
@@ -120,8 +120,8 @@ TEST(AYNoise, RunsThroughEveryNonZeroSeventeenBitValue) {
 
 TEST(AYNoise, NoisePeriodIgnoresTheTopThreeBits) {
   Regs a = channelA(0x37, 15), b = a;
-  a[6] = 0x05;
-  b[6] = 0xE5;
+  a[regNoise] = 0x05;
+  b[regNoise] = 0xE5;
   ay ca = newAY(), cb = newAY();
   EXPECT_EQ(steps(ca, a, 500), steps(cb, b, 500));
 }
@@ -141,8 +141,8 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
 // Level index j of the envelope, with a period of E, as the output shows it.
 std::vector<int> envelopeLevels(uint8_t shape, uint8_t r11, uint8_t r12, int count) {
   Regs r = channelA(0x3F, 0x10);
-  r[11] = r11;
-  r[12] = r12;
+  r[regEnvFine] = r11;
+  r[regEnvCoarse] = r12;
   const int e = (r11 | (r12 << 8)) ? (r11 | (r12 << 8)) : 1;
   ay c = newAY();
   c.restartEnv(shape);
@@ -207,7 +207,7 @@ TEST(AYEnvelope, BeforeAnyShapeWriteTheLevelFallsToZeroAndHolds) {
 
 TEST(AYEnvelope, RewritingTheShapeRestartsAHeldEnvelope) {
   Regs r = channelA(0x3F, 0x10);
-  r[11] = 1;
+  r[regEnvFine] = 1;
   ay c = newAY();
   c.restartEnv(13);
   steps(c, r, 16 * 20);  // up and held at 15
@@ -222,12 +222,12 @@ TEST(AYEnvelope, RewritingTheShapeRestartsAHeldEnvelope) {
 TEST(AYEnvelope, AmplitudeBitFourFollowsTheEnvelopeWhateverTheLowBits) {
   for (uint8_t amp : {0x10, 0x1F, 0x15, 0xF0}) {
     Regs r = channelA(0x3F, amp);
-    r[11] = 1;
+    r[regEnvFine] = 1;
     ay c = newAY();
     c.restartEnv(14);
     auto out = steps(c, r, 16 * 40);
     Regs ref = channelA(0x3F, 0x10);
-    ref[11] = 1;
+    ref[regEnvFine] = 1;
     ay d = newAY();
     d.restartEnv(14);
     EXPECT_EQ(out, steps(d, ref, 16 * 40)) << "R8 = " << int(amp);
@@ -236,10 +236,10 @@ TEST(AYEnvelope, AmplitudeBitFourFollowsTheEnvelopeWhateverTheLowBits) {
 
 TEST(AYMix, ThreeChannelsAddUpAndNoiseGatesTheTone) {
   Regs r{};
-  r[7] = 0x3F;
-  r[8] = 15;
-  r[9] = 14;
-  r[10] = 12;
+  r[regMixer] = 0x3F;
+  r[regAmp(0)] = 15;
+  r[regAmp(1)] = 14;
+  r[regAmp(2)] = 12;
   ay c = newAY();
   EXPECT_DOUBLE_EQ(c.step(r), 1.0 + 0.8175 + 0.4921);
 

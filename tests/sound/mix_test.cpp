@@ -1,14 +1,19 @@
 // The mix as a player hears it, measured from rendered samples: every effect
-// stands 4-8 dB above the in-play music's usual level, and the in-play loop
-// has a quieter passage.
+// stands 4-8 dB above the in-play music's usual level, the in-play loop has a
+// quieter passage, and no music and effect together reach full scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/program/commands.h"
 #include "sound/synth.h"
+#include "sound/attract_commands.h"  // tests/sound
 #include "sound/sound_image.h"  // tests/sound
 
 namespace sound {
@@ -76,6 +81,136 @@ TEST(Mix, TheInPlayLoopHasAQuieterPassage) {
     if (db <= music - 4.0 && db > music - 20) quiet++;
   }
   EXPECT_GE(quiet, 4) << "seconds of the quiet passage";
+}
+
+// The loudest sample, in absolute value, of the commands each sent at its
+// time (seconds) through the real synthesiser: each enters at the
+// sample it falls on.
+double loudest(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
+  // In time order, those of one time as given (an insertion sort: a few entries).
+  for (size_t i = 1; i < cmds.size(); i++)
+    for (size_t j = i; j > 0 && cmds[j].first < cmds[j - 1].first; j--) std::swap(cmds[j], cmds[j - 1]);
+  auto s = NewSynth(image(), 48000);
+  std::vector<float> buf(4800);
+  double peak = 0;
+  size_t done = 0;
+  const size_t total = size_t(seconds * 48000);
+  auto next = cmds.begin();
+  while (done < total) {
+    for (; next != cmds.end() && size_t(next->first * 48000) <= done; ++next) s->Command(next->second);
+    size_t until = next != cmds.end() ? std::min(total, size_t(next->first * 48000)) : total;
+    until = std::min(until, done + buf.size());
+    const std::span<float> part(buf.data(), until - done);
+    s->Render(part);
+    for (float v : part) peak = std::max(peak, double(std::fabs(v)));
+    done = until;
+  }
+  return peak;
+}
+
+struct Sound {
+  const char* name;
+  uint8_t cmd;
+  double seconds;  // long enough for all of it (a looping tune: a whole pass)
+};
+
+const Sound music[] = {
+    {"title", snd::Title, 36},         {"in play", snd::InPlay, 36},      {"hurry", snd::Hurry, 28},
+    {"high score", snd::HighScore, 13}, {"level start", snd::LevelStart, 3}, {"level clear", snd::LevelClear, 3},
+    {"extra life", snd::ExtraLife, 1.5}, {"lost life", snd::LostLife, 4.5}, {"game over", snd::GameOver, 7},
+    {"test tone", snd::TestTone, 1},
+};
+
+std::vector<Sound> effects() {
+  std::vector<Sound> v = {{"coin", snd::Coin, 2},   {"spark", snd::Spark, 2}, {"hit", snd::CreatureHit, 2},
+                          {"wobble", snd::Wobble, 2}, {"fall", snd::Fall, 2},  {"crush", snd::Crush, 2},
+                          {"chest", snd::Chest, 2}, {"emerge", snd::Emerge, 2}};
+  static const char* gems[] = {"gem 0", "gem 1", "gem 2", "gem 3", "gem 4", "gem 5", "gem 6", "gem 7",
+                               "gem 8", "gem 9", "gem 10", "gem 11", "gem 12", "gem 13", "gem 14", "gem 15"};
+  for (int g = 0; g < snd::GemSteps; g++) v.push_back({gems[g], snd::gem(g), 1.5});
+  return v;
+}
+
+// Music plays on chip 0 and effects on chip 1, and everything after the
+// chips (the mean of their sums, the gain, the high-pass) is linear: the
+// mix of a tune and an effect is the sum of what each gives alone, however
+// the two fall in time. So a tune's loudest sample and an effect's together
+// under full scale mean that pair never clips, wherever the effect starts.
+TEST(Mix, NoTuneAndEffectTogetherReachFullScale) {
+  const auto fx = effects();
+  std::vector<double> fxPeak;
+  for (const Sound& e : fx) fxPeak.push_back(loudest({{0, e.cmd}}, e.seconds));
+  for (const Sound& m : music) {
+    const double tune = loudest({{0, m.cmd}}, m.seconds);
+    for (size_t i = 0; i < fx.size(); i++) {
+      EXPECT_LT(tune + fxPeak[i], 1.0) << m.name << " (" << tune << ") with " << fx[i].name << " (" << fxPeak[i]
+                                       << ") can clip";
+    }
+  }
+}
+
+// Effects share chip 1 and cut or join one another there, so a pair is
+// measured as it plays: the second starting with the first, a moment after
+// (onsets piling up) and once the first has settled.
+TEST(Mix, NoTwoEffectsTogetherReachFullScale) {
+  const Sound fx[] = {{"coin", snd::Coin, 1},    {"spark", snd::Spark, 1}, {"hit", snd::CreatureHit, 1},
+                      {"wobble", snd::Wobble, 1}, {"fall", snd::Fall, 1},  {"crush", snd::Crush, 1},
+                      {"chest", snd::Chest, 1},  {"emerge", snd::Emerge, 1}, {"gem 0", snd::gem(0), 1},
+                      {"gem 15", snd::GemTop, 1}};
+  for (const Sound& a : fx) {
+    for (const Sound& b : fx) {
+      for (double after : {0.0, 0.003, 0.05}) {
+        EXPECT_LT(loudest({{0, a.cmd}, {after, b.cmd}}, 1), 1.0) << a.name << ", then " << b.name << " " << after << " s later";
+      }
+    }
+  }
+}
+
+// All three effect channels at once over the running in-play music, as in
+// the attract loop's demonstration (a creature emerging or a spark thrown,
+// and a gem dug from under a boulder that starts to wobble in the same
+// frame). Measured as it plays, over the in-play and the hurry music.
+TEST(Mix, ThreeEffectsOverTheInPlayMusicStayUnderFullScale) {
+  const uint8_t a[] = {snd::Coin, snd::gem(0), snd::GemTop, snd::Chest};
+  const uint8_t b[] = {snd::Spark, snd::CreatureHit, snd::Emerge};
+  const uint8_t c[] = {snd::Wobble, snd::Fall, snd::Crush};
+  double worst = 0;
+  for (uint8_t ea : a)
+    for (uint8_t eb : b)
+      for (uint8_t ec : c)
+        for (uint8_t tune : {snd::InPlay, snd::Hurry})
+          // b a frame before the other two, and a frame after them.
+          for (double tb : {1.0 - 1.0 / 60, 1.0 + 1.0 / 60}) {
+            const double p = loudest({{0, tune}, {tb, eb}, {1.0, ea}, {1.0, ec}}, 1.6);
+            worst = std::max(worst, p);
+            EXPECT_LT(p, 1.0) << int(tune) << ": " << int(ea) << " " << int(eb) << " " << int(ec) << ", b at " << tb;
+          }
+  RecordProperty("loudest", std::to_string(worst));
+}
+
+// The attract loop's 200 seconds: the demonstrations' effects pile onto
+// the in-play and hurry music (a creature emerging, then a gem dug from
+// under a boulder that wobbles in the same frame). They used to reach full
+// scale for 25 samples.
+TEST(Mix, TheAttractLoopStaysUnderFullScale) {
+  auto s = NewSynth(image(), 48000);
+  std::vector<float> block(800);
+  size_t next = 0;
+  double peak = 0;
+  for (int b = 0; b < 12000; b++) {
+    for (; next < std::size(attractCommands) && attractCommands[next].first == b; next++)
+      s->Command(attractCommands[next].second);
+    s->Render(block);
+    for (float v : block) peak = std::max(peak, double(std::fabs(v)));
+  }
+  EXPECT_LT(peak, 0.95) << "the loudest sample";
+}
+
+// Level clear's ringing top with a coin over it, and the extra-life chime
+// over a gem: both used to clip.
+TEST(Mix, AJingleTopWithAChimeStaysUnderFullScale) {
+  for (double at = 1.0; at < 1.4; at += 0.0137) EXPECT_LT(loudest({{0, snd::LevelClear}, {at, snd::Coin}}, at + 0.3), 1.0) << at;
+  for (double at = 0; at < 0.3; at += 0.0137) EXPECT_LT(loudest({{0, snd::ExtraLife}, {at, snd::gem(9)}}, at + 0.3), 1.0) << at;
 }
 
 }  // namespace

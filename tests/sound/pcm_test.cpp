@@ -12,8 +12,8 @@ std::unique_ptr<sound::Synth> blank() { return sound::NewSynth({}, 48000); }
 
 void loud(sound::Synth& s, uint8_t amp) {
   for (int chip = 0; chip < 2; chip++) {
-    s.seq->AY[size_t(chip)][7] = 0x3F;
-    s.seq->AY[size_t(chip)][8] = s.seq->AY[size_t(chip)][9] = s.seq->AY[size_t(chip)][10] = amp;
+    s.seq->AY[size_t(chip)][sound::regMixer] = 0x3F;
+    s.seq->AY[size_t(chip)][sound::regAmp(0)] = s.seq->AY[size_t(chip)][sound::regAmp(1)] = s.seq->AY[size_t(chip)][sound::regAmp(2)] = amp;
   }
 }
 
@@ -27,8 +27,8 @@ TEST(PCM, SilenceIsAllZeroBytes) {
 
 TEST(PCM, TenByteReadFillsTwoFramesAndLeavesTheRest) {
   auto s = blank();
-  s->seq->AY[0][7] = 0x3F;
-  s->seq->AY[0][8] = 15;
+  s->seq->AY[0][sound::regMixer] = 0x3F;
+  s->seq->AY[0][sound::regAmp(0)] = 15;
   pcm p{s.get(), {}};
   std::vector<uint8_t> b(10, 0xAA);
   EXPECT_EQ(p.Read(b), 8u);
@@ -52,12 +52,12 @@ TEST(PCM, MinusOneIsMinus32767InBothChannels) {
 
 TEST(PCM, NegativeSamplesTruncateTowardZero) {
   auto s = blank();
-  s->seq->AY[0][7] = 0x3F;
-  s->seq->AY[0][8] = 15;
+  s->seq->AY[0][sound::regMixer] = 0x3F;
+  s->seq->AY[0][sound::regAmp(0)] = 15;
   pcm p{s.get(), {}};
   std::vector<uint8_t> b(4 * 100);
   p.Read(b);
-  s->seq->AY[0][8] = 0;
+  s->seq->AY[0][sound::regAmp(0)] = 0;
   std::vector<float> ref(1);
   // The next sample is 0.4·0.995^100 − 0.4, about −0.2421.
   const float v = float(0.4 * std::pow(0.995, 100) - 0.4);
@@ -94,8 +94,8 @@ int16_t left(const std::vector<uint8_t>& b, size_t frame) {
 
 TEST(PCM, PauseFadesOutThenTheSynthesiserStandsStillAndResumeFadesIn) {
   auto s = blank();
-  s->seq->AY[0][7] = 0x3F;  // a step to 0.4 that the high-pass then lets fall
-  s->seq->AY[0][8] = 15;
+  s->seq->AY[0][sound::regMixer] = 0x3F;  // a step to 0.4 that the high-pass then lets fall
+  s->seq->AY[0][sound::regAmp(0)] = 15;
   pcm p{s.get(), {}};
   std::vector<uint8_t> b(4 * 800);
   p.Paused = true;

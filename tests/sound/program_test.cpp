@@ -27,7 +27,7 @@ struct Rig {
 
   explicit Rig(std::span<const uint8_t> img = image()) : s(New(img)) {
     s->OnAY = [this](const AYWrite& w) {
-      if (w.Reg == 13) chips[size_t(w.Chip)].restartEnv(w.Val);
+      if (w.Reg == regEnvShape) chips[size_t(w.Chip)].restartEnv(w.Val);
       log.push_back(w);
     };
   }
@@ -68,7 +68,7 @@ struct Rig {
 
   bool silent(int chip) const {
     const Regs& r = s->AY[size_t(chip)];
-    return r[8] == 0 && r[9] == 0 && r[10] == 0;
+    return r[regAmp(0)] == 0 && r[regAmp(1)] == 0 && r[regAmp(2)] == 0;
   }
 };
 
@@ -217,7 +217,7 @@ TEST(SoundProgram, HurryIsTheInPlayTuneFasterAndHigher) {
     for (int i = 0; i < int(seconds * 61); i++) {
       r.skip(1.0 / 61);
       const int p = r.s->AY[0][0] | ((r.s->AY[0][1] & 15) << 8);
-      if (r.s->AY[0][8] >= 11 && (notes.empty() || std::abs(p - notes.back()) > notes.back() / 20)) notes.push_back(p);
+      if (r.s->AY[0][regAmp(0)] >= 11 && (notes.empty() || std::abs(p - notes.back()) > notes.back() / 20)) notes.push_back(p);
     }
     notes.resize(8);
     return notes;

@@ -62,7 +62,7 @@ TEST_F(SeqTest, CreationCopiesTheImageAndPowersOnWithoutTheWriteCallback) {
   EXPECT_EQ(s->Now, 0u);
   EXPECT_EQ(s->nextNMI, 512u);
   EXPECT_EQ(s->busy, 0);
-  EXPECT_EQ(s->AY[1][13], 9);  // the power-on write, in the mirror only
+  EXPECT_EQ(s->AY[1][regEnvShape], 9);  // the power-on write, in the mirror only
 
   std::vector<uint8_t> longImage(5000, 7);
   longImage[4095] = 8;
@@ -138,7 +138,7 @@ TEST_F(SeqTest, EmitLandsOnTheRegisterNumberAndFifteen) {
   s->OnAY = [&](const AYWrite& w) { seen.push_back(w); };
   s->emit(77, 0, 0x17, 0xAB);
   s->emit(78, 1, 3, 0xCD);
-  EXPECT_EQ(s->AY[0][7], 0xAB);
+  EXPECT_EQ(s->AY[0][regMixer], 0xAB);
   EXPECT_EQ(s->AY[1][3], 0xCD);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].Cycle, 77u);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "sound/program/commands.h"
 #include "sound/program/format.h"
 
 namespace rom {
@@ -24,6 +26,28 @@ TEST(SoundROM, RealSourcesBuildTheSameImageEveryTime) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a[0], 'K');
   EXPECT_EQ(a[1], 'S');
+}
+
+// The command bytes are written down once, in the program's header; the
+// music binds songs to their names. The real image binds exactly the named
+// bytes: a byte bound by number but not named, or a named one left silent,
+// is the two drifting apart.
+TEST(SoundROM, BindsEveryNamedCommandAndNoOther) {
+  const auto img = buildSound(KESTROVE_ROM_DIR);
+  std::array<const char*, fmt::cmdCount> owner{};
+  for (const sound::cmd::Named& n : sound::cmd::named) {
+    ASSERT_GE(n.first, 3) << n.name << " takes a stop command's byte";
+    ASSERT_LE(n.first + n.count, fmt::cmdCount) << n.name << " lies outside the command table";
+    for (int c = n.first; c < n.first + n.count; c++) {
+      EXPECT_EQ(owner[size_t(c)], nullptr) << n.name << " shares byte " << c << " with " << owner[size_t(c)];
+      owner[size_t(c)] = n.name.data();
+    }
+  }
+  for (int c = 0; c < fmt::cmdCount; c++) {
+    const bool bound = img[fmt::cmdTable + 2 * size_t(c)] != fmt::noSong;
+    EXPECT_EQ(bound, owner[size_t(c)] != nullptr)
+        << "command " << c << (bound ? " is bound but has no name" : " is named but plays nothing");
+  }
 }
 
 // A music folder of its own for one case, removed afterwards.
@@ -69,6 +93,8 @@ song s
 end
 command 0x10 s
 command 0x30-0x31 s 0 7
+command Coin s
+command Hurry s -3
 )";
 
 uint16_t word(const std::vector<uint8_t>& img, size_t at) { return uint16_t(img[at] | (img[at + 1] << 8)); }
@@ -85,6 +111,10 @@ TEST_F(Sources, EncodesInstrumentsPatternsTracksAndCommands) {
   EXPECT_EQ(img[fmt::cmdTable + 2 * 0x31], 0);
   EXPECT_EQ(img[fmt::cmdTable + 2 * 0x31 + 1], 7);
   EXPECT_EQ(img[fmt::cmdTable + 2 * 0x11], fmt::noSong);
+  // By name: the byte of that name in the program's header.
+  EXPECT_EQ(img[fmt::cmdTable + 2 * sound::cmd::Coin], 0);
+  EXPECT_EQ(img[fmt::cmdTable + 2 * sound::cmd::Hurry], 0);
+  EXPECT_EQ(int8_t(img[fmt::cmdTable + 2 * sound::cmd::Hurry + 1]), -3);
 
   const size_t inst = word(img, fmt::hdrInsts);
   const size_t vol = word(img, inst + fmt::instVolume);
@@ -153,6 +183,8 @@ TEST_F(Sources, BadInputNamesTheFileAndLine) {
       {"command 0x10 s\ncommand 0x10 s\n", 2, "already bound at"},
       {"command 0x30-0x32 s 1 2\n", 1, "wants 3 transpositions"},
       {"command 0x10 s\n", 1, "unknown song"},
+      {"command Titel s\n", 1, "unknown command \"Titel\""},
+      {"command Gem s 0 2\n", 1, "wants 16 transpositions"},
       {"instrument i\nend\npattern p\n  @i c4\n  instrument j\nend\n", 5, "missing \"end\""},
       {"instrument i\n  vibrato 1 2\nend\n", 2, "vibrato DELAY SPEED DEPTH"},
       {"instrument i\nend\npattern p\n  @i c4\nend\nsong s\n  speed 1\n  mode twice\n  a p\nend\n", 8, "mode"},

@@ -51,9 +51,10 @@ void printNotes(std::span<const uint8_t> image, const std::vector<Timed>& cmds, 
     for (int v = 0; v < 6; v++) {
       const auto& r = s->AY[size_t(v / 3)];
       const int ch = v % 3;
-      const int period = r[size_t(2 * ch)] | ((r[size_t(2 * ch + 1)] & 15) << 8);
-      const int amp = r[size_t(8 + ch)];
-      const int mix = ((r[7] >> ch) & 1) | (((r[7] >> (ch + 3)) & 1) << 1);
+      const int period = r[sound::regToneFine(ch)] | ((r[sound::regToneCoarse(ch)] & sound::toneCoarseMask) << 8);
+      const int amp = r[sound::regAmp(ch)];
+      const uint8_t mixer = r[sound::regMixer];
+      const int mix = (mixer & sound::mixToneOff(ch) ? 1 : 0) | (mixer & sound::mixNoiseOff(ch) ? 2 : 0);
       const std::array<int, 3> now = {period, amp, mix};
       if (now == last[size_t(v)]) continue;
       last[size_t(v)] = now;

@@ -9,7 +9,9 @@
 // Effects (0x20-0x3F) play on chip 1 and never disturb the music.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace sound::cmd {
 
@@ -50,5 +52,45 @@ inline constexpr uint8_t GemTop = 0x3F;       // highest gem pitch, for streaks 
 constexpr uint8_t gem(int streak) {
   return static_cast<uint8_t>(GemBase + (streak < 0 ? 0 : streak >= GemSteps ? GemSteps - 1 : streak));
 }
+
+// The commands the music sources bind to songs, by the names they use
+// there ("command Title title" in rom/music/commands.txt), so each byte is
+// written down here only. A row covers count bytes from first. The stop
+// commands are the program's own and never bound.
+struct Named {
+  std::string_view name;
+  uint8_t first;
+  uint8_t count = 1;
+};
+inline constexpr std::array<Named, 19> named = {{
+    {"TestTone", TestTone},
+    {"Title", Title},
+    {"InPlay", InPlay},
+    {"Hurry", Hurry},
+    {"LevelStart", LevelStart},
+    {"LevelClear", LevelClear},
+    {"ExtraLife", ExtraLife},
+    {"LostLife", LostLife},
+    {"GameOver", GameOver},
+    {"HighScore", HighScore},
+    {"Coin", Coin},
+    {"Spark", Spark},
+    {"CreatureHit", CreatureHit},
+    {"Wobble", Wobble},
+    {"Fall", Fall},
+    {"Crush", Crush},
+    {"Chest", Chest},
+    {"Emerge", Emerge},
+    {"Gem", GemBase, GemSteps},  // one song, a transposition for each step
+}};
+
+// The row named name, or nullptr.
+constexpr const Named* byName(std::string_view name) {
+  for (const Named& n : named)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+
+static_assert(GemTop == GemBase + GemSteps - 1);
 
 }  // namespace sound::cmd

@@ -63,7 +63,7 @@ void runFrame(const Seq& s, Voice& v, const Instrument& in) {
   v.noisePos = advance(in.noise, v.noisePos);
   if (v.gate) {
     v.volPos = advance(in.volume, v.volPos);
-    v.vol = valueAt(s, in.volume, v.volPos, 15) & 15;
+    v.vol = valueAt(s, in.volume, v.volPos, 15) & ampLevel;
   } else {
     v.vol = v.vol > in.release ? uint8_t(v.vol - in.release) : 0;
   }
@@ -106,31 +106,31 @@ void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, int64_t& co
   if (!v.gate && in.release == 0) v.vol = 0;
   const bool hw = in.hwShape & fmt::hwOn;
   const bool sounding = hw ? v.gate : v.vol > 0;
-  uint8_t mix = s.work.shadow[chip][7] | uint8_t(9 << ch);  // tone and noise off
+  uint8_t mix = s.work.shadow[chip][regMixer] | mixToneOff(ch) | mixNoiseOff(ch);
   if (!sounding) {
-    wr.put(uint8_t(8 + ch), 0);
-    wr.put(7, mix);
-    if ((mix & 0x38) == 0x38) wr.put(6, idleNoise);
+    wr.put(regAmp(ch), 0);
+    wr.put(regMixer, mix);
+    if ((mix & mixAllNoiseOff) == mixAllNoiseOff) wr.put(regNoise, idleNoise);
     cost += wr.cost;
     return;
   }
   const uint8_t nz = valueAt(s, in.noise, v.noisePos, 0);
   const int arp = int8_t(valueAt(s, in.arp, v.arpPos, 0));
   const uint16_t period = pitchPeriod((v.note + arp) * 16 + v.slide + vibrato(v, in));
-  wr.put(uint8_t(2 * ch), uint8_t(period & 0xFF));
-  wr.put(uint8_t(2 * ch + 1), uint8_t(period >> 8));
-  if (nz & fmt::noiseOn) wr.put(6, nz & 31);
-  if (!(nz & fmt::toneOff)) mix &= uint8_t(~(1 << ch));
-  if (nz & fmt::noiseOn) mix &= uint8_t(~(8 << ch));
-  wr.put(7, mix);
-  if ((mix & 0x38) == 0x38) wr.put(6, idleNoise);
+  wr.put(regToneFine(ch), uint8_t(period & 0xFF));
+  wr.put(regToneCoarse(ch), uint8_t(period >> 8));
+  if (nz & fmt::noiseOn) wr.put(regNoise, nz & noiseMask);
+  if (!(nz & fmt::toneOff)) mix &= uint8_t(~mixToneOff(ch));
+  if (nz & fmt::noiseOn) mix &= uint8_t(~mixNoiseOff(ch));
+  wr.put(regMixer, mix);
+  if ((mix & mixAllNoiseOff) == mixAllNoiseOff) wr.put(regNoise, idleNoise);
   if (hw && v.hwTrig) {
-    wr.put(11, uint8_t(in.hwPeriod & 0xFF));
-    wr.put(12, uint8_t(in.hwPeriod >> 8));
-    wr.put(13, in.hwShape & 15, true);
+    wr.put(regEnvFine, uint8_t(in.hwPeriod & 0xFF));
+    wr.put(regEnvCoarse, uint8_t(in.hwPeriod >> 8));
+    wr.put(regEnvShape, in.hwShape & envShapeMask, true);
   }
   v.hwTrig = false;
-  wr.put(uint8_t(8 + ch), hw ? 0x10 : v.vol);
+  wr.put(regAmp(ch), hw ? ampUseEnv : v.vol);
   cost += wr.cost;
 }
 
@@ -143,7 +143,7 @@ int64_t serviceVoice(Seq& s, int i) {
   if (v.dirty) {
     // A note just struck (or stopped) sounds from the start of its sequences.
     v.dirty = false;
-    if (v.gate && v.age == 0) v.vol = valueAt(s, in.volume, v.volPos, 15) & 15;
+    if (v.gate && v.age == 0) v.vol = valueAt(s, in.volume, v.volPos, 15) & ampLevel;
   } else {
     v.framesDue--;
     runFrame(s, v, in);

@@ -33,15 +33,15 @@ void reinit(Seq& s) {
       s.work.shadow[chip][reg] = val;
     };
     for (uint8_t ch = 0; ch < 3; ch++) {
-      put(uint8_t(2 * ch), 0xFF);
-      put(uint8_t(2 * ch + 1), 0x0F);
-      put(uint8_t(8 + ch), 0);
+      put(regToneFine(ch), 0xFF);
+      put(regToneCoarse(ch), toneCoarseMask);
+      put(regAmp(ch), 0);
     }
-    put(6, idleNoise);
-    put(7, 0x3F);
+    put(regNoise, idleNoise);
+    put(regMixer, mixAllOff);
     // The envelope prescaler runs even when no channel follows it.
-    put(11, 0xFF);
-    put(12, 0xFF);
+    put(regEnvFine, 0xFF);
+    put(regEnvCoarse, 0xFF);
   }
 }
 
@@ -245,12 +245,17 @@ void runEffect(Seq& s, uint64_t start, int64_t length) {
       t += uint64_t(take);
       continue;
     }
-    if (!w.pending) return;
+    // Only a command or the interrupt gives the background new work.
+    if (!w.pending) {
+      s.bgIdle = true;
+      return;
+    }
     int next = -1;
     for (int i = 0; i < 6 && next < 0; i++)
       if (w.voice[i].dirty || w.voice[i].framesDue) next = i;
     if (next < 0) {
       w.pending = false;
+      s.bgIdle = true;
       return;
     }
     w.writesDone = w.writesCount = 0;

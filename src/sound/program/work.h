@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sound/ay.h"
+
 namespace sound {
 
 // One PSG channel as the program drives it: a track position, the note that
@@ -55,7 +57,7 @@ struct Work {
   int64_t bgSpent = 0;           // background cycles of the current job spent
   std::array<PendingWrite, 16> writes{};  // the current job's writes, in order
   uint8_t writesDone = 0, writesCount = 0;
-  std::array<std::array<uint8_t, 16>, 2> shadow{};  // what the program has written or will
+  std::array<Regs, 2> shadow{};  // what the program has written or will
 };
 
 }  // namespace sound
