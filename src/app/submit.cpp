@@ -89,7 +89,7 @@ std::string submission::send() {
     const std::string msg = "RANKINGS: NOT IN THIS BUILD";
     (void)body, (void)who, (void)to;
 #else
-    const std::string msg = rankings::NoticeOfAnswer(rankings::SubmitRun(to, who, body));
+    const std::string msg = rankings::NoticeOfAnswer(rankings::SubmitRun(to, who, body, 30));
 #endif
     std::lock_guard<std::mutex> l(m);
     done = msg;

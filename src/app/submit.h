@@ -36,7 +36,8 @@ struct submission {
   // After every board frame that was not played back from a recording; true
   // when the offer has just opened.
   bool afterFrame(const game::Game& g, const replay::Session& s, sound::Synth* synth);
-  // The offer taken: starts sending. The notice to show.
+  // The offer taken: starts sending (at most 30 s, which a quit waits for at
+  // worst). The notice to show.
   std::string send();
   // The server's answer, once, when it has come.
   std::optional<std::string> answer();
