@@ -5,7 +5,8 @@
 #   bench/report.sh [BUILD_DIR]
 #
 # The window's rows need Xvfb and xdotool; without them they say so. Takes
-# about three minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those cores.
+# about four minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those
+# cores; KESTROVE_REPORT_REPS sets how many runs each median is of (5).
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build/ci}
@@ -21,24 +22,38 @@ pin=""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME. Of
-# several repetitions, the least: the run other programs disturbed least.
+# A Google Benchmark counter, SI suffixes undone: counter FILE BENCH NAME
+# [med|min|max]. Of several repetitions, the median (the default), the least
+# or the largest: the typical run and its spread, never the best run alone.
 counter() {
-  awk -v b="$2" -v n="$3" '
+  awk -v b="$2" -v n="$3" -v want="${4:-med}" '
     index($1, b "/") == 1 && $1 !~ /_(mean|median|stddev|cv)$/ {
       for (i = 2; i <= NF; i++) if (index($i, n "=") == 1) {
         v = substr($i, length(n) + 2); m = 1; s = substr(v, length(v))
         if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6
         if (m != 1) v = substr(v, 1, length(v) - 1)
-        v *= m; if (!seen || v < best) best = v; seen = 1 } }
-    END { if (seen) printf "%g", best }' "$1"
+        vs[k++] = v * m } }
+    END {
+      if (k == 0) exit
+      for (i = 1; i < k; i++) for (j = i; j > 0 && vs[j - 1] > vs[j]; j--) { t = vs[j]; vs[j] = vs[j - 1]; vs[j - 1] = t }
+      if (want == "min") printf "%g", vs[0]
+      else if (want == "max") printf "%g", vs[k - 1]
+      else if (k % 2) printf "%g", vs[(k - 1) / 2]
+      else printf "%g", (vs[k / 2 - 1] + vs[k / 2]) / 2 }' "$1"
 }
 fmt() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "") print "?"; else printf "%.*f", d, v }'; }
+# The median with its spread: spread FILE BENCH NAME [DECIMALS] -> "m (lo–hi)".
+spread() {
+  echo "$(fmt "$(counter "$1" "$2" "$3")" "${4:-1}") ($(fmt "$(counter "$1" "$2" "$3" min)" "${4:-1}")–$(fmt "$(counter "$1" "$2" "$3" max)" "${4:-1}"))"
+}
+reps=${KESTROVE_REPORT_REPS:-5}
+load_before=$(uptime | sed 's/.*load average: //')
 
 echo "running the frame and start-up benchmarks..." >&2
-# The four states three times each (the best run counts), the rest once.
-$pin "$bin/bench_frames" --benchmark_filter='BM_Frame' --benchmark_repetitions=3 > "$work/frames.txt" 2>/dev/null
-$pin "$bin/bench_frames" --benchmark_filter='BM_TenMinutes|BM_StartUp' >> "$work/frames.txt" 2>/dev/null
+# The four states and the ten minutes $reps times each (the median counts,
+# with the least and the largest beside it), the start-up once.
+$pin "$bin/bench_frames" --benchmark_filter='BM_Frame|BM_TenMinutes' --benchmark_repetitions="$reps" > "$work/frames.txt" 2>/dev/null
+$pin "$bin/bench_frames" --benchmark_filter='BM_StartUp' >> "$work/frames.txt" 2>/dev/null
 echo "running the sound benchmark..." >&2
 $pin "$bin/sound_bench" > "$work/sound.txt" 2>/dev/null
 audio=$(awk '/^RenderOneSecond/ { print $2; exit }' "$work/sound.txt")
@@ -64,6 +79,18 @@ heap() {  # heap FILE -> "peak_KiB steady_KiB peak_rss_MiB steady_rss_MiB"
        END { printf "%.1f %.1f %.1f %.1f", pk / 1024, live / 1024, hwm / 1024, rss / 1024 }' "$1"
 }
 read -r hl_peak hl_steady hl_hwm hl_rss < <(heap "$work/heap-headless.txt")
+
+# The headless runner's speed on the same scripted play: ten minutes of game
+# time, $reps times, as times real time (600 s over the run's wall-clock time).
+echo "timing the headless program $reps times..." >&2
+: > "$work/speed.txt"
+for ((r = 0; r < reps; r++)); do
+  rm -rf "$work/config"; mkdir -p "$work/config"
+  t0=$(date +%s.%N)
+  XDG_CONFIG_HOME=$work/config $pin "$bin/kestrove-headless" "$bin/kestrove.zip" --updates 36000 --script "$script" >/dev/null 2>&1
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "BM_Headless/x speed=%g\n", 600 / (b - a) }' >> "$work/speed.txt"
+done
 
 # The window, under a virtual display of its own.
 window="no Xvfb or xdotool here"
@@ -96,22 +123,26 @@ suite=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
 suite_result=$(grep -E "tests passed|tests failed" "$work/ctest.txt" | tail -1)
 
 f=$work/frames.txt
+load_after=$(uptime | sed 's/.*load average: //')
 row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
+echo "Medians of $reps runs (least–largest), $(nproc) cores${pin:+, pinned to ${KESTROVE_REPORT_CPUS}}; load average (1, 5, 15 min) $load_before at the start, $load_after after the benchmarks."
+echo
 echo "| measure | figure | budget |"
 echo "|---|---|---|"
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
   b=BM_Frame${s%%:*}; name=${s#*:}
-  row "host work per frame, $name: mean / p99" \
-    "$(fmt "$(counter "$f" "$b" mean_us)") / $(fmt "$(counter "$f" "$b" p99_us)") µs = $(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame (processor time: $(fmt "$(counter "$f" "$b" cpu_mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" cpu_p99_pct)" 2) %)" \
-    "< 0.5 % / < 1 %"
+  row "host work per frame, $name: mean / p99, µs" \
+    "$(spread "$f" "$b" mean_us) / $(spread "$f" "$b" p99_us) = $(fmt "$(counter "$f" "$b" mean_pct)" 2) % / $(fmt "$(counter "$f" "$b" p99_pct)" 2) % of a 60 Hz frame (processor time: $(spread "$f" "$b" cpu_mean_us) / $(spread "$f" "$b" cpu_p99_us) µs)" \
+    "≤ 0.3 % / ≤ 0.6 % (50 / 100 µs)"
 done
 for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; do
   b=BM_Frame${s%%:*}; name=${s#*:}
-  row "allocations per frame, $name" "$(fmt "$(counter "$f" "$b" allocs_per_frame)" 4) ($(fmt "$(counter "$f" "$b" alloc_frames)" 0) of $(fmt "$(counter "$f" "$b" frames)" 0) frames allocate)" "0"
+  row "allocations per frame, $name" "$(spread "$f" "$b" allocs_per_frame 4), in $(spread "$f" "$b" alloc_frames 0) of $(fmt "$(counter "$f" "$b" frames)" 0) frames" "0"
 done
 b=BM_TenMinutesWithSaves
-row "ten minutes of play with saves: longest update + draw" "$(fmt "$(counter "$f" $b max_us)") µs wall-clock, $(fmt "$(counter "$f" $b cpu_max_us)") µs processor time; $(fmt "$(counter "$f" $b over_2ms)" 0) of $(fmt "$(counter "$f" $b frames)" 0) over 2 ms wall-clock; mean $(fmt "$(counter "$f" $b mean_us)") µs" "none over 2 ms"
-row "ten minutes of play with saves: allocations" "$(fmt "$(counter "$f" $b allocs_per_frame)" 3) a frame, in $(fmt "$(counter "$f" $b alloc_frames)" 0) frames (the saves)" "0"
+row "ten minutes of play with saves: longest update + draw, µs" "$(spread "$f" $b max_us) wall-clock, $(spread "$f" $b cpu_max_us) processor time; steps over 2 ms wall-clock $(spread "$f" $b over_2ms 0) of $(fmt "$(counter "$f" $b frames)" 0); mean $(spread "$f" $b mean_us) µs" "none over 2 ms"
+row "ten minutes of play with saves: allocations" "$(spread "$f" $b allocs_per_frame 3) a frame, in $(spread "$f" $b alloc_frames 0) frames" "0"
+row "headless runner, scripted play: times real time" "$(spread "$work/speed.txt" BM_Headless speed 0)" "≥ 300"
 row "audio, one second of both chips" "$audio ms" ""
 b=BM_StartUpSteps
 row "start-up: ROM load / board / decode / renderer / EnemyIcons / synthesiser" "$(fmt "$(counter "$f" $b rom_load_ms)" 2) / $(fmt "$(counter "$f" $b board_ms)" 2) / $(fmt "$(counter "$f" $b decode_ms)" 2) / $(fmt "$(counter "$f" $b renderer_ms)" 2) / $(fmt "$(counter "$f" $b enemy_icons_ms)" 2) / $(fmt "$(counter "$f" $b synth_ms)" 2) ms" ""

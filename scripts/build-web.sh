@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds Kestrove for the browser with Debian's emscripten: build/web/site/
-# holds kestrove.html, kestrove.js, kestrove.wasm, kestrove.worker.js and the
-# ROM set, ready to be served (with the cross-origin isolation headers that
-# shared memory needs: scripts/serve-web.py sends them).
+# holds kestrove.html and its scripts, kestrove.js, kestrove.wasm,
+# kestrove.worker.js and the ROM set, each beside a gzip-compressed copy
+# (name.gz) for a server that sends those, and kestrove-files.json (the
+# sizes the page's progress bar counts towards). Any static host serves it;
+# one that sends the cross-origin isolation headers saves the page a reload
+# (scripts/serve-web.py sends them, and the compressed copies).
 #
 # Debian ships no wasm builds of SDL2, libzip or zlib, and emscripten's own
 # ports download at build time, so they are built once from Debian's own
@@ -32,7 +35,7 @@ done
 . scripts/lib/debian-source.sh
 
 ./scripts/setup.sh
-need emscripten nodejs dpkg-dev make
+need emscripten nodejs dpkg-dev make python3 gzip
 
 # Debian's emscripten runs its optimiser through node and needs Debian's
 # node modules (acorn) on the path.
@@ -145,4 +148,18 @@ cmake --preset web -DKESTROVE_ROMBUILD="$host_bin/kestrove-rombuild" \
 cmake --build --preset web --target kestrove -j"$jobs"
 
 site=$root/build/web/site
+# The compressed copies, made afresh (a server sends one only when it is not
+# older than its original), and the sizes of the files the page loads.
+rm -f "$site"/*.gz
+for f in "$site"/*.html "$site"/*.js "$site"/*.wasm "$site"/*.data; do
+  gzip -9 -n -k -f "$f"
+  touch -r "$f" "$f.gz"
+done
+python3 - "$site" <<'PY'
+import json, os, sys
+site = sys.argv[1]
+names = ["kestrove.js", "kestrove.wasm", "kestrove.data"]
+with open(os.path.join(site, "kestrove-files.json"), "w") as out:
+    json.dump({n: os.path.getsize(os.path.join(site, n)) for n in names}, out)
+PY
 ls -l "$site"

@@ -1,5 +1,5 @@
 // Drives the whole program as the window's run loop does, one step at a time:
-// clear the logical screen, run one update with its input, draw. Each step is
+// run one update with its input, draw into the logical screen. Each step is
 // timed and its allocations counted, so a benchmark can report a state's mean,
 // p99 and longest step and the allocations a frame makes.
 #pragma once
@@ -81,13 +81,15 @@ struct driver {
     a = std::move(s.a);
     return a != nullptr;
   }
-  ~driver() { std::filesystem::remove_all(config); }
+  ~driver() {
+    a.reset();  // its file writer finishes first
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+  }
 
-  // One pass of the run loop: the screen cleared, one update, one draw.
+  // One pass of the run loop: one update, one draw into the logical screen,
+  // which keeps the last picture while its size stays.
   void step(const platform::Input& in) {
-    auto [w, h] = a->Layout(0, 0);
-    if (target.W() != w || target.H() != h) target = rgba::New(w, h);
-    std::fill(target.Pix.begin(), target.Pix.end(), 0);
     a->Update(in);
     auto [w2, h2] = a->Layout(0, 0);
     if (target.W() != w2 || target.H() != h2) target = rgba::New(w2, h2);

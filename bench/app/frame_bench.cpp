@@ -1,5 +1,5 @@
-// The host's work per frame, as the window's run loop does it (screen cleared,
-// one update, one draw), in each state the player sees: a game in play, the
+// The host's work per frame, as the window's run loop does it (one update,
+// one draw into the kept logical screen), in each state the player sees: a game in play, the
 // attract loop, the DIP editor open, a notice showing; and ten minutes of play
 // with the saves that come with it. Each reports its mean, p99 and longest
 // step in microseconds, as wall-clock time and as processor time (which other

@@ -1,25 +1,20 @@
 #!/usr/bin/env bash
 # The browser build in a real browser: builds it (scripts/build-web.sh), makes
 # the reference pictures with the native headless runner, serves the page on
-# a loopback port with the isolation headers and drives Debian's headless
-# Chromium through it (tests/web/page_test.mjs).
+# a loopback port with the isolation headers and compressed copies, and on
+# another as a plain static host does, and drives Debian's headless Chromium
+# through them (tests/web/page_test.mjs, tests/web/reach_test.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 
 # shellcheck source=../lib/debian-source.sh
 . scripts/lib/debian-source.sh
-need chromium nodejs python3
+need chromium nodejs python3 curl
 
 ./scripts/build-web.sh
 
-# The site's size as a player downloads it.
 site=$root/build/web/site
-total=0
-for f in kestrove.js kestrove.wasm kestrove.worker.js kestrove.data kestrove.html; do
-  total=$((total + $(gzip -9c "$site/$f" | wc -c)))
-done
-echo "The page's download, compressed: $((total / 1024)) KB"
 
 check=$root/build/web-check
 rm -rf "$check" && mkdir -p "$check/config"
@@ -49,18 +44,30 @@ for part in mouse touch; do
   cp "$check/config/kestrove/dips.json" "$check/dips-$part.json"
 done
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+plain_port=$(free_port)
 python3 scripts/serve-web.py "$site" "$port" >"$check/serve.log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/kestrove.html" && break
-  sleep 0.1
+python3 scripts/serve-web.py --plain "$site" "$plain_port" >"$check/serve-plain.log" 2>&1 &
+plain_server=$!
+trap 'kill $server $plain_server 2>/dev/null || true' EXIT
+for p in "$port" "$plain_port"; do
+  for _ in $(seq 50); do
+    curl -sf -o /dev/null "http://127.0.0.1:$p/kestrove.html" && break
+    sleep 0.1
+  done
 done
 
 timeout 240 node --experimental-websocket tests/web/page_test.mjs "$(command -v chromium)" \
   "http://127.0.0.1:$port/kestrove.html" "$check"
 
+timeout 240 node --experimental-websocket tests/web/reach_test.mjs "$(command -v chromium)" \
+  "http://127.0.0.1:$port/kestrove.html" "http://127.0.0.1:$plain_port/kestrove.html" "$check" \
+  ${KESTROVE_WEB_SHOTS:+"$KESTROVE_WEB_SHOTS"}
+
 # The game the page played with the gamepad, re-run here: the page's board
 # ran as the native one does on the same inputs.
 "$headless" --replay "$check/page-pad.krec" --verify
+# and the one it played by touch.
+"$headless" --replay "$check/page-touch.krec" --verify

@@ -51,7 +51,7 @@ void drawLandscapeView(app& a, rgba::Image& target) {
   // The board and tall views keep the hardware's flip of cocktail play; the
   // wide layouts show player 2's picture upright.
   rgba::Image& canvas = canvasFor(a, target);
-  a.r->imageInto(video::Upright(snapshot(*a.g)), a.screen);
+  a.r->keep(video::Upright(snapshot(*a.g)), a.screen);
   if (a.plus) {
     video::LandscapePlus(canvas, a.screen);
     stats::DrawPanels(canvas, *a.tr);
@@ -63,12 +63,12 @@ void drawLandscapeView(app& a, rgba::Image& target) {
 }
 
 void drawBoardView(app& a, rgba::Image& target) {
-  a.r->imageInto(snapshot(*a.g), a.screen);
+  a.r->keep(snapshot(*a.g), a.screen);
   copyInto(target, a.screen, 1, 1);
 }
 
 void drawTallView(app& a, rgba::Image& target) {
-  a.r->imageInto(snapshot(*a.g), a.screen);
+  a.r->keep(snapshot(*a.g), a.screen);
   copyInto(target, a.screen, 4, 3);  // 240 lines stretched over 320
 }
 
@@ -127,6 +127,9 @@ void app::drawNotice(rgba::Image& target) {
   platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
 }
 
-void errApp::Draw(rgba::Image& target) const { platform::DebugPrint(target, windowText(msg), 6, 6); }
+void errApp::Draw(rgba::Image& target) const {
+  rgba::Fill(target, target.Rect.Min.X, target.Rect.Min.Y, target.W(), target.H(), {});
+  platform::DebugPrint(target, windowText(msg), 6, 6);
+}
 
 }  // namespace app

@@ -39,6 +39,32 @@ inline constexpr uint16_t PortScroll = 0x4004;  // write: background control
 
 inline constexpr uint8_t VidCtlFlip = 0x01;     // the picture turned round (cocktail, player 2)
 
+// ---------------------------------------------------------------- video
+// The Scroll register: bit 4 turns the background on; bit 2 chooses one of two
+// sets of four map pages and bits 0-1 the page within it. Upright the board
+// shows page (S & ScrollPageSet) | ((S + 1) & ScrollPage), flipped
+// (S & ScrollPageSet) | (S & ScrollPage).
+inline constexpr uint8_t ScrollBackground = 0x10;
+inline constexpr uint8_t ScrollPageSet = 0x04;
+inline constexpr uint8_t ScrollPage = 0x03;
+
+// The character cells: 32 rows of 32, cell i at row i / 32, column i % 32 of
+// the board's own frame; its code is VRAM[i] + 256 * (CRAM[i] & CramCodeBank).
+inline constexpr int CellRows = 32, CellCols = 32;
+inline constexpr uint8_t CramCodeBank = 0x03;
+inline constexpr int CharCodes = 1024;
+
+// Palette registers: character and sprite pixel values 1-15 take registers
+// 1-15 (0 is transparent); background values 0-7 take registers
+// BackgroundRegisters + value.
+inline constexpr int BackgroundRegisters = 8;
+
+// Index into VRAM/CRAM of a transposed-window offset: the two 5-bit halves swap.
+constexpr uint16_t transposed(uint16_t a) {
+  uint16_t d = a & (WindowSize - 1);
+  return static_cast<uint16_t>(((d & 0x1F) << 5) | (d >> 5));
+}
+
 // ---------------------------------------------------------------- input bits
 // P1 and P2: 0 = pressed. The game program works with the active-high control
 // byte (the port inverted), whose bits are the same.
@@ -121,6 +147,17 @@ constexpr uint16_t spriteAddr(int record, int byte) {
   return static_cast<uint16_t>(SpriteRecords + SpriteRecordSize * record + byte);
 }
 
+// Where a sprite record's byte lies in VRAM itself, as the renderer reads it.
+constexpr uint16_t spriteCell(int record, int byte) { return transposed(spriteAddr(record, byte)); }
+
+// The attribute byte: shown at all, and mirrored, each in the board's own frame
+// (rows top to bottom, columns left to right) before any flip of the picture.
+inline constexpr uint8_t SpriteShown = 0x01;
+inline constexpr uint8_t SpriteMirrorRows = 0x02;
+inline constexpr uint8_t SpriteMirrorCols = 0x04;
+inline constexpr int SpriteSize = 16;  // pixels a side
+inline constexpr int SpriteCodes = 256;
+
 // ---------------------------------------------------------------- observed cells
 // The game program keeps these up to date at its yield points; the host reads
 // them after every board frame.
@@ -144,5 +181,7 @@ inline constexpr uint8_t DirDown = 8;
 
 static_assert(PlayerPosA == 0x181E && PlayerPosB == 0x181F);
 static_assert(ImageSize == 20480);
+static_assert(spriteCell(3, SpriteAttr) == 128 * 3 && spriteCell(3, SpriteCode) == 128 * 3 + 32 &&
+              spriteCell(3, SpritePosA) == 128 * 3 + 64 && spriteCell(3, SpritePosB) == 128 * 3 + 96);
 
 }  // namespace game

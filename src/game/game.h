@@ -21,6 +21,32 @@ inline constexpr size_t MainSize = ImageSize;  // program image, board 0xB000..0
 inline constexpr size_t NVRAMSize = 64;        // battery-backed RAM
 
 
+// The program image of a board, shared by the board and its copies (the
+// relaxed filter's probes) until one of them writes to it; a board made
+// without one reads zeros.
+class programImage {
+ public:
+  using bytes = std::array<uint8_t, MainSize>;
+  uint8_t operator[](size_t i) const { return p ? (*p)[i] : 0; }
+  uint8_t& operator[](size_t i) { return own()[i]; }
+  static constexpr size_t size() { return MainSize; }
+  bytes::iterator begin() { return own().begin(); }
+  bytes::iterator end() { return own().end(); }
+  // Whether two boards share one image (the copy has not written to it).
+  bool sharedWith(const programImage& o) const { return p && p == o.p; }
+
+ private:
+  bytes& own() {
+    if (!p) {
+      p = std::make_shared<bytes>();
+    } else if (p.use_count() > 1) {
+      p = std::make_shared<bytes>(*p);
+    }
+    return *p;
+  }
+  std::shared_ptr<bytes> p;
+};
+
 // Holds the task of a Game. Copies (the relaxed filter's probes) hold none.
 class taskRef {
  public:
@@ -59,7 +85,7 @@ struct Game {
   uint8_t DSW1 = Dsw1Default;
   uint8_t DSW2 = Dsw2Default;
   std::vector<uint8_t> SndCmds;
-  std::array<uint8_t, MainSize> rom{};
+  programImage rom;
   bool carry = false;
   bool coinIRQ = false;
   std::shared_ptr<handoff> resume;
@@ -104,11 +130,6 @@ std::unique_ptr<Game> New(std::span<const uint8_t> image);
 // The same with another game program (tests use small ones).
 std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& prog);
 
-// Index into VRAM/CRAM of a transposed-window offset: the two 5-bit halves swap.
-constexpr uint16_t transposed(uint16_t a) {
-  uint16_t d = a & (WindowSize - 1);
-  return static_cast<uint16_t>(((d & 0x1F) << 5) | (d >> 5));
-}
 
 // A fault of the game program: the message is reported and the process ends
 // with status 2. The host never catches it.

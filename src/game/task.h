@@ -6,6 +6,12 @@
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
 #include <condition_variable>
 #include <mutex>
+#elif defined(__linux__)
+#include <atomic>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #else
 #include <semaphore>
 #endif
@@ -38,6 +44,30 @@ class handoff {
   std::mutex mu;
   std::condition_variable cv;
   bool sent = false;
+#elif defined(__linux__)
+  // One word and the kernel's futex: the side that waits sleeps at once
+  // rather than spinning and yielding first (the library semaphore's way),
+  // and a send wakes the other side only when it sleeps. State: 0 nothing
+  // sent, 1 sent, -1 nothing sent and the taker asleep.
+  void send() {
+    if (state.exchange(1, std::memory_order_release) == -1) futex(FUTEX_WAKE_PRIVATE, 1);
+  }
+  void take() {
+    for (;;) {
+      int c = 1;
+      if (state.compare_exchange_strong(c, 0, std::memory_order_acquire)) return;
+      // c is what the state was: 0, or -1 after a wake-up that found nothing.
+      if (c == 0 && !state.compare_exchange_strong(c, -1, std::memory_order_relaxed)) continue;
+      futex(FUTEX_WAIT_PRIVATE, -1);  // returns at once if the state is no longer -1
+    }
+  }
+
+ private:
+  void futex(int op, int value) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&state), op, value, nullptr, nullptr, 0);
+  }
+  static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+  std::atomic<int> state{0};
 #else
   void send() { sem.release(); }
   void take() { sem.acquire(); }

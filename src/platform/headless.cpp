@@ -96,8 +96,10 @@ bool programFlag(const std::string& a) {
 
 constexpr uint64_t scriptLimit = uint64_t{64} << 20;
 
-// The logical screen of this update, cleared, in the storage of the last one.
+// The logical screen of this update: the last one's picture while the size
+// stays (a draw covers it whole), a new transparent black one when it changes.
 void reshape(rgba::Image& im, int64_t w, int64_t h) {
+  if (im.W() == w && im.H() == h) return;
   im.Pix.assign(static_cast<size_t>(w * h * 4), 0);
   im.Stride = w * 4;
   im.Rect = {{0, 0}, {w, h}};
@@ -334,7 +336,7 @@ int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
     devices.applyInto(events, u, in);
     if (cb.Update(in) == Step::Quit) break;
     auto [w, h] = cb.Layout(0, 0);
-    reshape(screen, w, h);  // cleared to transparent black
+    reshape(screen, w, h);
     cb.Draw(screen);
     auto [first, last] = opt.shots.equal_range(u);
     for (auto it = first; it != last; ++it) {

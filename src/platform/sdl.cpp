@@ -21,6 +21,10 @@
 #include "platform/placement.h"
 #include "platform/present_log.h"
 #include "platform/scaling.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/webkeys.h"
+#include "platform/webtiming.h"
+#endif
 
 namespace platform {
 namespace {
@@ -179,6 +183,9 @@ struct loop {
     in.mouseHeld = (buttons & SDL_BUTTON_LMASK) != 0;
     toLogical(mx, my, in.mouseX, in.mouseY);
     in.pads = readGamepads(pads);
+#ifdef __EMSCRIPTEN__
+    addPageKeys(in);  // the page's on-screen controls
+#endif
     return in;
   }
 
@@ -213,9 +220,13 @@ struct loop {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer, &ww, &wh);
     auto [lw, lh] = cb.Layout(ww, wh);
+#ifdef __EMSCRIPTEN__
+    followPageShape(lw, lh);
+#endif
     const Scaling sc = Scale(ww, wh, lw, lh);
     textures(lw, lh, sc);
-    std::fill(screen.Pix.begin(), screen.Pix.end(), 0);
+    // The screen keeps the last picture (new ones start transparent black):
+    // a draw covers it whole and need not start from a blank one.
     cb.Draw(screen);
     SDL_UpdateTexture(texture, nullptr, screen.Pix.data(), static_cast<int>(screen.Stride));
     // Mouse positions are mapped with the window's own size, the picture with the output's.
@@ -380,63 +391,16 @@ struct loop {
   int64_t updates = 0;  // run since the loop began
 
 #ifdef __EMSCRIPTEN__
-  // Time spent in the browser, in microseconds, over the last 600 passes: the
-  // program's own work (its updates and its drawing into the logical screen)
-  // and the whole pass (with the events, the upload and the present).
-  struct times {
-    std::array<double, 600> t{};
-    size_t n = 0;
-    void add(double us) { t[n++ % t.size()] = us; }
-  };
-  times host, whole;
-  double hostNow = 0;  // the program's work in this pass so far
-
-  // Times the program's callbacks, so that its own work can be told from the browser's.
-  void timeCallbacks() {
-    auto update = cb.Update;
-    cb.Update = [this, update](const Input& in) {
-      const double t = emscripten_get_now();
-      Step s = update(in);
-      hostNow += emscripten_get_now() - t;
-      return s;
-    };
-    auto paint = cb.Draw;
-    cb.Draw = [this, paint](rgba::Image& im) {
-      const double t = emscripten_get_now();
-      paint(im);
-      hostNow += emscripten_get_now() - t;
-    };
-  }
+  webTiming timing;
 
   // The page calls this once a display frame. A page cannot close itself, so
   // a quit (Escape, the gamepad's chord) leaves it running.
   static void browserPass(void* arg) {
     loop& lp = *static_cast<loop*>(arg);
-    const double start = emscripten_get_now();
-    lp.hostNow = 0;
+    lp.timing.beginPass();
     Pass p;
     lp.pass(p);
-    lp.whole.add(1000.0 * (emscripten_get_now() - start));
-    lp.host.add(1000.0 * lp.hostNow);
-    if (lp.whole.n % 60 == 0) lp.reportTimes();
-    EM_ASM({ Module.kestroveUpdates = $0; }, static_cast<double>(lp.updates));
-  }
-
-  // Mean and 99th percentile of the last passes.
-  static std::pair<double, double> spread(const times& w) {
-    std::array<double, 600> sorted = w.t;
-    const size_t n = std::min(w.n, sorted.size());
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
-    double sum = 0;
-    for (size_t i = 0; i < n; i++) sum += sorted[i];
-    return {sum / static_cast<double>(n), sorted[n * 99 / 100]};
-  }
-
-  void reportTimes() {
-    auto [hostMean, hostP99] = spread(host);
-    auto [wholeMean, wholeP99] = spread(whole);
-    EM_ASM({ Module.kestroveWork = ({passes : $0, hostMean : $1, hostP99 : $2, passMean : $3, passP99 : $4}); },
-           static_cast<double>(std::min(whole.n, whole.t.size())), hostMean, hostP99, wholeMean, wholeP99);
+    lp.timing.endPass(lp.updates);
   }
 #endif
 };
@@ -575,7 +539,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   // In the browser the page drives the loop, one pass a display frame, and
   // this call does not return: the loop lives as long as the page.
   lp.display.vsync = true;  // the page's frames are the display's
-  lp.timeCallbacks();
+  lp.timing.wrap(lp.cb);
   held.release();
   emscripten_set_main_loop_arg(loop::browserPass, &lp, 0, 1);
 #endif

@@ -2,6 +2,8 @@
 // column, and the status areas that cut would lose moved into the side panels.
 #include "video/landscape.h"
 
+#include "game/contract.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -90,12 +92,12 @@ void layout(rgba::Image& canvas, const rgba::Image& board, const placed (&areas)
 }  // namespace
 
 State Upright(const State& s) {
-  if ((s.VidCtl & 1) == 0) return s;
+  if ((s.VidCtl & game::VidCtlFlip) == 0) return s;
   State u = s;
-  u.VidCtl = static_cast<uint8_t>(s.VidCtl & ~1);
-  // Flipped, page (S & 4) | (S & 3) shows; upright, (S & 4) | ((S + 1) & 3).
+  u.VidCtl = static_cast<uint8_t>(s.VidCtl & ~game::VidCtlFlip);
+  // Flipped, page (S & set) | (S & page) shows; upright, (S & set) | ((S + 1) & page).
   const uint8_t S = s.Scroll[0];
-  u.Scroll[0] = static_cast<uint8_t>((S & ~3) | ((S + 3) & 3));
+  u.Scroll[0] = static_cast<uint8_t>((S & ~game::ScrollPage) | ((S + 3) & game::ScrollPage));
   return u;
 }
 

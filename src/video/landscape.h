@@ -13,7 +13,7 @@ void Landscape(rgba::Image& canvas, const rgba::Image& board);
 void LandscapePlus(rgba::Image& canvas, const rgba::Image& board);
 
 // The wide layouts show each player's picture upright: for a board that flips
-// its picture for cocktail play (VidCtl bit 0), the state an unflipped board
+// its picture for cocktail play (VidCtlFlip), the state an unflipped board
 // would draw the same picture from (the flip bit cleared, the background
 // register naming the same page). The layouts cut fixed areas from the
 // picture, which only an upright one has in their places.

@@ -43,9 +43,39 @@ inline void block(const uint8_t* frame, int bx, int by, uint64_t (&m)[8]) {
   transpose8(m);
 }
 
+// Whether the frame's bytes behind output block (bx, by), w columns wide,
+// are those of was; where they are not, was takes them.
+// dirty, when given, names the frame's 8 x 8 blocks that may differ (bit c of
+// dirty[r]: rows 8 r.., columns 8 c..); the others are not compared.
+inline bool same(const uint8_t* frame, uint8_t* was, const uint32_t* dirty, int bx, int by, int w) {
+  if (was == nullptr) return false;
+  if (dirty != nullptr) {
+    // Output columns bx.. are frame rows bx + 8..; output rows by.. are frame columns 240 - by...
+    const int r = bx / 8 + 1, c = 30 - by / 8;
+    const uint32_t bits = dirty[r] | (w > 8 ? dirty[r + 1] : 0);
+    if ((bits >> c & 1) == 0) return true;
+  }
+  const size_t at = static_cast<size_t>(256 * (bx + 8) + (240 - by));
+  uint64_t diff = 0;
+  for (int x = 0; x < w; x++) {
+    uint64_t a, b;
+    std::memcpy(&a, frame + at + static_cast<size_t>(256 * x), 8);
+    std::memcpy(&b, was + at + static_cast<size_t>(256 * x), 8);
+    diff |= a ^ b;
+  }
+  if (diff == 0) return true;
+  for (int x = 0; x < w; x++) std::memcpy(was + at + static_cast<size_t>(256 * x), frame + at + static_cast<size_t>(256 * x), 8);
+  return false;
+}
+
 }  // namespace
 
 void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
+  turnPortableChanged(frame, nullptr, pal, top, stride, nullptr);
+}
+
+void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
+                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
   // Every pair of colours as the eight bytes two neighbouring pixels take in
   // memory, indexed by (right << 4) | left: two pixels are one load and one store.
   uint64_t one[16];
@@ -57,6 +87,7 @@ void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, 
   for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 8) {
+      if (same(frame, was, dirty, bx, by, 8)) continue;
       uint64_t m[8];
       block(frame, bx, by, m);
       uint8_t* row = top + (by + 7) * stride + 4 * bx;
@@ -80,8 +111,9 @@ namespace {
 
 // Sixteen pixels a row: each colour byte looked up for all sixteen indexes at
 // once, then the four byte planes interleaved into pixels.
-__attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal,
-                                               uint8_t* top, int64_t stride) {
+__attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* was,
+                                               const std::array<rgba::Color, 16>& pal, uint8_t* top,
+                                               int64_t stride, const uint32_t* dirty) {
   alignas(16) uint8_t planes[4][16];
   for (size_t c = 0; c < 16; c++) {
     planes[0][c] = pal[c].R;
@@ -95,6 +127,7 @@ __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, const std::
   const __m128i A = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 16) {
+      if (same(frame, was, dirty, bx, by, 16)) continue;
       uint64_t left[8], right[8];
       block(frame, bx, by, left);
       block(frame, bx + 8, by, right);
@@ -124,20 +157,35 @@ bool haveShuffle() {
 
 }  // namespace
 
-bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
+bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
+                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
   if (!haveShuffle()) return false;
-  shuffled(frame, pal, top, stride);
+  shuffled(frame, was, pal, top, stride, dirty);
   return true;
 }
 
 #else
 
-bool turnShuffled(const uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t) { return false; }
+bool turnShuffledChanged(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t,
+                         const uint32_t*) {
+  return false;
+}
 
 #endif
 
+bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
+  return turnShuffledChanged(frame, nullptr, pal, top, stride, nullptr);
+}
+
 void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
-  if (!turnShuffled(frame, pal, top, stride)) turnPortable(frame, pal, top, stride);
+  turnChanged(frame, nullptr, pal, top, stride, nullptr);
+}
+
+void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
+                 int64_t stride, const uint32_t* dirty) {
+  if (!turnShuffledChanged(frame, was, pal, top, stride, dirty)) {
+    turnPortableChanged(frame, was, pal, top, stride, dirty);
+  }
 }
 
 }  // namespace video

@@ -18,4 +18,19 @@ void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t*
 void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
 bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride);
 
+// The same for a picture that already shows the frame was, in the same
+// palette: only the blocks whose indexes differ from was's are written, and
+// was takes their indexes, so that it then holds the visible window of frame
+// (was null: all blocks are written). Each way skips the blocks it turns at
+// once, 8 x 8 pixels plainly and 16 x 8 with the shuffle.
+// dirty, when given, says which of the frame's 8 x 8 blocks may differ from
+// was (bit c of dirty[r]: frame rows 8 r.., columns 8 c..); the others are
+// taken to be the same and not compared.
+void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
+                 int64_t stride, const uint32_t* dirty = nullptr);
+void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
+                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr);
+bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
+                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr);
+
 }  // namespace video

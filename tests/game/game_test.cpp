@@ -35,6 +35,26 @@ TEST(MemoryMap, ProgramImageEnds) {
   EXPECT_EQ(g->rom[0x1000], static_cast<uint8_t>(0x1001));
 }
 
+// A copy of a board (a relaxed-control probe) shares its program image
+// until either writes to it; then each has its own.
+TEST(MemoryMap, CopiesShareTheProgramImageUntilOneWrites) {
+  auto g = board();
+  game::Game copy = *g;
+  EXPECT_TRUE(copy.rom.sharedWith(g->rom));
+  EXPECT_EQ(copy.Rd(0xB010), g->Rd(0xB010));
+  copy.rom[0x10] = 0xAA;
+  EXPECT_FALSE(copy.rom.sharedWith(g->rom));
+  EXPECT_EQ(copy.Rd(0xB010), 0xAA);
+  EXPECT_EQ(g->Rd(0xB010), 0x11);
+  game::Game other = *g;
+  g->rom[0x20] = 0xBB;  // the original writing leaves the copy's image as it was
+  EXPECT_EQ(other.Rd(0xB020), 0x21);
+  EXPECT_EQ(g->Rd(0xB020), 0xBB);
+  const game::Game blank;
+  EXPECT_EQ(blank.Rd(0xB000), 0);
+  EXPECT_EQ(blank.Rd(0xFFFF), 0);
+}
+
 struct windowCase {
   uint16_t write;
   size_t vramIndex;

@@ -69,3 +69,81 @@ TEST(Turn, BothWaysFollowTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that differs from was in a few scattered pixels, one of them on the
+// edge of the visible window, and one outside it.
+std::vector<uint8_t> touched(std::vector<uint8_t> f, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int k = 0; k < 12; k++) {
+    size_t at = rng() % 65536;
+    f[at] = static_cast<uint8_t>((f[at] + 1 + rng() % 14) % 16);
+  }
+  f[256 * 8 + 247] ^= 1;        // output (0, 0)
+  f[256 * 247 + 8] ^= 2;        // output (239, 239)
+  f[256 * 3 + 100] ^= 4;        // not shown
+  return f;
+}
+
+TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
+  for (const turnCase& tc : cases()) {
+    const auto pal = palette(7);
+    const size_t size = static_cast<size_t>(240 * tc.stride);
+    const std::vector<uint8_t> now = touched(tc.frame, 9);
+    std::vector<uint8_t> whole(size, 0xEE);
+    video::turnPortable(now.data(), pal, whole.data(), tc.stride);
+    // The frame's 8 x 8 blocks that differ between the two frames, as the renderer names them.
+    static std::array<uint32_t, 32> mask;
+    mask.fill(0);
+    for (size_t i = 0; i < now.size(); i++) {
+      if (now[i] != tc.frame[i]) mask[i / 256 / 8] |= uint32_t{1} << (i % 256 / 8);
+    }
+    using way = void (*)(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t);
+    const way ways[] = {
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnPortableChanged(f, w, p, t, s);
+        },
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          if (!video::turnShuffledChanged(f, w, p, t, s)) video::turnPortableChanged(f, w, p, t, s);
+        },
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnChanged(f, w, p, t, s);
+        },
+        // Told which blocks changed, both ways compare only those.
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          video::turnPortableChanged(f, w, p, t, s, mask.data());
+        },
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s) {
+          if (!video::turnShuffledChanged(f, w, p, t, s, mask.data())) video::turnPortableChanged(f, w, p, t, s, mask.data());
+        },
+    };
+    for (way changed : ways) {
+      std::vector<uint8_t> kept(size, 0xEE);
+      video::turnPortable(tc.frame.data(), pal, kept.data(), tc.stride);
+      std::vector<uint8_t> before = kept;
+      std::vector<uint8_t> was = tc.frame;
+      changed(now.data(), was.data(), pal, kept.data(), tc.stride);
+      EXPECT_EQ(kept, whole) << tc.name;
+      // was now holds the new frame where it is shown, and the old elsewhere.
+      for (size_t i = 0; i < was.size(); i++) {
+        const size_t row = i / 256, col = i % 256;
+        const bool shown = row >= 8 && row < 248 && col >= 8 && col < 248;
+        if (was[i] != (shown ? now[i] : tc.frame[i])) {
+          ADD_FAILURE() << tc.name << ": index " << i;
+          break;
+        }
+      }
+      // Nothing changed: nothing is written, even over a spoilt picture.
+      std::vector<uint8_t> spoilt(size, 0x55);
+      was = tc.frame;
+      changed(tc.frame.data(), was.data(), pal, spoilt.data(), tc.stride);
+      EXPECT_EQ(spoilt, std::vector<uint8_t>(size, 0x55)) << tc.name;
+      // No earlier frame: all of it.
+      changed(now.data(), nullptr, pal, before.data(), tc.stride);
+      EXPECT_EQ(before, whole) << tc.name;
+    }
+  }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct fixture {
@@ -179,6 +181,50 @@ TEST(Renderer, CharactersCoverBackgroundWithTheirLitPixelsOnly) {
   auto im = f.rend().Image(f.s);
   EXPECT_EQ(im.At(0, 0), f.colour(3));
   EXPECT_EQ(im.At(1, 0), f.colour(10));
+}
+
+}  // namespace
+
+namespace {
+
+// The kept picture brought up to date frame by frame is the picture drawn
+// afresh: through characters written and cleared, sprites moving, hidden and
+// at the frame's edges, the
+// background switched and scrolled, the palette changed and the picture
+// flipped, and after a change of image; the same as a new renderer draws.
+TEST(Renderer, KeptPictureEqualsAFreshOne) {
+  fixture f;
+  std::mt19937 rng(5);
+  for (auto& ch : f.g->Chars)
+    for (auto& row : ch)
+      for (auto& px : row) px = static_cast<uint8_t>(rng() % 3 == 0 ? rng() % 16 : 0);
+  for (auto& sp : f.g->Sprites)
+    for (auto& row : sp)
+      for (auto& px : row) px = static_cast<uint8_t>(rng() % 2 == 0 ? rng() % 16 : 0);
+  for (auto& t : f.g->BG)
+    for (auto& row : t)
+      for (auto& px : row) px = static_cast<uint8_t>(rng() % 8);
+  for (auto& m : f.g->BGMap) m = static_cast<uint8_t>(rng());
+  video::Renderer& r = f.rend();
+  rgba::Image kept = rgba::New(240, 240), other = rgba::New(240, 240);
+  for (int frame = 0; frame < 120; frame++) {
+    for (int k = 0; k < 6; k++) {
+      const size_t cell = rng() % 1024;
+      f.s.VRAM[cell] = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng());
+      f.s.CRAM[cell] = static_cast<uint8_t>(rng());
+    }
+    f.sprite(frame % 8, frame, 40 + frame, 200 - frame, static_cast<uint8_t>(1 | (frame & 6)));
+    if (frame % 7 == 3) f.s.VRAM[static_cast<size_t>(128 * ((frame + 3) % 8))] = 0;  // one hidden
+    if (frame % 11 == 5) f.sprite((frame + 5) % 8, frame, -3 + frame % 4, 250);      // at the edges
+    if (frame % 30 == 10) f.s.Scroll[0] = static_cast<uint8_t>(0x10 | (frame / 30));
+    if (frame % 30 == 20) f.s.Scroll[0] = 0;
+    if (frame % 25 == 0) f.s.Palette[rng() % 16] = static_cast<uint8_t>(rng());
+    if (frame % 40 == 39) f.s.VidCtl ^= 1;
+    rgba::Image& out = frame % 50 == 49 ? other : kept;
+    r.keep(f.s, out);
+    const rgba::Image fresh = video::New(*f.g)->Image(f.s);  // a renderer that has drawn nothing before
+    ASSERT_EQ(out.Pix, fresh.Pix) << "frame " << frame;
+  }
 }
 
 }  // namespace

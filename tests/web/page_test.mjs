@@ -12,7 +12,7 @@
 //      reaching the board's ports as the keys do (the recording F5 saves
 //      shows them; web.sh re-runs it natively);
 //   6. the DIP switch editor takes a mouse click and, at twice the pixel
-//      density (which the canvas follows), touches: dips.json is then what
+//      density (which the canvas follows, up to its cap), touches: dips.json is then what
 //      the headless runner writes after the same clicks and touches at the
 //      same logical points.
 //
@@ -234,14 +234,19 @@ try {
   await waitDips(wantMouse, 'a click on the LIVES setting');
   await key('Tab', 'Tab', 9);
   // The page moved to a screen of twice the pixel density: its size stays,
-  // and the canvas must take the screen's pixels.
-  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 2, mobile: false });
-  await waitFor(page, `canvas.width === ${2 * width} && canvas.height === ${2 * height}`, 10000, 'the canvas to follow the pixel density');
+  // and the canvas must take the screen's pixels. (A page of 960 x 540: at
+  // twice the density that is 1920 x 1080, the most the page gives its
+  // canvas; past that the browser scales the canvas up.)
+  const mid = { width: 960, height: 540 }, midFactor = 5;
+  await page.send('Emulation.setDeviceMetricsOverride', { ...mid, deviceScaleFactor: 1, mobile: false });
+  await waitFor(page, `canvas.width === ${mid.width} && canvas.height === ${mid.height}`, 10000, 'the canvas to follow the page');
+  await page.send('Emulation.setDeviceMetricsOverride', { ...mid, deviceScaleFactor: 2, mobile: false });
+  await waitFor(page, `canvas.width === ${2 * mid.width} && canvas.height === ${2 * mid.height}`, 10000, 'the canvas to follow the pixel density');
   await waitUpdates(5);
   const dense = await shot('page-density-2.png');
-  const denseBlocks = wholeBlocks(dense, 2 * factor);
-  console.log(`at twice the density: ${dense.width} x ${dense.height}, ${(100 * denseBlocks).toFixed(2)} % of the ${2 * factor} x ${2 * factor} blocks one colour`);
-  if (dense.width !== 2 * width || denseBlocks < 0.99) fail('at twice the pixel density the picture is not drawn in the screen\'s pixels by whole factors');
+  const denseBlocks = wholeBlocks(dense, midFactor);
+  console.log(`at twice the density: ${dense.width} x ${dense.height}, ${(100 * denseBlocks).toFixed(2)} % of the ${midFactor} x ${midFactor} blocks one colour`);
+  if (dense.width !== 2 * mid.width || denseBlocks < 0.99) fail('at twice the pixel density the picture is not drawn in the screen\'s pixels by whole factors');
   // As on a phone: a smaller page at twice the pixel density, the picture
   // 2.5 page pixels to one of its own, and touches only.
   const small = { width: 960, height: 540 }, smallFactor = 2.5;
@@ -255,6 +260,9 @@ try {
     await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await waitUpdates(2);
   };
+  // The page's own touch controls go away, as a player puts them away from
+  // over the editor's switches (they come with the first touch).
+  await page.send('Runtime.evaluate', { expression: 'document.getElementById("controls-toggle").click()' });
   await touch(at1x(35, 206, smallFactor));  // the editor's launcher button
   await waitUpdates(5);
   await touch(at1x(49, 136, smallFactor));  // switch 3 of SW2
