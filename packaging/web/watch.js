@@ -13,7 +13,8 @@
     if (!b) {
       b = document.createElement('div');
       b.id = 'watch-banner';
-      b.style.cssText = 'position:fixed;left:0;right:0;top:0;z-index:10;padding:6px 10px;' +
+      // The top edge, leaving the page's own corner buttons free.
+      b.style.cssText = 'position:fixed;left:3em;right:3em;top:0;z-index:10;padding:6px 10px;' +
         'background:rgba(11,8,32,0.85);color:#ffd84a;font:14px monospace;text-align:center';
       document.body.appendChild(b);
     }
