@@ -37,7 +37,7 @@ void BM_StartUpSteps(benchmark::State& st) {
     auto r = video::New(*gfx);
     renderer += msSince(t);
     t = std::chrono::steady_clock::now();
-    auto ic = stats::EnemyIcons(*loaded.roms, *gfx);
+    auto ic = stats::EnemyIcons(*gfx);
     icons += msSince(t);
     t = std::chrono::steady_clock::now();
     auto s = sound::NewSynth(loaded.roms->Sound, 48000);

@@ -1,9 +1,13 @@
 #include "rom/tools/art.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "rom/tools/source.h"
 
 namespace fs = std::filesystem;
 
@@ -42,14 +46,9 @@ std::string stripComment(const std::string& line) {
 }
 
 int parseNumber(const std::string& tok, const std::string& where) {
-  try {
-    size_t used = 0;
-    int v = std::stoi(tok, &used, 0);
-    if (used != tok.size()) fail(where, "not a number: " + tok);
-    return v;
-  } catch (const std::logic_error&) {
-    fail(where, "not a number: " + tok);
-  }
+  const std::optional<long> v = rom::parseNumber(tok);
+  if (!v || *v < INT_MIN || *v > INT_MAX) fail(where, "not a number: " + tok);
+  return static_cast<int>(*v);
 }
 
 struct reader {

@@ -13,7 +13,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/program/kinds.h"
 #include "game/program/romlayout.h"
+#include "rom/tools/source.h"
 
 namespace rom {
 
@@ -78,14 +80,9 @@ std::vector<std::string> words(const Source& s, const Line& l) {
 }
 
 int number(const Source& s, int line, const std::string& w, int lo, int hi) {
-  size_t used = 0;
-  long v = 0;
-  try {
-    v = std::stol(w, &used, 0);
-  } catch (const std::exception&) {
-    fail(s, line, "not a number: " + w);
-  }
-  if (used != w.size()) fail(s, line, "not a number: " + w);
+  const std::optional<long> n = parseNumber(w);
+  if (!n) fail(s, line, "not a number: " + w);
+  const long v = *n;
   if (v < lo || v > hi) fail(s, line, w + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
   return static_cast<int>(v);
 }
@@ -140,9 +137,15 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       golem = number(s, l.no, w[1], 5, 255);
     } else if (w[0] == "roster") {
       for (size_t k = 1; k < w.size(); ++k) {
-        if (w[k] == "B") roster.push_back(1);
-        else if (w[k] == "W") roster.push_back(2);
-        else fail(s, l.no, "roster: B (beetle) or W (wisp), not " + w[k]);
+        const int kind = w[k].size() == 1 ? kes::kindByLetter(w[k][0]) : 0;
+        if (kind == 0) {
+          std::string letters;
+          for (const kes::KindRow& r : kes::Kinds)
+            if (r.letter != 0)
+              letters += std::string(letters.empty() ? "" : " or ") + r.letter + " (" + std::string(r.name) + ")";
+          fail(s, l.no, "roster: " + letters + ", not " + w[k]);
+        }
+        roster.push_back(kind);
       }
       if (roster.empty() || roster.size() > kes::RosterMax) fail(s, l.no, "roster: 1 to 16 creatures");
     } else if (w[0] == "earth") {
@@ -189,15 +192,28 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       uint8_t cell = 0;
       switch (ch) {
         case '#': break;
-        case '*': cell = kes::CellGem; ++gems; break;
+        case '*':
+          // Digging out a gem never drops a boulder by chance: a boulder comes
+          // down where the player means it to. A level that means a gem under
+          // a boulder says so with '+'.
+          if (r > 0 && grid[r - 1][c] == 'O') fail(s, no, "a gem under a boulder: use '+' if the level means it");
+          cell = kes::CellGem;
+          ++gems;
+          break;
+        case '+':
+          if (r == 0 || grid[r - 1][c] != 'O') fail(s, no, "'+' is a gem under a boulder");
+          cell = kes::CellGem;
+          ++gems;
+          break;
         case 'O':
           cell = kes::CellBoulder;
           if (open(c, r + 1)) fail(s, no, "a boulder must rest on earth, not over a tunnel");
           break;
+        case 'X': cell = kes::CellRock; break;
         case 'D': cell = kes::CellDen; ++dens; rec[kes::LvDenCol] = c; rec[kes::LvDenRow] = r; break;
         case 'W': ++wrens; rec[kes::LvWrenCol] = c; rec[kes::LvWrenRow] = r; break;
         case '.': break;
-        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * D W)");
+        default: fail(s, no, std::string("unknown cell '") + ch + "' (use # . O * + X D W)");
       }
       if (open(c, r)) cell |= kes::CellDug;
       rec[kes::LvCells + r * kes::FieldCols + c] = cell;
@@ -271,8 +287,10 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpSparkStun] = static_cast<uint8_t>(number(s, l.no, w[9], 1, 255));
       spark = true;
     } else if (w[0] == "fast") {
-      expectCount(s, l.no, w, 2);
+      expectCount(s, l.no, w, 4);
+      if (w[2] != "gap") fail(s, l.no, "fast SPEED gap FRAMES");
       t[kes::SpFastBonus] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 16));
+      t[kes::SpFastGap] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 128));
       fast = true;
     } else if (w[0] == "repeat") {
       expectCount(s, l.no, w, 4);
@@ -281,7 +299,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpRepeatMax] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 32));
       repeat = true;
     } else {
-      expectCount(s, l.no, w, 6);
+      expectCount(s, l.no, w, 4 + kes::SpKinds);
       auto d = std::find(diffs.begin(), diffs.end(), w[0]);
       if (d == diffs.end()) fail(s, l.no, "unknown difficulty: " + w[0]);
       int di = static_cast<int>(d - diffs.begin());
@@ -290,10 +308,9 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       if (seen[k]) fail(s, l.no, "row defined twice");
       seen[k] = true;
       uint8_t* row = &t[kes::SpHead + k * kes::SpeedRow];
-      row[kes::SpBeetle] = static_cast<uint8_t>(number(s, l.no, w[2], 1, 32));
-      row[kes::SpWisp] = static_cast<uint8_t>(number(s, l.no, w[3], 1, 32));
-      row[kes::SpGolem] = static_cast<uint8_t>(number(s, l.no, w[4], 1, 32));
-      row[kes::SpGap] = static_cast<uint8_t>(number(s, l.no, w[5], 16, 255));
+      for (int k = 0; k < kes::SpKinds; ++k) row[k] = static_cast<uint8_t>(number(s, l.no, w[2 + k], 1, 32));
+      row[kes::SpGap] = static_cast<uint8_t>(number(s, l.no, w[2 + kes::SpKinds], 16, 255));
+      row[kes::SpFirst] = static_cast<uint8_t>(number(s, l.no, w[3 + kes::SpKinds], 16, 255));
     }
   }
   int last = s.lines.empty() ? 0 : s.lines.back().no;
@@ -335,11 +352,20 @@ std::vector<uint8_t> readScores(const fs::path& root) {
       word(kes::ScChestStep, number(s, l.no, w[1], 10, 60000));
       word(kes::ScChestCap, number(s, l.no, w[3], 10, 60000));
     } else if (w[0] == "hit") {
-      expectCount(s, l.no, w, 4);
-      for (int k = 0; k < 3; ++k) word(kes::ScHit + 2 * k, number(s, l.no, w[1 + k], 10, 60000));
+      expectCount(s, l.no, w, 1 + kes::SpKinds);
+      for (int k = 0; k < kes::SpKinds; ++k) word(kes::ScHit + 2 * k, number(s, l.no, w[1 + k], 10, 60000));
     } else if (w[0] == "freeze") {
       expectCount(s, l.no, w, 2);
       t[kes::ScFreeze] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 255));
+    } else if (w[0] == "stunned") {
+      expectCount(s, l.no, w, 2);
+      t[kes::ScStunned] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 8));
+    } else if (w[0] == "chain") {
+      expectCount(s, l.no, w, 2);
+      t[kes::ScChain] = static_cast<uint8_t>(number(s, l.no, w[1], 1, 8));
+    } else if (w[0] == "timebonus") {
+      expectCount(s, l.no, w, 2);
+      word(kes::ScTimeBonus, number(s, l.no, w[1], 10, 600));
     } else if (w[0] == "crackgem") {
       expectCount(s, l.no, w, 2);
       t[kes::ScGemChance] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 255));
@@ -347,12 +373,14 @@ std::vector<uint8_t> readScores(const fs::path& root) {
       fail(s, l.no, "unknown word: " + w[0]);
     }
   }
-  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem"})
+  for (const char* k : {"gem", "streak", "crush", "chest", "hit", "freeze", "crackgem", "stunned", "chain", "timebonus"})
     if (!seen[k]) fail(s, s.lines.empty() ? 0 : s.lines.back().no, std::string("missing ") + k);
   for (int at : {kes::ScGem, kes::ScStreak, kes::ScCrush, kes::ScCrush + 2, kes::ScCrush + 4, kes::ScCrush + 6,
-                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScHit, kes::ScHit + 2, kes::ScHit + 4}) {
+                 kes::ScCrush + 8, kes::ScChestStep, kes::ScChestCap, kes::ScTimeBonus}) {
     if ((t[at] | (t[at + 1] << 8)) % 10 != 0) fail(s, 0, "points must be multiples of 10");
   }
+  for (int k = 0; k < kes::SpKinds; ++k)
+    if ((t[kes::ScHit + 2 * k] | (t[kes::ScHit + 2 * k + 1] << 8)) % 10 != 0) fail(s, 0, "points must be multiples of 10");
   return t;
 }
 

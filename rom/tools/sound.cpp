@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "rom/tools/source.h"
 #include "src/sound/program/commands.h"
 #include "src/sound/program/format.h"
 
@@ -58,17 +59,9 @@ std::vector<Line> readLines(const fs::path& file) {
 }
 
 int number(const Line& l, const std::string& w, int lo, int hi, const char* what) {
-  size_t used = 0;
-  long v = 0;
-  // Decimal, or hexadecimal after 0x; a leading 0 is not octal.
-  const size_t digits = (!w.empty() && (w[0] == '-' || w[0] == '+')) ? 1 : 0;
-  const bool hex = w.size() > digits + 2 && w[digits] == '0' && (w[digits + 1] == 'x' || w[digits + 1] == 'X');
-  try {
-    v = std::stol(w, &used, hex ? 16 : 10);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != w.size() || w.empty()) fail(l.where, std::string(what) + " \"" + w + "\" is not a number");
+  const std::optional<long> n = parseNumber(w);
+  if (!n) fail(l.where, std::string(what) + " \"" + w + "\" is not a number");
+  const long v = *n;
   if (v < lo || v > hi) {
     fail(l.where, std::string(what) + " " + w + " is outside " + std::to_string(lo) + "-" + std::to_string(hi));
   }

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../.."
 
 seconds=${FUZZ_SECONDS:-35}
 alone=(program)
-paired=(rom_zip rom_folder stats prefs headless)
+paired=(rom_zip rom_folder stats prefs headless recording keys)
 targets=("${alone[@]}" "${paired[@]}")
 
 need=()

@@ -18,6 +18,26 @@ void app::say(const std::string& msg) {
 
 Step app::Update(const platform::Input& input) {
   frames++;
+  for (const std::string& lost : disk.TakeFailures()) reportLoss(lost);
+  Step s = updateAny(input);
+  // Quitting in the middle of a game keeps it in the replays folder as a game over does.
+  if (s == Step::Quit) session.KeepNow(*g, synth.get());
+  return s;
+}
+
+void app::reportLoss(const std::string& what) {
+  platform::LogLine(what);
+  platform::AppendLog(files::ConfigDir(), what);
+  if (what.find("recording of the game") != std::string::npos) {
+    say("RECORDING NOT KEPT");
+    return;
+  }
+  std::string name = files::UTF8Of(files::PathOf(what.substr(0, what.find(": "))).filename());
+  for (char& c : name) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  say(name + " NOT SAVED");
+}
+
+Step app::updateAny(const platform::Input& input) {
   if (keys.pressed(Action::Screenshot, input)) shotWanted = true;
   if (!paused && keys.pressed(Action::Reset, input)) {
     // The editor's Reset resets the board through its hook, renews its
@@ -77,8 +97,9 @@ Step app::updatePlay(const platform::Input& input) {
     if (std::string n = ranked.send(); !n.empty()) say(n);
   }
   if (auto answer = ranked.answer()) say(*answer);
-  // A load shows the saved picture in this very update: no board frame runs.
+  // A load shows the saved picture in the update it takes over: no board frame runs.
   if (key(Action::Load) && loadState()) return Step::Continue;
+  if (finishLoad()) return Step::Continue;
 
   bool coinEvent = key(Action::Coin) || p.coin;
   if (coinEvent) coin = coinPulse;  // a new coin restarts the pulse
@@ -102,6 +123,7 @@ bool app::runBoard(bool coinEvent) {
     if (coinEvent) g->Coin();
     if (coin > 0) coin--;
     session.Before(*g);  // a playback's inputs replace the player's; either is recorded
+    tr->Watching = session.lastPlayed;  // watching is not playing: the all-time counts stay
     g->Frame();
     tr->Frame();
     // The sound commands go to the synthesiser; a game over is kept in the replays folder.
@@ -115,6 +137,13 @@ bool app::runBoard(bool coinEvent) {
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   if (ran && !recordedBattery) keepBattery();
+  // A table changed from a loaded state is not the player's own: it is not
+  // kept, and the player is told so once.
+  if (ran && recordedBattery && !session.Playing() && !toldTableNotKept && g->NVRAM != loadedBattery) {
+    toldTableNotKept = true;
+    say("HIGH SCORE NOT KEPT: LOADED STATE");
+  }
+  if (ran) restartQuietly();
   trFrames++;
   if (trFrames >= statsInterval && tr->Dirty) {
     trFrames = 0;

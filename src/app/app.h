@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,8 @@
 #include "platform/input.h"
 #include "platform/runner.h"
 #include "replay/format.h"
+#include "replay/resim.h"
+#include "replay/restart.h"
 #include "replay/session.h"
 #include "rgba/rgba.h"
 #include "sound/synth.h"
@@ -35,7 +40,9 @@ inline constexpr int64_t coinPulse = 3;      // board frames the coin bit stays 
 inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
-inline constexpr int64_t fastSteps = 8;        // updates' worth of board frames a fast-forwarded update runs
+inline constexpr int64_t fastSteps = 8;
+// How long F8 waits for its re-run before the game goes on beside it.
+inline constexpr std::chrono::milliseconds loadWaitDefault{8};        // updates' worth of board frames a fast-forwarded update runs
 
 // What the window shows while the editor is closed. L and the right bumper
 // step through them in this order; each one's logical size and drawing are
@@ -47,6 +54,17 @@ enum class View : int64_t {
 };
 inline constexpr int64_t viewCount = 3;
 View nextView(View v);
+
+// A saved state being read and re-run on a thread of its own (replays.cpp).
+struct stateLoad {
+  std::thread th;
+  std::atomic<bool> done{false};
+  std::atomic<bool> stop{false};
+  replay::Recording rec;       // the state read
+  replay::Resumed res;         // its re-run
+  std::string notice;          // why it cannot be loaded; empty when it can
+  ~stateLoad();                // stops the re-run and waits for its thread
+};
 
 struct app {
   std::unique_ptr<game::Game> g;
@@ -79,9 +97,13 @@ struct app {
   // The board's battery RAM came from a recording (a playback, a load):
   // hiscores.bin keeps the player's own table and is not written from it.
   bool recordedBattery = false;
+  std::array<uint8_t, game::NVRAMSize> loadedBattery{};  // the battery RAM a load or playback brought
+  bool toldTableNotKept = false;        // "HIGH SCORE NOT KEPT" was said for this load
   replay::Identity romID{};             // the ROM set's, for recordings
   replay::Session session;              // the recording of this run, and a playback
+  replay::Restart restart;              // the quiet restart in a long attract mode (replays.cpp)
   bool fastForward = false;             // a playback runs fastSteps times as fast
+  files::InstanceLock instance;         // this copy alone writes the configuration folder
   files::Writer disk;                   // writes the files off the update thread
   keyBindings keys = defaultKeys();     // the keys in effect (keys.txt, pause.cpp)
   bool paused = false;                  // the board stands still (pause.cpp)
@@ -90,6 +112,8 @@ struct app {
   soundPrefs audioPrefs;                // sound.txt (desktop.cpp)
   bool awayPaused = false;              // the pause came from the player going away
   bool classic = false;                 // -classic: this run's view is not remembered
+  std::chrono::milliseconds loadWait = loadWaitDefault;  // the headless runner waits for a load to finish
+  std::unique_ptr<stateLoad> loading;   // F8's re-run, while it runs beside the game
   submission ranked;                    // a game over offered to the rankings (submit.cpp)
 
   platform::Step Update(const platform::Input& input);
@@ -103,6 +127,8 @@ struct app {
   void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
+  // A file the writer could not write: in the log, the log file and on the notice line.
+  void reportLoss(const std::string& what);
 
   // Pause (pause.cpp): the board, the statistics and the sound stand still
   // between two board frames, with "PAUSED" on the notice line.
@@ -127,10 +153,18 @@ struct app {
   void replayControls(const platform::Input& input);
   int64_t boardSteps() const;
   void saveState();
+  // F8: starts reading and re-running the saved state; true when it took
+  // over within loadWait (otherwise it goes on beside the game).
   bool loadState();
+  // Lets a finished load take over; true when one did.
+  bool finishLoad();
   // The board, tracker and sound program become those of a re-run of the
   // recording's first frames, and the recording goes on from there.
   bool adoptRecording(const replay::Recording& r, int64_t frames);
+  // After an update's board frames: runs the fresh board of the quiet restart
+  // while the machine idles in attract mode, and lets it take over when the
+  // running board shows its picture.
+  void restartQuietly();
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.
@@ -140,6 +174,7 @@ struct app {
   void saveDips();
 
  private:
+  platform::Step updateAny(const platform::Input& input);
   platform::Step updateEditor(const platform::Input& input);
   platform::Step updatePlay(const platform::Input& input);
 };
@@ -220,6 +255,8 @@ struct started {
   std::string replayError;  // the recording cannot be played: the message (the app runs live)
 };
 started startUp(const std::vector<std::string>& args, const std::string& exeDir);
+// The message when another copy of the program holds the configuration folder dir.
+std::string alreadyRunning(const std::string& dir);
 
 // Callbacks for a runner over the app (audio through the app's pcm adapter).
 platform::Callbacks callbacks(app& a);

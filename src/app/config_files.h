@@ -22,13 +22,14 @@ inline constexpr std::array<configFile, 15> configFiles = {{
     {"stats.json", "the statistics", true},
     {"dips.json", "the DIP switches", true},
     {"hiscores.bin", "the high score table", true},
-    {"state.krec", "the game SAVE saved, for LOAD", false},
+    {"state.krec", "the game SAVE saved, for LOAD", true},
     {"keys.txt", "moved keys (written by you)", false},
     {"gamecontrollerdb.txt", "gamepads SDL does not know, in SDL's format (also read beside the program)", false},
     {"screenshots/", "the pictures SCREENSHOT saves", false},
     {"replays/", "recordings of the best ten and the last ten games (.krec)", false},
     {"rankings.txt", "the rankings server (http://HOST:PORT) a high score may be sent to; nothing is sent without it", false},
     {"kestrove.log", "the errors that stopped the program, where no terminal shows them", false},
+    {"kestrove.lock", "held while the program runs: a second copy on the same folder does not start", false},
     {"portable.txt", "on Windows, beside the program: keep these files beside it instead", false},
 }};
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "game/program/dipspec.h"
+#include "game/contract.h"
 
 namespace app {
 namespace {

@@ -104,6 +104,8 @@ keysRead parseKeys(std::string_view text) {
   std::vector<taken> file;
   std::vector<std::pair<int, std::string>> problems;  // by line
   auto problem = [&](int line, const std::string& what) { problems.emplace_back(line, what); };
+  // Editors on Windows may begin a UTF-8 file with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int n = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -175,9 +177,11 @@ std::string keysFile() {
 keysRead loadKeys() {
   std::string path = keysFile();
   if (path.empty()) return {defaultKeys(), {}};
-  auto text = files::ReadAll(path, 64 << 10);
-  if (!text) return {defaultKeys(), {}};
-  return parseKeys(*text);
+  files::Contents text = files::Read(path, 64 << 10);
+  if (text.absent) return {defaultKeys(), {}};
+  // There but unreadable (permissions, not a file, too large): said, not ignored.
+  if (!text.bytes) return {defaultKeys(), {"KEYS.TXT CANNOT BE READ: DEFAULT KEYS"}};
+  return parseKeys(*text.bytes);
 }
 
 std::string keysHelp(const keyBindings& k) {

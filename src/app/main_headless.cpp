@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (opt.verify) return app::verifyReplay(*s.a, s.replayPath);
+  // Scripted runs are the same whatever the machine's speed: F8 waits for its load.
+  s.a->loadWait = std::chrono::hours(1);
   s.a->ranked.keepAlways = !submitTo.empty();
   auto cb = app::callbacks(*s.a);
   int status = platform::RunHeadless(cb, opt);

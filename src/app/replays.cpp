@@ -15,7 +15,8 @@ replayArg takeReplayArg(std::vector<std::string>& args) {
   replayArg out;
   for (size_t i = 1; i < args.size(); i++) {
     if (args[i] != "--replay") continue;
-    if (i + 1 >= args.size()) {
+    // An option is never taken for the file ("--replay --verify" lacks one).
+    if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
       out.err = "--replay needs a file";
       args.erase(args.begin() + ptrdiff_t(i));
       break;
@@ -62,6 +63,7 @@ std::string app::startReplay(const std::string& path) {
   if (skip == 0) {
     replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
     recordedBattery = true;
+    loadedBattery = g->NVRAM;
   }
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
@@ -92,10 +94,31 @@ bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
   const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
   session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
   recordedBattery = true;
+  loadedBattery = g->NVRAM;
+  toldTableNotKept = false;
   coin = 0;
   coinCarry = false;
   fastForward = false;
   return true;
+}
+
+void app::restartQuietly() {
+  // Only an idle machine: no game, no coin on its way, no playback to follow,
+  // the editor closed.
+  const bool idle = !replay::InGame(*g) && coin == 0 && !coinCarry && !session.Playing() && !dip->Open;
+  if (!idle) {
+    restart.Drop();
+    return;
+  }
+  if (int64_t(session.rec.Frames.size()) < replay::RestartAfter) return;
+  restart.Advance(*roms, romID, *g);
+  if (!restart.Matches(*g, *r)) return;
+  replay::Fresh f = restart.Take();
+  g = std::move(f.g);  // the old board's task is released with it
+  g->Relaxed = relaxed;
+  tr->Rebind(*g);      // attract mode: the panels keep the last game's counts
+  const uint64_t shift = replay::TakeOver(*synth, std::move(f.seq));
+  session.Resume(std::move(f.rec), shift, *g);
 }
 
 void app::replayControls(const platform::Input& input) {
@@ -114,26 +137,70 @@ int64_t app::boardSteps() const {
 
 void app::saveState() {
   std::string path = stateFile();
+  if (session.Full()) {
+    say("STATE NOT SAVED: GAME TOO LONG");
+    return;
+  }
   bool ok = !path.empty() && files::MakeDirs(files::ConfigDir()) &&
             replay::WriteFile(path, session.Snapshot(*g, synth.get()));
+  if (!ok && !path.empty()) {
+    std::string what = path + ": the saved state could not be written (the old one stays)";
+    platform::LogLine(what);
+    platform::AppendLog(files::ConfigDir(), what);
+  }
   say(ok ? "STATE SAVED" : "STATE NOT SAVED");
 }
 
+stateLoad::~stateLoad() {
+  stop = true;
+  if (th.joinable()) th.join();
+}
+
 bool app::loadState() {
+  if (loading) return false;  // one load at a time
   std::string path = stateFile();
-  replay::Decoded d = path.empty() ? replay::Decoded{} : replay::ReadFile(path);
-  if (!d) {
-    say(d.kind == replay::Problem::Unreadable || path.empty() ? "NO SAVED STATE" : replay::NoticeOf(d.kind));
+  auto l = std::make_unique<stateLoad>();
+  l->th = std::thread([l = l.get(), path, id = romID, &roms = *roms] {
+    replay::Decoded d = path.empty() ? replay::Decoded{} : replay::ReadFile(path);
+    if (!d) {
+      l->notice = d.kind == replay::Problem::Unreadable || path.empty() ? "NO SAVED STATE" : replay::NoticeOf(d.kind);
+    } else if (!replay::CheckROMs(*d.rec, id).empty()) {
+      l->notice = replay::NoticeOf(replay::Problem::OtherROMs);
+    } else {
+      l->rec = std::move(*d.rec);
+      l->res = replay::Resimulate(roms, l->rec, true, -1, {std::chrono::steady_clock::time_point::max(), &l->stop});
+      if (!l->res) l->notice = replay::NoticeOf(replay::Problem::Damaged);
+    }
+    l->done = true;
+  });
+  loading = std::move(l);
+  const auto until = std::chrono::steady_clock::now() + loadWait;
+  while (!loading->done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (finishLoad()) return true;
+  if (loading) say("LOADING STATE");
+  return false;
+}
+
+bool app::finishLoad() {
+  if (!loading || !loading->done) return false;
+  std::unique_ptr<stateLoad> l = std::move(loading);
+  l->th.join();
+  if (!l->notice.empty()) {
+    say(l->notice);
     return false;
   }
-  if (!replay::CheckROMs(*d.rec, romID).empty()) {
-    say(replay::NoticeOf(replay::Problem::OtherROMs));
-    return false;
-  }
-  if (!adoptRecording(*d.rec, int64_t(d.rec->Frames.size()))) {
-    say(replay::NoticeOf(replay::Problem::Damaged));
-    return false;
-  }
+  g = std::move(l->res.g);  // the old board's task is released with it
+  g->Relaxed = relaxed;
+  replay::Adopt(*tr, *l->res.tr, *g);
+  const uint64_t shift = replay::TakeOver(*synth, std::move(l->res.seq));
+  session.Resume(std::move(l->rec), shift, *g);
+  restart.Drop();
+  recordedBattery = true;
+  loadedBattery = g->NVRAM;
+  toldTableNotKept = false;
+  coin = 0;
+  coinCarry = false;
+  fastForward = false;
   say("STATE LOADED");
   return true;
 }
@@ -144,22 +211,23 @@ int verifyReplay(app& a, const std::string& path) {
     return 1;
   }
   // Read again: the playback skips what comes before the last game.
-  replay::Decoded d = replay::ReadFile(path);
-  std::string err = d ? replay::CheckROMs(*d.rec, a.romID) : d.err;
-  if (!err.empty()) {
-    std::fprintf(stderr, "%s\n", err.c_str());
+  auto bytes = files::ReadAll(path, replay::MaxFileSize);
+  if (!bytes) {
+    std::fprintf(stderr, "%s: cannot read the recording\n", path.c_str());
     return 1;
   }
-  const replay::Recording& r = *d.rec;
-  replay::Verdict v = replay::Verify(*a.roms, r);
-  std::printf("%s: %lld frames, scores %lld %lld\n", path.c_str(), static_cast<long long>(v.frames),
-              static_cast<long long>(v.scores[0]), static_cast<long long>(v.scores[1]));
-  if (v.match) {
+  replay::Checked c = replay::Check(*a.roms, a.romID, *bytes);
+  if (c.frames == 0 && !c) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
+    return 1;
+  }
+  std::printf("%s: %lld frames, scores %lld %lld\n", path.c_str(), static_cast<long long>(c.frames),
+              static_cast<long long>(c.scores[0]), static_cast<long long>(c.scores[1]));
+  if (c) {
     std::printf("verified: the scores match the recording\n");
     return 0;
   }
-  std::fprintf(stderr, "%s: the recording says scores %lld %lld; they do not match\n", path.c_str(),
-               static_cast<long long>(r.Scores[0]), static_cast<long long>(r.Scores[1]));
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
   return 1;
 }
 

@@ -12,14 +12,30 @@ namespace app {
 
 std::string screenshotsDir() { return inConfigDir("screenshots"); }
 
-std::string screenshotName(const std::tm& t, const std::function<bool(const std::string&)>& taken) {
+std::string screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
   std::string base = std::string("kestrove-") + stamp;
-  std::string name = base + ".png";
-  for (int n = 2; taken(name); n++) name = base + "-" + std::to_string(n) + ".png";
-  return name;
+  for (int n = 1; n <= 1000; n++) {
+    std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::optional<bool> t = taken(name);
+    if (!t) return "";
+    if (!*t) return name;
+  }
+  return "";
+}
+
+bool screenshotOurs(const std::string& name) {
+  // kestrove-YYYYMMDD-HHMMSS.png or kestrove-YYYYMMDD-HHMMSS-N.png
+  if (!name.starts_with("kestrove-") || !name.ends_with(".png")) return false;
+  std::string_view mid = std::string_view(name).substr(9, name.size() - 13);
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (mid.size() < 15 || !digits(mid.substr(0, 8)) || mid[8] != '-' || !digits(mid.substr(9, 6))) return false;
+  mid.remove_prefix(15);
+  return mid.empty() || (mid[0] == '-' && mid.size() <= 5 && digits(mid.substr(1)));
 }
 
 void app::saveScreenshot(const rgba::Image& target) {
@@ -28,13 +44,23 @@ void app::saveScreenshot(const rgba::Image& target) {
     say("SCREENSHOT NOT SAVED");
     return;
   }
-  auto taken = [&](const std::string& name) {
+  auto taken = [&](const std::string& name) -> std::optional<bool> {
     std::error_code ec;
-    return std::filesystem::exists(files::PathOf(dir) / files::PathOf(name), ec) || ec;
+    auto st = std::filesystem::symlink_status(files::PathOf(dir) / files::PathOf(name), ec);
+    if (st.type() == std::filesystem::file_type::not_found) return false;
+    if (ec) return std::nullopt;
+    return true;
   };
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(screenshotName(platform::LocalNow(), taken)));
+  std::string name = screenshotName(platform::LocalNow(), taken);
+  if (name.empty()) {
+    platform::LogLine(dir + ": no free name for a screenshot (the folder cannot be searched)");
+    say("SCREENSHOT NOT SAVED");
+    return;
+  }
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
   std::vector<uint8_t> png = rgba::EncodePNG(target);
   bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  if (!ok) platform::LogLine(path + ": the screenshot could not be written");
   say(ok ? "SCREENSHOT SAVED" : "SCREENSHOT NOT SAVED");
 }
 

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -13,6 +14,12 @@ std::string screenshotsDir();
 
 // A file name for a screenshot taken at local time t that is not taken yet:
 // kestrove-YYYYMMDD-HHMMSS.png, then -2, -3, ... for more in the same second.
-std::string screenshotName(const std::tm& t, const std::function<bool(const std::string&)>& taken);
+// taken says whether a name is taken, or nothing when it cannot tell (the
+// folder cannot be searched); the name is then empty, as it is when the first
+// thousand names are all taken.
+std::string screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken);
+
+// A name screenshotName gives (any date and time).
+bool screenshotOurs(const std::string& name);
 
 }  // namespace app

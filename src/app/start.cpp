@@ -1,11 +1,16 @@
 // Start-up, in order, up to the point where a runner opens the window.
 #include <filesystem>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "app/app.h"
 #include "app/config_files.h"
+#include "app/screenshot.h"
 #include "platform/runner.h"
 #include "files/files.h"
-#include "game/program/dipspec.h"
 #include "replay/folder.h"
 #include "replay/identity.h"
 #include "stats/stats.h"
@@ -33,9 +38,33 @@ void removeStaleFiles() {
   for (const configFile& f : configFiles) {
     if (std::string path = inConfigDir(f.name); f.writtenWhole && !path.empty()) files::RemoveStale(path);
   }
+  // The log is appended to, and replaced whole only when it is trimmed.
+  if (std::string log = inConfigDir(platform::LogFileName); !log.empty()) files::RemoveStale(log);
+  // In the folders of many files, only the temporaries of our own names.
+  if (std::string dir = replay::ReplaysDir(files::ConfigDir()); !dir.empty()) {
+    files::RemoveStaleIn(dir, [](const std::string& name) { return replay::KeptName(name); });
+  }
+  if (std::string dir = screenshotsDir(); !dir.empty()) {
+    files::RemoveStaleIn(dir, [](const std::string& name) { return screenshotOurs(name); });
+  }
+}
+
+// The window of the copy already running, brought to the front.
+void showTheFirstCopy() {
+#ifdef _WIN32
+  if (HWND w = ::FindWindowW(nullptr, L"Kestrove")) {
+    if (::IsIconic(w)) ::ShowWindow(w, SW_RESTORE);
+    ::SetForegroundWindow(w);
+  }
+#endif
 }
 
 }  // namespace
+
+std::string alreadyRunning(const std::string& dir) {
+  return "Kestrove is already running with the configuration folder " + dir +
+         ". Only one copy at a time keeps its games, statistics and high scores there.";
+}
 
 started startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
   std::vector<std::string> args = givenArgs;
@@ -54,6 +83,13 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
 
   auto a = std::make_unique<app>();
+  // One configuration folder, one writer: a second copy would write its own
+  // statistics and high scores over the first one's.
+  a->instance = files::InstanceLock::Take(files::ConfigDir());
+  if (!a->instance.taken) {
+    showTheFirstCopy();
+    return {nullptr, alreadyRunning(files::ConfigDir()), "", ""};
+  }
   a->roms = std::move(loaded.roms);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
@@ -73,7 +109,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->dip = newDIPScreen(*a);
   // 12-15: statistics, their icons and file, and the board's events.
   a->tr = stats::New(*a->g);
-  a->tr->Icons = stats::EnemyIcons(*a->roms, *a->gfx);
+  a->tr->Icons = stats::EnemyIcons(*a->gfx);
   if (std::string path = statsFile(); !path.empty()) a->tr->Load(path);
   a->g->OnEvent = [t = a->tr.get()](const game::Event& e) { t->Event(e); };
   a->g->Relaxed = a->relaxed;

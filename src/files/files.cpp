@@ -5,11 +5,13 @@
 #endif
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -17,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -99,10 +102,21 @@ bool writeFd(int fd, std::string_view data) {
   return true;
 }
 
-// Overwrites an existing file where it is, for a folder that takes no new file.
+// A temporary file could not be made beside the file because the folder
+// takes no new file: the only case in which the file is overwritten in place.
+bool folderRefusesNewFiles(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Overwrites an existing regular file where it is, for a folder that takes no
+// new file. Anything else at the path (a FIFO, a device) is left alone: the
+// open does not wait for a reader.
 bool writeInPlace(const fs::path& target, std::string_view data) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bool ok = writeFd(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
   return (::close(fd) == 0) && ok;
 }
@@ -111,8 +125,11 @@ bool replace(const fs::path& target, std::string_view data) {
   fs::path dir = target.parent_path();
   std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return writeInPlace(target, data);
-  bool ok = ::fchmod(fd, 0644) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
+  if (fd < 0) return folderRefusesNewFiles(errno) && writeInPlace(target, data);
+  // An existing file keeps its permissions; a new one gets 0644.
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
+  bool ok = ::fchmod(fd, mode) == 0 && writeFd(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -128,21 +145,28 @@ bool replace(const fs::path& target, std::string_view data) {
   return true;
 }
 #else
-bool writeStream(const fs::path& p, std::string_view data) {
+enum class streamed { ok, notMade, failed };
+
+streamed writeStream(const fs::path& p, std::string_view data) {
+  errno = 0;
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
+  if (!f) return streamed::notMade;
   f.write(data.data(), static_cast<std::streamsize>(data.size()));
   f.flush();
-  return static_cast<bool>(f);
+  return f ? streamed::ok : streamed::failed;
 }
 
 bool replace(const fs::path& target, std::string_view data) {
   fs::path tmp = target.parent_path() / (u8"." + target.filename().u8string() + u8".tmp");
   std::error_code ec;
-  if (!writeStream(tmp, data)) {
+  streamed made = writeStream(tmp, data);
+  const int err = errno;
+  if (made != streamed::ok) {
     fs::remove(tmp, ec);
-    // A folder that takes no new file: overwrite the existing one in place.
-    return fs::is_regular_file(target, ec) && writeStream(target, data);
+    // Only a folder that takes no new file has the existing file overwritten
+    // in place; a full disk or any other failure leaves it as it was.
+    return made == streamed::notMade && (err == EACCES || err == EPERM || err == EROFS) &&
+           fs::is_regular_file(target, ec) && writeStream(target, data) == streamed::ok;
   }
   fs::rename(tmp, target, ec);  // replaces an existing file on Windows too
   if (ec) {
@@ -195,6 +219,21 @@ void RemoveStale(const std::string& path) {
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
+void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::string&)>& ours) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(PathOf(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = UTF8Of(it->path().filename());
+    // ".NAME.XXXXXX": the name is what lies between the first dot and the last.
+    const size_t last = name.rfind('.');
+    if (name.size() < 3 || name[0] != '.' || last == 0 || last == std::string::npos) continue;
+    const std::string of = name.substr(1, last - 1);
+    std::error_code sec;
+    if (ours(of) && temporaryOf(name, of) && fs::is_regular_file(it->symlink_status(sec))) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
 Contents Read(const std::string& path, uint64_t limit) {
   std::error_code ec;
   fs::path p = PathOf(path);
@@ -237,12 +276,36 @@ void Writer::Put(const std::string& path, std::string bytes) {
   wake.notify_one();
 }
 
-void Writer::Run(std::function<void()> job) {
+bool Writer::Run(std::function<void()> run, const std::string& key) {
   {
     std::lock_guard<std::mutex> l(mu);
-    jobs.push_back(std::move(job));
+    if (!key.empty()) {
+      for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+        if (it->key == key) {
+          jobs.erase(it);  // the newer one goes last, after the work before it
+          break;
+        }
+      }
+    }
+    if (jobs.size() >= MaxJobs) return false;
+    jobs.push_back({std::move(run), key});
   }
   wake.notify_one();
+  return true;
+}
+
+void Writer::Fail(std::string what) {
+  std::lock_guard<std::mutex> l(mu);
+  failures++;
+  failed.push_back(std::move(what));
+  anyFailed = true;
+}
+
+std::vector<std::string> Writer::TakeFailures() {
+  if (!anyFailed.load(std::memory_order_relaxed)) return {};
+  std::lock_guard<std::mutex> l(mu);
+  anyFailed = false;
+  return std::exchange(failed, {});
 }
 
 void Writer::Flush() {
@@ -262,22 +325,85 @@ void Writer::run() {
     if (pending.empty() && jobs.empty()) return;  // stopping, and nothing left to do
     std::map<std::string, std::string> batch;
     batch.swap(pending);
-    std::vector<std::function<void()>> work;
+    std::vector<job> work;
     work.swap(jobs);
     busy = true;
     l.unlock();
-    int64_t failed = 0;
+    std::vector<std::string> lost;
     for (const auto& [path, bytes] : batch) {
       MakeDirs(UTF8Of(PathOf(path).parent_path()));
-      if (!WriteAtomic(path, bytes)) failed++;
+      if (!WriteAtomic(path, bytes)) lost.push_back(path + ": cannot write the file (the old one stays)");
     }
-    for (auto& job : work) job();
+    batch.clear();
+    for (auto& j : work) j.run();
+    work.clear();
     l.lock();
-    failures += failed;
+    failures += int64_t(lost.size());
+    if (!lost.empty()) {
+      failed.insert(failed.end(), lost.begin(), lost.end());
+      anyFailed = true;
+    }
     busy = false;
     if (pending.empty() && jobs.empty()) done.notify_all();
   }
 }
+
+InstanceLock::InstanceLock(InstanceLock&& o) noexcept : taken(o.taken), handle(std::exchange(o.handle, invalid)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
+  if (this != &o) {
+    release();
+    taken = o.taken;
+    handle = std::exchange(o.handle, invalid);
+  }
+  return *this;
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+#if defined(_WIN32)
+InstanceLock InstanceLock::Take(const std::string& dir) {
+  InstanceLock l;
+  if (dir.empty() || !MakeDirs(dir)) return l;
+  // Opened with no sharing: a second open fails while the first copy holds it.
+  HANDLE h = ::CreateFileW((PathOf(dir) / LockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    l.taken = ::GetLastError() != ERROR_SHARING_VIOLATION;
+    return l;
+  }
+  l.handle = reinterpret_cast<intptr_t>(h);
+  return l;
+}
+
+void InstanceLock::release() {
+  if (handle != invalid) ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+  handle = invalid;
+}
+#elif defined(__EMSCRIPTEN__)
+// One page's storage; the browser has no lock between tabs that we use.
+InstanceLock InstanceLock::Take(const std::string&) { return {}; }
+void InstanceLock::release() {}
+#else
+InstanceLock InstanceLock::Take(const std::string& dir) {
+  InstanceLock l;
+  if (dir.empty() || !MakeDirs(dir)) return l;
+  int fd = ::open((PathOf(dir) / LockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return l;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    l.taken = errno != EWOULDBLOCK;
+    ::close(fd);
+    return l;
+  }
+  l.handle = fd;
+  return l;
+}
+
+void InstanceLock::release() {
+  if (handle != invalid) ::close(int(handle));
+  handle = invalid;
+}
+#endif
 
 std::string ConfigDir() {
   fs::path base;

@@ -1,6 +1,7 @@
 // Small, safe file operations shared by the preference, DIP and statistics files.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -34,13 +35,17 @@ bool MakeDirs(const std::string& dir);
 
 // Writes data so that path holds either its old content or all of the new one,
 // never a part: a temporary file in the same directory, flushed to disk, then
-// renamed over path. The file gets permission 0644. False on any failure (the
-// old file is then untouched and the temporary file removed).
+// renamed over path. An existing file keeps its permissions, a new one gets
+// 0644. False on any failure (the old file is then untouched and the
+// temporary file removed).
 //
 // A symbolic link at path is followed and the file it leads to is replaced, so
 // the link stays. Where no temporary file can be made beside the file (a
-// read-only folder holding a writable file), the existing file is overwritten
-// in place instead: not crash-safe, but the only way the choice is kept.
+// read-only folder holding a writable file: the temporary file is refused for
+// want of permission), the existing regular file is overwritten in place
+// instead: not crash-safe, but the only way the choice is kept. Any other
+// failure to make the temporary file (no free inode, a name too long) leaves
+// the old file as it is.
 bool WriteAtomic(const std::string& path, std::string_view data);
 
 // The largest file ReadAll takes by default: a guard against reading a huge
@@ -52,6 +57,9 @@ inline constexpr uint64_t ReadLimit = uint64_t{16} << 20;
 // Removes the temporary files that WriteAtomic leaves beside path when the
 // program is killed between making one and renaming it.
 void RemoveStale(const std::string& path);
+// The same for every file of dir whose name ours accepts: the temporary files
+// of those names are removed (never a link, never any other file).
+void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::string&)>& ours);
 
 // What a read found: the whole file, or why there is none.
 struct Contents {
@@ -81,12 +89,20 @@ class Writer {
   void Put(const std::string& path, std::string bytes);
   // Runs job on the thread, after the writes waiting when it was handed over:
   // for disk work that is more than replacing one file (choosing a free name,
-  // removing old files). Jobs run one at a time, in the order given.
-  void Run(std::function<void()> job);
+  // removing old files). Jobs run one at a time, in the order given. A job
+  // with a key replaces a waiting job of the same key (a newer version of the
+  // same work); at most MaxJobs wait: past that the job is refused (false).
+  bool Run(std::function<void()> job, const std::string& key = "");
+  static constexpr size_t MaxJobs = 64;
   // Waits until everything put or run so far is done (or has failed).
   void Flush();
   // Writes that failed since the start.
   int64_t Failures();
+  // A job's own failure, told in words (counted with the failed writes).
+  void Fail(std::string what);
+  // What failed since the last call: "PATH: cannot write the file" for a
+  // write, a job's own words for a job. Cheap when nothing did.
+  std::vector<std::string> TakeFailures();
 
  private:
   void run();
@@ -95,11 +111,42 @@ class Writer {
   std::condition_variable wake;  // to the thread: work, or time to stop
   std::condition_variable done;  // to Flush: the thread went idle
   std::map<std::string, std::string> pending;
-  std::vector<std::function<void()>> jobs;
+  struct job {
+    std::function<void()> run;
+    std::string key;
+  };
+  std::vector<job> jobs;
+  std::vector<std::string> failed;
+  std::atomic<bool> anyFailed{false};
   bool busy = false;
   bool stopping = false;
   int64_t failures = 0;
   std::thread th;
+};
+
+// The one copy of the program that writes a configuration folder: a lock on
+// LockName in it, held while the object lives (released by the system when
+// the process ends, however it ends).
+class InstanceLock {
+ public:
+  static constexpr const char* LockName = "kestrove.lock";
+  // Takes the lock on dir (creating dir); taken is false when another copy
+  // holds it. A folder where no lock file can be made has no lock to take:
+  // the copy runs, as it always did (taken is true, held false).
+  static InstanceLock Take(const std::string& dir);
+  InstanceLock() = default;
+  InstanceLock(InstanceLock&& o) noexcept;
+  InstanceLock& operator=(InstanceLock&& o) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+  bool taken = true;   // false: another copy runs on this folder
+  bool held() const { return handle != invalid; }
+
+ private:
+  static constexpr intptr_t invalid = -1;
+  intptr_t handle = invalid;
+  void release();
 };
 
 // The per-user configuration directory joined with "kestrove": on Windows the

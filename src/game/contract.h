@@ -5,7 +5,12 @@
 // the numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+namespace dipui {
+struct Spec;
+}
 
 namespace game {
 
@@ -167,6 +172,48 @@ inline constexpr uint16_t CellTwoPlayer = 0x21;  // non-zero in a two-player gam
 inline constexpr uint16_t CellLevel1 = 0x61;     // level of player 1, a plain count
 inline constexpr uint16_t CellLevel2 = 0x62;     // level of player 2
 inline constexpr uint16_t CellDirection = 0xB0;  // high nibble: the player's direction code
+
+// Each player's score: 3 bytes, little endian, a plain binary count of points.
+inline constexpr uint16_t CellScore1 = 0x3B2;
+inline constexpr uint16_t CellScore2 = 0x4B2;
+inline constexpr int ScoreCellBytes = 3;
+
+// A player's score (0 or 1) from the board's work RAM.
+constexpr int64_t observedScore(const uint8_t* ram, int player) {
+  const uint16_t a = player == 0 ? CellScore1 : CellScore2;
+  return ram[a] | ram[a + 1] << 8 | ram[a + 2] << 16;
+}
+
+// ---------------------------------------------------------------- the cast
+// What the host needs to draw the game's creatures beside its statistics: the
+// sprite each kind stands in (its first walking frame, facing right), by the
+// kind's value in the events less one, and the palette registers 0-7 that
+// every sprite is drawn in, the same on every screen.
+
+// A palette register byte from 3-bit red, 3-bit green and 2-bit blue levels
+// (red/green 0, 33, 71, 104, 151, 184, 222, 255; blue 0, 82, 173, 255). The
+// board stores the bits inverted.
+constexpr uint8_t paletteByte(int r, int g, int b) {
+  return static_cast<uint8_t>(~((r & 7) | (g & 7) << 3 | (b & 3) << 6));
+}
+
+inline constexpr int CastKinds = 3;
+inline constexpr std::array<uint8_t, CastKinds> CastSprites{50, 55, 59};  // beetle, wisp, golem
+inline constexpr std::array<uint8_t, 8> SpriteInks{paletteByte(0, 0, 0), paletteByte(0, 0, 1), paletteByte(7, 7, 3),
+                                                   paletteByte(7, 6, 0), paletteByte(6, 1, 0), paletteByte(4, 4, 2),
+                                                   paletteByte(2, 6, 3), paletteByte(7, 5, 1)};
+
+// A palette for drawing the cast alone: the inks, and the black of register 0
+// behind them.
+constexpr std::array<uint8_t, 16> castPalette() {
+  std::array<uint8_t, 16> p{};
+  for (int i = 0; i < 16; ++i) p[i] = i < 8 ? SpriteInks[i] : SpriteInks[0];
+  return p;
+}
+
+// The game's description of its switches for the DIP switch editor, complete
+// before main runs and never changed afterwards (the game program defines it).
+extern const dipui::Spec* const DIPSpec;
 
 // The player's sprite, record 7 while a game is in progress.
 inline constexpr int PlayerSprite = 7;

@@ -147,6 +147,8 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
       if (!v) return "--wav needs a file";
       out.wav = *v;
     } else if (a == "--replay") {
+      // An option is never taken for the file: "--replay --verify" lacks one.
+      if (i + 1 < args.size() && args[i + 1].starts_with("--")) return "--replay needs a file";
       const std::string* v = value();
       if (!v) return "--replay needs a file";
       out.programArgs.push_back(a);  // the program plays it back

@@ -50,12 +50,20 @@ bool entryAt(const std::string& text, size_t at) {
 // A log past its bound keeps its newest half, from the first whole entry in it.
 void trim(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::file_size(files::PathOf(path), ec) <= LogLimit || ec) return;
-  std::optional<std::string> text = files::ReadAll(path);
-  if (!text) return;
-  size_t at = text->size() - LogLimit / 2;
-  while (at < text->size() && !((*text)[at - 1] == '\n' && entryAt(*text, at))) at++;
-  files::WriteAtomic(path, std::string_view(*text).substr(at));
+  const uintmax_t size = std::filesystem::file_size(files::PathOf(path), ec);
+  if (ec || size <= LogLimit) return;
+  // Only the tail is read, however large the file has grown.
+  std::ifstream f(files::PathOf(path), std::ios::binary);
+  if (!f) return;
+  const uintmax_t from = size - LogLimit / 2 - 1;
+  f.seekg(static_cast<std::streamoff>(from));
+  std::string text(LogLimit / 2 + 1, '\0');
+  f.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(f.gcount()));
+  if (text.empty()) return;
+  size_t at = 1;
+  while (at < text.size() && !(text[at - 1] == '\n' && entryAt(text, at))) at++;
+  files::WriteAtomic(path, std::string_view(text).substr(at));
 }
 
 }  // namespace

@@ -17,34 +17,58 @@ std::string ReplaysDir(const std::string& configDir) {
 }
 
 std::string NameFor(const std::string& dir, const std::string& stamp) {
-  std::error_code ec;
-  for (int n = 1;; n++) {
+  for (int n = 1; n < 1000000; n++) {
     std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(Extension);
-    if (!fs::exists(files::PathOf(dir) / files::PathOf(name), ec)) return name;
+    std::error_code ec;
+    auto st = fs::symlink_status(files::PathOf(dir) / files::PathOf(name), ec);
+    if (st.type() == fs::file_type::not_found) return name;
+    if (ec) break;  // the folder cannot be searched: no name is known to be free
   }
+  return "";
+}
+
+std::string Store(const std::string& dir, const Recording& r, const std::string& stamp) {
+  if (!files::MakeDirs(dir)) return "";
+  std::string name = NameFor(dir, stamp);
+  if (name.empty()) return "";
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
+  if (!WriteFile(path, r)) return "";
+  return path;
 }
 
 std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp) {
-  if (!files::MakeDirs(dir)) return "";
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(NameFor(dir, stamp)));
-  if (!WriteFile(path, r)) return "";
-  Prune(dir);
+  std::string path = Store(dir, r, stamp);
+  if (!path.empty()) Prune(dir);
   return path;
+}
+
+bool KeptName(std::string_view name) {
+  if (!name.ends_with(Extension)) return false;
+  name.remove_suffix(Extension.size());
+  auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (name.size() < 15 || !digits(name.substr(0, 8)) || name[8] != '-' || !digits(name.substr(9, 6))) return false;
+  std::string_view rest = name.substr(15);
+  if (rest.empty()) return true;
+  return rest[0] == '-' && rest.size() <= 7 && digits(rest.substr(1)) && rest[1] != '0';
 }
 
 void Prune(const std::string& dir) {
   struct kept {
     std::string name;
-    int64_t best = -1;  // best score of the two players; -1 when unreadable
+    int64_t best = 0;  // best score of the two players
   };
   std::vector<kept> all;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(files::PathOf(dir), ec)) {
     std::string name = files::UTF8Of(e.path().filename());
-    if (!e.is_regular_file(ec) || !name.ends_with(Extension) || name.starts_with(".")) continue;
-    kept k{name};
-    if (Decoded d = ReadFile(files::UTF8Of(e.path()))) k.best = std::max(d.rec->Scores[0], d.rec->Scores[1]);
-    all.push_back(k);
+    std::error_code sec;
+    // symlink_status: a link is never taken for what it leads to.
+    if (!KeptName(name) || !fs::is_regular_file(e.symlink_status(sec))) continue;
+    Decoded d = ReadFile(files::UTF8Of(e.path()));
+    if (!d) continue;  // damaged or of another version: not ours to judge
+    all.push_back({name, std::max(d.rec->Scores[0], d.rec->Scores[1])});
   }
   std::set<std::string> keep;
   std::sort(all.begin(), all.end(), [](const kept& a, const kept& b) { return a.name > b.name; });
@@ -53,9 +77,7 @@ void Prune(const std::string& dir) {
   std::stable_sort(all.begin(), all.end(), [](const kept& a, const kept& b) {
     return a.best != b.best ? a.best > b.best : a.name < b.name;
   });
-  for (size_t i = 0; i < all.size() && i < KeepBest; i++) {
-    if (all[i].best >= 0) keep.insert(all[i].name);
-  }
+  for (size_t i = 0; i < all.size() && i < KeepBest; i++) keep.insert(all[i].name);
   for (const kept& k : all) {
     if (!keep.count(k.name)) fs::remove(files::PathOf(dir) / files::PathOf(k.name), ec);
   }

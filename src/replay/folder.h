@@ -18,16 +18,24 @@ inline constexpr std::string_view Extension = ".krec";
 std::string ReplaysDir(const std::string& configDir);
 
 // A file name for a game that ended at stamp (a sortable date and time, such
-// as "20261230-081500"), not yet taken in dir.
+// as "20261230-081500"), not yet taken in dir; empty when the folder cannot
+// be searched.
 std::string NameFor(const std::string& dir, const std::string& stamp);
 
-// Writes r into dir under a new name and prunes the folder; the file's path,
-// empty when it could not be written.
+// Writes r into dir under a new name; the file's path, empty when it could
+// not be written.
+std::string Store(const std::string& dir, const Recording& r, const std::string& stamp);
+// Store, then Prune; the file's path, empty when it could not be written.
 std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp);
 
 // Removes the recordings that are neither among the KeepLast newest (by name)
-// nor among the KeepBest by their best score. Files that are not ours stay.
+// nor among the KeepBest by their best score. Only the folder's own files are
+// ever removed: regular files (never a link) named as Keep names them, that
+// read as recordings of this version. Anything else stays and is not counted.
 void Prune(const std::string& dir);
+
+// A name Keep gives: YYYYMMDD-HHMMSS.krec or YYYYMMDD-HHMMSS-N.krec.
+bool KeptName(std::string_view name);
 
 // The present UTC date and time as "YYYYMMDD-HHMMSS".
 std::string StampNow();

@@ -22,7 +22,6 @@ namespace replay {
 namespace {
 
 constexpr size_t headerSize = 8 + 2 + 3 + 32 + BatterySize + 8 * 5 + 4 + 4;
-constexpr int64_t maxFrames = int64_t(1) << 26;  // about 325 hours of play
 
 enum : uint8_t { chP1 = 1, chP2 = 2, chSystem = 4, chFlags = 8, chDSW1 = 16, chDSW2 = 32, chAll = 63 };
 enum : uint8_t { flagCoin = 1, flagRelaxed = 2 };
@@ -207,11 +206,18 @@ Decoded Decode(std::string_view bytes) {
   r.SoundEnd = rd.le(8);
   const uint64_t soundCount = rd.le(4);
   const uint64_t frameBytes = rd.le(4);
-  if (!rd.ok || frames < 0 || frames > maxFrames || r.Scores[0] < 0 || r.Scores[1] < 0 || r.GameStart < 0 ||
-      r.GameStart > frames) {
+  if (!rd.ok || frames < 0 || r.Scores[0] < 0 || r.Scores[1] < 0 || r.GameStart < 0 || r.GameStart > frames) {
     return fail("damaged recording (header)");
   }
-  if (frameBytes > body.size() - rd.at) return fail("damaged recording (cut short)");
+  if (frames > MaxFrames) {
+    return fail("recording of " + std::to_string(frames) + " frames, longer than the longest game (" +
+                std::to_string(MaxFrames) + " frames, eight hours)");
+  }
+  if (r.SoundEnd > MaxSoundEnd(frames)) return fail("damaged recording (sound time beyond its frames)");
+  // Each sound entry takes at least a byte after the frames.
+  if (frameBytes > body.size() - rd.at || soundCount > body.size() - rd.at - frameBytes) {
+    return fail("damaged recording (cut short)");
+  }
   if (!decodeFrames(body.substr(rd.at, frameBytes), frames, r)) return fail("damaged recording (frames)");
   // Each sound entry belongs to a frame, so there are no more of them than frames.
   if (soundCount > uint64_t(frames)) return fail("damaged recording (sound)");

@@ -18,6 +18,19 @@ inline constexpr uint16_t FormatVersion = 1;
 inline constexpr std::string_view Magic = "KESREC\r\n";  // 8 bytes; the line ends catch text-mode copies
 inline constexpr uint64_t MaxFileSize = 64 << 20;           // far beyond any run a player sits through
 
+// The longest recording made or read: eight hours of board frames (57.444 a
+// second). The machine restarts quietly in a long attract mode (restart.h), so
+// a recording holds one game and a minute or so before it; a single game
+// longer than this is not recorded to its end.
+inline constexpr int64_t MaxFrames = 1654387;
+// The sound program's cycles in a board frame's time (500 000 a second).
+inline constexpr uint64_t FrameCycles = 8704;
+// The most sound time a recording of frames board frames may span: four times
+// their own time (the sound runs on while the board waits, as in a stall of
+// the window) and ten minutes more. Re-running the sound program costs its
+// interrupts, one in 512 cycles, so this bounds a re-run's sound work.
+constexpr uint64_t MaxSoundEnd(int64_t frames) { return uint64_t(frames) * 4 * FrameCycles + 300'000'000; }
+
 // The SHA-256 of the sixteen ROM files, in the order of the ROM table.
 using Identity = std::array<uint8_t, 32>;
 

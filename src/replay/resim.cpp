@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/contract.h"
-#include "game/program/kestrove.h"
 #include "replay/sound.h"
 
 namespace replay {
@@ -20,11 +19,13 @@ void Apply(game::Game& g, const Input& in) {
 
 Input Seen(const game::Game& g) { return {g.P1, g.P2, g.System, g.coinIRQ, g.Relaxed, g.DSW1, g.DSW2}; }
 
-std::array<int64_t, 2> ScoresOf(const game::Game& g) { return {game::kes::score(g, 0), game::kes::score(g, 1)}; }
+std::array<int64_t, 2> ScoresOf(const game::Game& g) {
+  return {game::observedScore(g.RAM.data(), 0), game::observedScore(g.RAM.data(), 1)};
+}
 
 bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
 
-Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames) {
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames, const Budget& budget) {
   const size_t count = frames < 0 ? r.Frames.size() : std::min(size_t(frames), r.Frames.size());
   Resumed out;
   out.g = game::New(roms.Main);
@@ -36,7 +37,15 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
   g.OnEvent = [t = out.tr.get()](const game::Event& e) { t->Event(e); };
   if (sound) out.seq = sound::New(roms.Sound);
   size_t next = 0;  // the next sound entry
+  const bool timed = budget.until != std::chrono::steady_clock::time_point::max() || budget.stop;
   for (size_t f = 0; f < count; f++) {
+    if (timed && f % 256 == 0 &&
+        ((budget.stop && budget.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() > budget.until)) {
+      out.err = "the re-run did not finish in its time";
+      out.outOfTime = true;
+      out.seq.reset();
+      return out;
+    }
     Apply(g, r.Frames[f]);
     g.Frame();
     out.tr->Frame();
@@ -98,6 +107,49 @@ Verdict Verify(const assets::ROMs& roms, const Recording& r) {
   v.scores = ScoresOf(*res.g);
   v.match = v.scores == r.Scores;
   return v;
+}
+
+Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view bytes, const Limits& limits) {
+  Checked c;
+  if (bytes.size() > limits.maxBytes) {
+    c.err = "recording of " + std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) +
+            " taken";
+    c.kind = Problem::Damaged;
+    return c;
+  }
+  Decoded d = Decode(bytes);
+  if (!d) {
+    c.err = d.err;
+    c.kind = d.kind;
+    return c;
+  }
+  const Recording& r = *d.rec;
+  if (std::string other = CheckROMs(r, id); !other.empty()) {
+    c.err = other;
+    c.kind = Problem::OtherROMs;
+    return c;
+  }
+  if (int64_t(r.Frames.size()) > limits.maxFrames) {
+    c.err = "recording of " + std::to_string(r.Frames.size()) + " frames, more than the " +
+            std::to_string(limits.maxFrames) + " taken";
+    c.kind = Problem::Damaged;
+    return c;
+  }
+  Resumed res = Resimulate(roms, r, false, -1, Budget::Seconds(limits.maxSeconds));
+  if (!res) {
+    c.err = res.err;
+    return c;
+  }
+  c.frames = int64_t(r.Frames.size());
+  c.scores = ScoresOf(*res.g);
+  for (size_t i = 0; i < 2; i++) c.levels[i] = res.tr->GameP[i].BestLevel;
+  c.score = std::max(c.scores[0], c.scores[1]);
+  c.level = std::max(c.levels[0], c.levels[1]);
+  if (c.scores != r.Scores) {
+    c.err = "the re-run scores " + std::to_string(c.scores[0]) + " " + std::to_string(c.scores[1]) +
+            " do not match the recording's " + std::to_string(r.Scores[0]) + " " + std::to_string(r.Scores[1]);
+  }
+  return c;
 }
 
 }  // namespace replay

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,12 +45,25 @@ std::array<int64_t, 2> ScoresOf(const game::Game& g);
 // A game is in progress on the board.
 bool InGame(const game::Game& g);
 
+// When a re-run must give up: past a moment, or when told to stop (from
+// another thread). Checked every few hundred frames.
+struct Budget {
+  std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* stop = nullptr;
+  static Budget Seconds(double s) {
+    return {std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(s)),
+            nullptr};
+  }
+};
+
 struct Resumed {
   std::unique_ptr<game::Game> g;       // after the last frame
   std::unique_ptr<stats::Tracker> tr;  // followed the board from its first frame
   std::unique_ptr<sound::Seq> seq;     // at the recording's end cycle; null without sound
   size_t soundUsed = 0;                // sound entries the frames run took
-  std::string err;                     // the recording does not fit its own sound entries
+  std::string err;                     // the recording does not fit its own sound entries, or the budget ran out
+  bool outOfTime = false;              // the budget ran out
   explicit operator bool() const { return err.empty(); }
 };
 
@@ -56,7 +71,8 @@ struct Resumed {
 // checked), and the sound program with it when sound is set; only its first
 // frames when frames is not negative (the sound program is then run on to
 // where the next commands reached it).
-Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames = -1);
+Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames = -1,
+                   const Budget& budget = {});
 
 // The first frames of a recording, as a recording of its own: the frames, the
 // sound entries they used, the sound cycle at their end as far as the
@@ -76,5 +92,26 @@ struct Verdict {
   bool match = false;  // both equal the header's
 };
 Verdict Verify(const assets::ROMs& roms, const Recording& r);
+
+// The check of a recording given as bytes, from a file or over a network:
+// the limits bound what it may cost, whatever the bytes say.
+struct Limits {
+  uint64_t maxBytes = MaxFileSize;
+  int64_t maxFrames = MaxFrames;
+  double maxSeconds = 60;  // of the re-run, wall clock
+};
+struct Checked {
+  std::string err;                      // empty when verified; otherwise why not
+  Problem kind = Problem::None;         // what kind of file it was refused as (None when it ran and differed)
+  int64_t frames = 0;                   // board frames re-run
+  std::array<int64_t, 2> scores{};      // of players 1 and 2 at the end, as re-run
+  std::array<int64_t, 2> levels{};      // the best level each player reached
+  int64_t score = 0;                    // the better of the two scores
+  int64_t level = 0;                    // the better of the two levels
+  explicit operator bool() const { return err.empty(); }
+};
+// Decodes bytes, checks them against the ROM set roms (whose identity is id),
+// re-runs them within the limits and compares the scores with the file's own.
+Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view bytes, const Limits& limits = {});
 
 }  // namespace replay

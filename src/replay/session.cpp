@@ -19,6 +19,7 @@ void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
   wasInGame = false;
   lastPlayed = false;
   gameStart = 0;
+  full = false;
 }
 
 void Session::Play(Recording r) {
@@ -40,6 +41,8 @@ void Session::Before(game::Game& g) {
     rec.DSW2 = g.DSW2;
     rec.NVRAM = BatteryOf(g);
   }
+  if (int64_t(rec.Frames.size()) >= MaxFrames) full = true;
+  if (full) return;
   rec.Frames.push_back(Seen(g));
 }
 
@@ -47,12 +50,13 @@ bool Session::After(game::Game& g, sound::Synth* s) {
   if (!g.SndCmds.empty()) {
     // Without a synthesiser the entry still stands, so the file stays whole.
     const uint64_t last = rec.SoundAt.empty() ? 0 : rec.SoundAt.back();
-    rec.SoundAt.push_back(s ? Forward(*s, g.SndCmds) - soundBase : last);
+    const uint64_t at = s ? Forward(*s, g.SndCmds) - soundBase : last;
+    if (!full) rec.SoundAt.push_back(at);
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
   if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
-  if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty()) {
+  if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty() && !full) {
     keep(Snapshot(g, s), Clock ? Clock() : StampNow());
   }
   wasInGame = inGame;
@@ -64,12 +68,24 @@ bool Session::After(game::Game& g, sound::Synth* s) {
   return false;
 }
 
+void Session::KeepNow(const game::Game& g, sound::Synth* s) {
+  if (!InGame(g) || lastPlayed || Playing() || replaysDir.empty() || full) return;
+  keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+}
+
 void Session::keep(Recording r, std::string stamp) const {
   if (!Disk) {
     Keep(replaysDir, r, stamp);
     return;
   }
-  Disk->Run([dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] { Keep(dir, r, stamp); });
+  files::Writer* disk = Disk;
+  const std::string lost = replaysDir + ": the recording of the game could not be kept";
+  bool queued = Disk->Run([disk, lost, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
+    if (Store(dir, r, stamp).empty()) disk->Fail(lost);
+  });
+  // One pruning after any number of kept games: a newer one replaces a waiting one.
+  if (queued) queued = Disk->Run([dir = replaysDir] { Prune(dir); }, "prune " + replaysDir);
+  if (!queued) Disk->Fail(lost + " (the disk is far behind)");
 }
 
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
@@ -90,6 +106,7 @@ void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
   Paused = false;
   wasInGame = InGame(g);
   lastPlayed = false;
+  full = false;
 }
 
 }  // namespace replay

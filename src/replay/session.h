@@ -45,6 +45,12 @@ struct Session {
   // has just ended.
   bool After(game::Game& g, sound::Synth* s);
 
+  // Keeps the game in progress, if one is and it is the player's, as a game
+  // over would (at a quit).
+  void KeepNow(const game::Game& g, sound::Synth* s);
+  // The recording reached MaxFrames: it stops growing and is neither kept nor saved.
+  bool Full() const { return full; }
+
   // The run so far as a finished recording: scores of the board, the sound
   // cycle now.
   Recording Snapshot(const game::Game& g, sound::Synth* s) const;
@@ -53,6 +59,7 @@ struct Session {
   void Resume(Recording r, uint64_t shift, const game::Game& g);
 
  private:
+  bool full = false;
   void keep(Recording r, std::string stamp) const;
 };
 

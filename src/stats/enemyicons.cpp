@@ -1,22 +1,18 @@
-// The enemy icons are made once at start, from the game itself: its program
-// sets the in-play palette and its graphics hold the creatures.
-#include "game/program/creatures.h"
+// The enemy icons are made once at start from what the contract publishes of
+// the game's cast (each kind's sprite and the inks sprites are drawn in) and
+// the ROM set's graphics.
+#include "game/contract.h"
 #include "stats/stats.h"
 #include "video/video.h"
 
 namespace stats {
 
-KindIcons EnemyIcons(const assets::ROMs& roms, const assets::Gfx& gfx) {
-  std::array<uint8_t, 16> palette;
-  {
-    // No OnEvent and the power-on switch banks: nothing of the user's reaches it.
-    auto scratch = game::New(roms.Main);
-    palette = scratchPalette(*scratch);
-  }
+static_assert(game::CastKinds == game::EnemyKinds, "an icon for every kind the statistics count");
+
+KindIcons EnemyIcons(const assets::Gfx& gfx) {
   auto r = video::New(gfx);
   KindIcons icons;
-  // Each enemy kind stands in its first walking frame.
-  for (size_t k = 0; k < icons.size(); k++) icons[k] = iconFor(*r, palette, game::kes::CreatureKinds[k].walk);
+  for (size_t k = 0; k < icons.size(); k++) icons[k] = iconFor(*r, game::castPalette(), game::CastSprites[k]);
   return icons;
 }
 

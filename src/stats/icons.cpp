@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "assets/gfx.h"
+#include "game/contract.h"
 #include "stats/stats.h"
 #include "video/video.h"
 
@@ -8,43 +9,21 @@ namespace stats {
 
 namespace {
 
-constexpr int scratchFrames = 500;
-constexpr int coinFrame = 60;
-constexpr int coinFrames = 3;                    // the coin pulse
-constexpr int startFirst = 100, startLast = 103;  // the one-player start held
-
 // Where the renderer puts a sprite with both position bytes at 140.
 constexpr uint8_t iconPos = 140;
 constexpr int64_t squareX = 91, squareY = 132;
-
-uint8_t systemAt(int i) {
-  uint8_t s = game::SysIdle;
-  if (i >= coinFrame && i < coinFrame + coinFrames) s |= game::SysCoin;
-  if (i >= startFirst && i <= startLast) s &= ~game::SysStart1;  // active low
-  return s;
-}
+static_assert(game::spriteCell(0, game::SpriteAttr) == 0 && game::spriteCell(0, game::SpritePosB) == 96);
 
 }  // namespace
-
-std::array<uint8_t, 16> scratchPalette(game::Game& board) {
-  for (int i = 0; i < scratchFrames; i++) {
-    if (i == coinFrame) board.coinIRQ = true;
-    board.System = systemAt(i);
-    board.P1 = board.P2 = game::PadIdle;
-    board.Frame();
-    board.SndCmds.clear();
-  }
-  return board.Palette;
-}
 
 std::optional<rgba::Image> iconFor(video::Renderer& r, const std::array<uint8_t, 16>& palette,
                                    uint8_t code) {
   video::State s;
   s.Palette = palette;
-  s.VRAM[0] = 1;  // shown, not mirrored
-  s.VRAM[32] = code;
-  s.VRAM[64] = iconPos;
-  s.VRAM[96] = iconPos;
+  s.VRAM[game::spriteCell(0, game::SpriteAttr)] = game::SpriteShown;  // not mirrored
+  s.VRAM[game::spriteCell(0, game::SpriteCode)] = code;
+  s.VRAM[game::spriteCell(0, game::SpritePosA)] = iconPos;
+  s.VRAM[game::spriteCell(0, game::SpritePosB)] = iconPos;
   rgba::Image board = r.Image(s);
   rgba::Color bg = board.At(0, 0);
 

@@ -58,6 +58,7 @@ struct Tracker {
   int64_t px = 0, py = 0;         // position bytes B and A at the last frame
   int64_t dist = 0;               // distance walked not yet turned into a step
   bool keep = false;              // the file is there but could not be read: never replace it
+  bool Watching = false;          // a recording plays: this game's counters move, the all-time ones stay
 
   // The board's OnEvent handler; runs on the game task inside a board frame.
   void Event(const game::Event& e);
@@ -100,18 +101,13 @@ std::string num(int64_t n);
 // Copies the icon's pixels with non-zero alpha onto the canvas at (x, y).
 void blitIcon(rgba::Image& canvas, const rgba::Image& icon, int64_t x, int64_t y);
 
-// The enemy icons: our game run on a scratch board until it shows its in-play
-// palette, then one sprite per enemy kind rendered in it. Absent where a kind's
-// sprite shows nothing but background. gfx is the graphics decoded from roms
-// (the program's own, decoded once at start).
-KindIcons EnemyIcons(const assets::ROMs& roms, const assets::Gfx& gfx);
+// The enemy icons: one sprite per enemy kind, the cast's sprite codes of the
+// contract rendered in its sprite inks. Absent where a kind's sprite shows
+// nothing but background. gfx is the graphics decoded from the ROM set (once
+// at start).
+KindIcons EnemyIcons(const assets::Gfx& gfx);
 
 // --- inside the icons ---------------------------------------------------
-
-// Runs 500 frames on a fresh board with a coin at frame 60 and the one-player
-// start held in frames 100 to 103, discarding its sound commands; returns the
-// palette it ends with.
-std::array<uint8_t, 16> scratchPalette(game::Game& board);
 
 // Sprite code drawn alone as sprite record 0 at A = B = 140 in the palette,
 // cropped to the pixels that differ from the background colour; nothing when

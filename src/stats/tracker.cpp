@@ -50,6 +50,7 @@ std::unique_ptr<Tracker> New(game::Game& board) {
 void Tracker::Event(const game::Event& e) {
   if (!Playing || e.Player < 0 || e.Player > 1 || !known(e.Kind)) return;
   count(GameP[e.Player], e);
+  if (Watching) return;
   count(LifeP[e.Player], e);
   Dirty = true;  // also for a hit or crush of an unknown enemy kind
 }
@@ -61,15 +62,15 @@ void Tracker::Frame() {
     GameP = {};
     Players = 1;
     Cur = 0;
-    bump(LifeP[0].Games);
+    if (!Watching) bump(LifeP[0].Games);
     GameP[0].Games = 1;
     if (ram[game::CellTwoPlayer] != 0) {
       Players = 2;
-      bump(LifeP[1].Games);
+      if (!Watching) bump(LifeP[1].Games);
       GameP[1].Games = 1;
     }
     havePos = false;
-    Dirty = true;
+    Dirty = Dirty || !Watching;
   }
   Playing = inGame;
   if (!inGame) return;
@@ -78,7 +79,7 @@ void Tracker::Frame() {
   for (size_t i = 0; i < 2; i++) {
     Level[i] = ram[cellLevel[i]];
     if (Level[i] > GameP[i].BestLevel) GameP[i].BestLevel = Level[i];
-    if (Level[i] > LifeP[i].BestLevel) {
+    if (!Watching && Level[i] > LifeP[i].BestLevel) {
       LifeP[i].BestLevel = Level[i];
       Dirty = true;
     }
@@ -91,7 +92,7 @@ void Tracker::Frame() {
       dist += d;
       for (; dist >= unitsPerStep; dist -= unitsPerStep) {
         bump(GameP[Cur].Steps);
-        bump(LifeP[Cur].Steps);
+        if (!Watching) bump(LifeP[Cur].Steps);
       }
     }
   }

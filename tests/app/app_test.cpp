@@ -8,10 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <fstream>
 
 #include "assets/gfx.h"
 #include "files/files.h"
 #include "game/program.h"
+#include "replay/format.h"
+#include "replay/resim.h"
 #include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
@@ -431,6 +435,150 @@ TEST(Pause, AMovedPauseKeyPausesAndTheOldOneDoesNot) {
 
 }  // namespace
 
+namespace {
+
+// One configuration folder, one writer: a second copy on the same folder
+// refuses to start and says why; once the first has gone, a copy starts.
+TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
+  configHome home;
+  std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
+  auto first = app::startUp({"kestrove", zip}, "");
+  ASSERT_TRUE(first.a) << first.problem;
+  auto second = app::startUp({"kestrove", zip}, "");
+  EXPECT_FALSE(second.a);
+  EXPECT_EQ(second.problem, app::alreadyRunning(files::ConfigDir()));
+  first.a.reset();
+  auto third = app::startUp({"kestrove", zip}, "");
+  EXPECT_TRUE(third.a) << third.problem;
+}
+
+}  // namespace
+
+namespace {
+
+// A long attract mode is not kept: the recording of an idle machine stays
+// about as long as the run from power-on to the first still picture and a
+// minute, however long the machine idles, and what it holds re-runs.
+TEST(QuietRestart, AnIdleMachinesRecordingStaysShort) {
+  configHome home;
+  std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
+  auto s = app::startUp({"kestrove", zip, "--classic"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  Input none;
+  size_t longest = 0;
+  for (int64_t u = 0; u < 4 * replay::RestartAfter; u++) {
+    a.Update(none);
+    longest = std::max(longest, a.session.rec.Frames.size());
+  }
+  EXPECT_LT(a.session.rec.Frames.size(), size_t(2 * replay::RestartAfter));
+  EXPECT_LT(longest, size_t(3 * replay::RestartAfter));
+  replay::Verdict v = replay::Verify(*a.roms, a.session.Snapshot(*a.g, a.synth.get()));
+  EXPECT_TRUE(v.match);
+}
+
+}  // namespace
+
+namespace {
+
+// What a kill left of a write is cleaned up at start, in every folder of
+// ours, for our own names only.
+TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
+  configHome home;
+  const fs::path k = home.dir / "kestrove";
+  fs::create_directories(k / "replays");
+  fs::create_directories(k / "screenshots");
+  const std::vector<fs::path> ours = {k / ".state.krec.AbC123", k / ".kestrove.log.Zz9Yy8",
+                                      k / "replays" / ".20261230-101010.krec.XyZ123",
+                                      k / "replays" / ".20261230-101010-2.krec.a1B2c3",
+                                      k / "screenshots" / ".kestrove-20261230-101010.png.Q1w2E3"};
+  const std::vector<fs::path> others = {k / "replays" / ".my-run.krec.AbC123", k / "replays" / "20261230-101010.krec",
+                                        k / "screenshots" / ".holiday.png.AbC123", k / ".state.krec.toolong1"};
+  for (const auto& p : ours) std::ofstream(p) << "x";
+  for (const auto& p : others) std::ofstream(p) << "x";
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  for (const auto& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// A file the writer could not write is said on the notice line and logged.
+TEST(StartUp, AFailedWriteIsSaid) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  fs::create_directories(home.dir / "kestrove" / "plus.txt" / "inside");  // no file can replace a full folder
+  Input plus;
+  plus.pressed[platform::KeyP] = plus.held[platform::KeyP] = true;
+  s.a->Update(plus);
+  s.a->disk.Flush();
+  s.a->Update(Input{});
+  EXPECT_EQ(s.a->noticeMsg, "PLUS.TXT NOT SAVED");
+  auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
+}
+
+}  // namespace
+
+namespace {
+
+Input pressing(platform::Key k) {
+  Input in;
+  in.pressed[k] = in.held[k] = true;
+  return in;
+}
+
+// A game under way: a coin, a start and some frames of play.
+void startAGame(app::app& a) {
+  for (int i = 0; i < 60; i++) a.Update(Input{});
+  a.Update(pressing(platform::KeyDigit5));
+  for (int i = 0; i < 40; i++) a.Update(Input{});
+  a.Update(pressing(platform::KeyDigit1));
+  for (int i = 0; i < 400; i++) a.Update(Input{});
+  ASSERT_TRUE(replay::InGame(*a.g));
+}
+
+// F8 never holds the update thread for its re-run: the game goes on with a
+// notice, and the state takes over in a later update.
+TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  app::app& a = *s.a;
+  startAGame(a);
+  a.Update(pressing(platform::KeyF5));
+  ASSERT_EQ(a.noticeMsg, "STATE SAVED");
+  a.loadWait = std::chrono::milliseconds(0);
+  const game::Game* before = a.g.get();
+  a.Update(pressing(platform::KeyF8));
+  EXPECT_EQ(a.noticeMsg, "LOADING STATE");
+  EXPECT_EQ(a.g.get(), before) << "the game stood still for the load";
+  for (int i = 0; i < 2000 && a.noticeMsg != "STATE LOADED"; i++) {
+    a.Update(Input{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(a.noticeMsg, "STATE LOADED");
+  EXPECT_NE(a.g.get(), before);
+}
+
+// Quitting in the middle of a game keeps it in the replays folder.
+TEST(QuitInAGame, KeepsItsRecording) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s.a) << s.problem;
+  startAGame(*s.a);
+  EXPECT_EQ(s.a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
+  s.a->disk.Flush();
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(home.dir / "kestrove" / "replays")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.err;
+  EXPECT_GT(d.rec->GameStart, 0);
+}
+
+}  // namespace
 // --- The desktop: window.txt, sound.txt, the volume keys, away from the window ---
 
 TEST(DesktopPrefs, RoundTripAndWhatCannotBeRead) {
@@ -633,3 +781,29 @@ TEST(RomProblem, EscapeOrReturnClosesTheWindow) {
   in.pressed[Key::KeyEnter] = true;
   EXPECT_EQ(e.Update(in), platform::Step::Quit);
 }
+
+namespace {
+
+// "--replay --verify" lacks its file: the option is never taken for one.
+TEST(ReplayArg, AnOptionIsNoFile) {
+  struct argCase {
+    std::vector<std::string> args;
+    std::string path, err;
+    std::vector<std::string> left;
+  };
+  const std::vector<argCase> cases = {
+      {{"kestrove", "--replay", "game.krec", "-classic"}, "game.krec", "", {"kestrove", "-classic"}},
+      {{"kestrove", "--replay", "--verify"}, "", "--replay needs a file", {"kestrove", "--verify"}},
+      {{"kestrove", "--replay"}, "", "--replay needs a file", {"kestrove"}},
+      {{"kestrove", "--replay", "./--verify"}, "./--verify", "", {"kestrove"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    app::replayArg r = app::takeReplayArg(args);
+    EXPECT_EQ(r.path, c.path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(args, c.left);
+  }
+}
+
+}  // namespace

@@ -3,12 +3,18 @@
 #include "app/keys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using app::Action;
 using platform::Key;
@@ -71,6 +77,7 @@ TEST(KeysFile, BindingsAndProblems) {
        {}},
       {"no final line feed", "DOWN S", {{Action::Down, {p::KeyS}}}, {}},
       {"a comment straight after the key", "DOWN S#down\n", {{Action::Down, {p::KeyS}}}, {}},
+      {"a UTF-8 byte-order mark before line 1", "\xEF\xBB\xBFUP W\n", {{Action::Up, {p::KeyW}}}, {}},
   };
   const app::keyBindings defaults = app::defaultKeys();
   for (const auto& c : cases) {
@@ -84,6 +91,21 @@ TEST(KeysFile, BindingsAndProblems) {
     }
     EXPECT_EQ(got.problems, c.problems);
   }
+}
+
+// A keys.txt that is there but cannot be read is said, not silently ignored.
+TEST(KeysFile, AnUnreadableFileIsSaid) {
+  fs::path dir = fs::temp_directory_path() / ("kestrove-keys-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "kestrove" / "keys.txt");  // a folder where the file should be
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  app::keysRead got = app::loadKeys();
+  EXPECT_EQ(got.problems, std::vector<std::string>{"KEYS.TXT CANNOT BE READ: DEFAULT KEYS"});
+  EXPECT_EQ(got.bindings.of(Action::Up), app::defaultKeys().of(Action::Up));
+  fs::remove_all(dir / "kestrove" / "keys.txt");
+  EXPECT_TRUE(app::loadKeys().problems.empty()) << "no file is no problem";
+  ::unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(dir);
 }
 
 TEST(KeysFile, DefaultsAreTheTableOfTheGame) {

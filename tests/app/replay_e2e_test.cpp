@@ -139,7 +139,7 @@ bool sameBelowNotice(const rgba::Image& a, const rgba::Image& b) {
   return std::equal(a.Pix.begin() + ptrdiff_t(from), a.Pix.end(), b.Pix.begin() + ptrdiff_t(from));
 }
 
-TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsTheSame) {
+TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsNothing) {
   const recordedGame& g = recorded();
   ASSERT_EQ(g.run.status, 0) << g.run.err;
   ASSERT_FALSE(g.file.empty());
@@ -165,11 +165,15 @@ TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsTheSame) {
   EXPECT_TRUE(sameBelowNotice(original.shots.at(end), watch.shots.at(shown))) << "the end pictures differ";
   EXPECT_FALSE(sameBelowNotice(watch.shots.at(1), watch.shots.at(shown)));
 
+  // Watching is not playing: the player's all-time counts stay as they were.
   auto a = files::ReadAll((g.config / "kestrove" / "stats.json").string());
-  auto b = files::ReadAll((config / "kestrove" / "stats.json").string());
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, *b);
+  ASSERT_TRUE(a);
   EXPECT_NE(a->find("\"Games\": 1"), std::string::npos) << *a;
+  auto b = files::ReadAll((config / "kestrove" / "stats.json").string());
+  if (b) {
+    EXPECT_EQ(b->find("\"Games\": 1"), std::string::npos) << *b;
+    EXPECT_EQ(b->find("\"Steps\": 1"), std::string::npos) << *b;
+  }
   EXPECT_TRUE(replaysIn(config).empty()) << "the played-back game was kept again";
 }
 
@@ -291,6 +295,7 @@ struct inProcess {
     EXPECT_EQ(s.replayError, "");
     EXPECT_TRUE(s.a) << s.problem;
     a = std::move(s.a);
+    a->loadWait = std::chrono::hours(1);  // as the headless runner: a load takes over in its update
     EXPECT_EQ(platform::ParseScript(script, events), "");
   }
   void update() {

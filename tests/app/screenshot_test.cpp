@@ -31,4 +31,20 @@ TEST(ScreenshotName, TimeStampedAndNeverOverAnEarlierOne) {
   }
 }
 
+// A folder that cannot be searched (or one full of names) ends the search
+// with no name instead of looking for ever.
+TEST(ScreenshotName, NoNameWhenTheFolderCannotTell) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mday = 1;
+  int asked = 0;
+  EXPECT_EQ(app::screenshotName(t, [&](const std::string&) -> std::optional<bool> {
+              asked++;
+              return std::nullopt;
+            }),
+            "");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app::screenshotName(t, [](const std::string&) { return true; }), "");
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,6 +162,61 @@ TEST_F(Files, ReadOnlyFolderWithoutTheFileCreatesNothing) {
   ::chmod(sub.c_str(), 0755);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(fs::is_empty(sub));
+}
+
+// A temporary file that cannot be made for any reason but the folder's
+// permissions (here: its name would be too long, as with no free inode or a
+// full disk) leaves the old file whole, even when writing the new one in its
+// place would be cut short (here by a file size limit).
+TEST_F(Files, ATemporaryFileThatCannotBeMadeLeavesTheOldFile) {
+  fs::path file = fs::path(dir) / (std::string(250, 's') + ".krec");
+  const std::string old(4096, 'o');
+  put(file, old);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::_exit(files::WriteAtomic(file.string(), std::string(8192, 'n')) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the write must fail";
+  EXPECT_EQ(slurp(file), old);
+}
+
+// A FIFO in a read-only folder is no file to overwrite: the write fails at
+// once instead of waiting for a reader.
+TEST_F(Files, AFIFOInAReadOnlyFolderIsNotWaitedFor) {
+  fs::path sub = fs::path(dir) / "kestrove";
+  fs::create_directory(sub);
+  fs::path fifo = sub / "plus.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ::chmod(sub.c_str(), 0555);
+  testing::givePlainUser(dir);
+  bool ok = testing::asPlainUser([&] {
+    ::alarm(5);  // a write that waits is killed, and the test fails
+    return !files::WriteAtomic(fifo.string(), "plus\n");
+  });
+  ::chmod(sub.c_str(), 0755);
+  EXPECT_TRUE(ok);
+}
+
+// A file the user made private stays private, through a link as well.
+TEST_F(Files, AWriteKeepsTheFilesPermissions) {
+  fs::path target = fs::path(dir) / "real-stats.json";
+  fs::path link = fs::path(dir) / "stats.json";
+  put(target, "{}");
+  ::chmod(target.c_str(), 0600);
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(files::WriteAtomic(link.string(), "{\"Life\":{}}"));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(files::WriteAtomic((fs::path(dir) / "new.txt").string(), "x"));
+  ASSERT_EQ(::stat((fs::path(dir) / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 // Only our own leftovers go: the dot, the file's name, a dot and mkstemp's

@@ -292,6 +292,7 @@ TEST(HeadlessArgs, MistakesAreNamed) {
       {{"kh", "--updates", "5", "-"}, "unknown option -"},
       {{"kh", "--updates", "5", "--shot", "6:x.png"}, "6:x.png"},
       {{"kh", "--shot", "301:late.png", "--shot", "2:a.png", "--updates", "300"}, "301:late.png"},
+      {{"kh", "--replay", "--verify"}, "--replay needs a file"},
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;

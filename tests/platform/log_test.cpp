@@ -102,6 +102,22 @@ TEST_F(LogFile, ALogPastItsBoundKeepsItsNewestWholeEntries) {
 
 // A fatal error with the log file as a sink: the line on the standard error
 // stream and the same message in the file.
+// A log that grew past any read limit (17 MB) is trimmed all the same.
+TEST_F(LogFile, AHugeLogIsTrimmedToo) {
+  const fs::path log = dir / platform::LogFileName;
+  {
+    std::ofstream f(log, std::ios::binary);
+    const std::string entry = platform::LogEntry(std::string(200, 'x'));
+    for (size_t n = 0; n < (size_t(17) << 20); n += entry.size()) f << entry;
+  }
+  ASSERT_TRUE(platform::AppendLog(dir.string(), "the newest"));
+  EXPECT_LE(fs::file_size(log), platform::LogLimit);
+  std::ifstream f(log, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_NE(text.find("the newest"), std::string::npos);
+  EXPECT_TRUE(text.starts_with(platform::LogEntry(std::string(200, 'x')).substr(0, 4)));
+}
+
 TEST_F(LogFile, FatalErrorsReachTheLogFileWhenAsked) {
   ::testing::internal::CaptureStderr();
   platform::ReportFatal("Kestrove cannot start: no sound output", dir.string(), {true, false});

@@ -69,15 +69,40 @@ TEST(Folder, FewGamesAreAllKeptAndNamesDoNotClash) {
                                                "20261230-101010-3.krec"}));
 }
 
-TEST(Folder, OtherFilesStayAndBrokenOnesGoWhenOld) {
+// Only the folder's own recordings are pruned: a user's file under any other
+// name, a damaged one, one of a newer version and a link (even to one of
+// ours) all stay, and none of them takes a kept game's place.
+TEST(Folder, OnlyOurOwnRecordingsArePruned) {
   const std::string dir = freshDir("others");
+  const std::string outside = freshDir("outside");
   std::ofstream(fs::path(dir) / "notes.txt") << "mine";
-  std::ofstream(fs::path(dir) / "00000000-000000.krec") << "not a recording";
+  std::string best = replay::Encode(scored(999999, 0));
+  std::ofstream(fs::path(dir) / "0000-my-best-run.krec", std::ios::binary) << best;
+  std::ofstream(fs::path(dir) / "20200101-000000.krec") << "not a recording";
+  std::string newer = best;
+  newer[8] = 9;  // a version this program does not read
+  std::ofstream(fs::path(dir) / "20200101-000001.krec", std::ios::binary) << newer;
+  std::ofstream(fs::path(outside) / "20200101-000002.krec", std::ios::binary) << replay::Encode(scored(1, 0));
+  fs::create_symlink(fs::path(outside) / "20200101-000002.krec", fs::path(dir) / "20200101-000002.krec");
   for (int i = 1; i <= 25; i++) replay::Keep(dir, scored(5, 0), stamp(i));
   auto left = names(dir);
-  EXPECT_TRUE(left.count("notes.txt"));
-  EXPECT_FALSE(left.count("00000000-000000.krec"));
-  EXPECT_EQ(left.size(), 1u + 20u);
+  for (const char* mine : {"notes.txt", "0000-my-best-run.krec", "20200101-000000.krec", "20200101-000001.krec",
+                           "20200101-000002.krec"}) {
+    EXPECT_TRUE(left.count(mine)) << mine;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(outside) / "20200101-000002.krec"));
+  EXPECT_EQ(left.size(), 5u + 20u);
+}
+
+TEST(Folder, KeptNamesAreExactlyThoseKeepGives) {
+  for (const char* yes : {"20261230-081500.krec", "20261230-081500-2.krec", "20261230-081500-123.krec"}) {
+    EXPECT_TRUE(replay::KeptName(yes)) << yes;
+  }
+  for (const char* no : {"0000-my-best-run.krec", "20261230-081500.krec.bak", ".20261230-081500.krec.AbC123",
+                         "20261230-081500-.krec", "20261230-081500-02.krec", "2026123-0081500.krec",
+                         "20261230-081500x.krec", "my 20261230-081500.krec"}) {
+    EXPECT_FALSE(replay::KeptName(no)) << no;
+  }
 }
 
 TEST(Folder, NoConfigurationNoFolder) {

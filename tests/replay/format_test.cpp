@@ -79,7 +79,7 @@ TEST(Format, RoundTrips) {
   one.SoundEnd = 7;
   Recording longRun;
   longRun.Frames.assign(300000, Input{});  // one run, a varint of three bytes
-  longRun.SoundEnd = uint64_t(1) << 40;
+  longRun.SoundEnd = replay::MaxSoundEnd(300000);  // the most sound time it may span
   for (const Recording& r : {empty, one, sample(), longRun}) {
     replay::Decoded d = replay::Decode(replay::Encode(r));
     ASSERT_TRUE(d) << d.err;
@@ -148,6 +148,32 @@ TEST(Format, TellsWhatIsWrong) {
   lateStart[scoresAt + 25] = char(2);  // the last game begins at frame 616 of 500
   std::string tooMany = good;
   tooMany[scoresAt + 16] = char(tooMany[scoresAt + 16] + 1);  // frame count + 1
+  // Crafted to cost without bound, each with a correct checksum: sound time
+  // of years, a first sound entry years in, a run of 2^26 frames in a few bytes.
+  std::string yearsOfSound;
+  {
+    Recording r = sample();
+    r.SoundEnd = uint64_t(1) << 50;
+    yearsOfSound = replay::Encode(r);
+  }
+  std::string lateFirstSound;
+  {
+    Recording r = sample();
+    r.SoundAt = {uint64_t(1) << 45};
+    r.SoundEnd = uint64_t(1) << 45;
+    lateFirstSound = replay::Encode(r);
+  }
+  std::string longRun;
+  {
+    Recording r;
+    r.Frames.assign(1, Input{});
+    longRun = replay::Encode(r);
+    // One run of 2^26 frames: the count in the header and the run's varint.
+    std::string varint = "\x80\x80\x80\x20";
+    longRun = longRun.substr(0, framesAt - 8) + std::string("\0\0\0\0\x05\0\0\0", 8) + std::string(1, '\0') +
+              varint + longRun.substr(framesAt + 2);
+    for (int i = 0; i < 8; i++) longRun[scoresAt + 16 + i] = char(((int64_t(1) << 26) >> (8 * i)) & 0xFF);
+  }
   using replay::Problem;
   struct bad {
     const char* name;
@@ -170,6 +196,10 @@ TEST(Format, TellsWhatIsWrong) {
       {"run of no frames", zeroRun, true, "damaged recording (frames)"},
       {"more frames than runs", tooMany, true, "damaged recording (frames)"},
       {"a game beginning after the end", lateStart, true, "damaged recording (header)"},
+      {"years of sound", yearsOfSound, false, "damaged recording (sound time beyond its frames)"},
+      {"a first sound entry years in", lateFirstSound, false, "damaged recording (sound time beyond its frames)"},
+      {"a run of 2^26 frames", longRun, true,
+       "recording of 67108864 frames, longer than the longest game (1654387 frames, eight hours)"},
   };
   for (const bad& c : cases) {
     replay::Decoded d = replay::Decode(c.reseal ? resealed(c.bytes) : c.bytes);
@@ -190,7 +220,8 @@ TEST(Format, ResealedChangesNeverCrash) {
       bad[i] = char(v);
       replay::Decoded d = replay::Decode(resealed(bad));
       if (d) {
-        EXPECT_LE(d.rec->Frames.size(), size_t(1) << 26);
+        EXPECT_LE(int64_t(d.rec->Frames.size()), replay::MaxFrames);
+        EXPECT_LE(d.rec->SoundEnd, replay::MaxSoundEnd(int64_t(d.rec->Frames.size())));
       }
     }
   }

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "assets/gfx.h"
 #include "replay/folder.h"
 #include "replay/identity.h"
 #include "replay/resim.h"
+#include "replay/restart.h"
 #include "replay/sound.h"
 #include "scripted.h"
 #include "sound/synth.h"
@@ -337,6 +339,60 @@ TEST(Session, AResetStartsTheSoundTimeWhereItStands) {
   ASSERT_FALSE(r.SoundAt.empty());
   EXPECT_LT(r.SoundAt.front(), 200u * 8800);
   EXPECT_EQ(r.SoundEnd, replay::NowOf(*m.synth) - now);
+}
+
+}  // namespace
+
+namespace {
+
+// The quiet restart: beside a machine idling in attract mode, a fresh board
+// from power-on reaches a still picture; when the running board shows the
+// same picture the fresh one can take over unseen, and its recording re-runs
+// to exactly its board and sound program.
+TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
+  const assets::ROMs& roms = scripted::roms();
+  auto gfx = assets::Decode(roms);
+  auto r = video::New(*gfx);
+  rgba::Image a = rgba::New(240, 240), b = rgba::New(240, 240);
+  auto live = game::New(roms.Main);
+  live->NVRAM[3] = 0x42;  // a battery the fresh board must take over too
+  replay::Restart restart;
+  const replay::Identity id = replay::IdentityOf(roms);
+  int64_t matchedAt = -1;
+  for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
+    live->Frame();
+    live->SndCmds.clear();
+    if (f < replay::RestartAfter) continue;
+    restart.Advance(roms, id, *live);
+    if (restart.Matches(*live, *r)) matchedAt = f;
+  }
+  ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
+  replay::Fresh fresh = restart.Take();
+  EXPECT_EQ(replay::PictureOf(*live, *r, a), replay::PictureOf(*fresh.g, *r, b));
+  EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
+  EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
+
+  replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
+  ASSERT_TRUE(d) << d.err;
+  replay::Resumed again = replay::Resimulate(roms, *d.rec, true);
+  ASSERT_TRUE(again) << again.err;
+  EXPECT_EQ(again.g->RAM, fresh.g->RAM);
+  EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
+  EXPECT_EQ(again.seq->Now, fresh.seq->Now);
+  EXPECT_EQ(again.seq->AY, fresh.seq->AY);
+}
+
+// Nothing is taken over while the switches differ from the fresh board's.
+TEST(Restart, AChangedSwitchStartsTheFreshBoardAgain) {
+  const assets::ROMs& roms = scripted::roms();
+  auto live = game::New(roms.Main);
+  replay::Restart restart;
+  const replay::Identity id = replay::IdentityOf(roms);
+  for (int i = 0; i < 10; i++) restart.Advance(roms, id, *live);
+  EXPECT_EQ(restart.FreshFrames(), 10 * replay::FreshPerStep);
+  live->DSW2 ^= game::DipDemoSounds;
+  restart.Advance(roms, id, *live);
+  EXPECT_EQ(restart.FreshFrames(), replay::FreshPerStep);
 }
 
 }  // namespace

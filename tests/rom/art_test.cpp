@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "assets/assets.h"
 #include "assets/gfx.h"
@@ -182,6 +184,23 @@ TEST(ArtErrors, SpriteOverlappingACharacter) {
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// Every character the game's texts use is drawn in every ink bank, the ">"
+// of a new high score's line among them.
+TEST(RealArt, TheFontHasEveryGlyphTheGameWrites) {
+  const rom::Art art = rom::readArt(KESTROVE_ROM_DIR);
+  std::map<int, bool> drawn;
+  for (const auto& p : art.pictures) {
+    if (p.kind != rom::Kind::Char) continue;
+    bool any = false;
+    for (const auto& row : p.pixels)
+      for (uint8_t v : row) any = any || v != 0;
+    drawn[p.code] = any;
+  }
+  const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!\"'()+,-./:=>?";
+  for (int ink = 0; ink < 4; ++ink)
+    for (char c : glyphs) EXPECT_TRUE(drawn[256 * ink + c]) << "ink " << ink << " '" << c << "'";
 }
 
 TEST(Builder, RealSetBuildsTheSameBytesTwice) {

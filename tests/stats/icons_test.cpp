@@ -3,61 +3,10 @@
 #include <vector>
 
 #include "assets/gfx.h"
-#include "game/program.h"
 #include "stats/stats.h"
 #include "video/video.h"
 
 namespace {
-
-// --- the scratch board's inputs -------------------------------------------
-
-// What a small stand-in program saw, frame by frame.
-struct Seen {
-  std::vector<uint8_t> system, p1, p2;
-  std::vector<size_t> queued;  // sound commands still queued when the frame began
-  std::vector<int64_t> coinAt;
-};
-Seen seen;
-
-uint16_t watch(game::Game& g) {
-  for (;;) {
-    seen.system.push_back(g.System);
-    seen.p1.push_back(g.P1);
-    seen.p2.push_back(g.P2);
-    seen.queued.push_back(g.SndCmds.size());
-    g.Wr(0x4003, 0x21);  // a sound command every frame
-    g.P1 = 0x00;         // the host must put its own inputs back
-    g.Palette[5] = static_cast<uint8_t>(g.Frames);
-    game::vblankStart(g);
-  }
-}
-
-void coin(game::Game& g) { seen.coinAt.push_back(g.Frames); }
-
-constexpr std::array<game::Entry, 1> watchEntries{{{0x1000, watch}}};
-const game::Program watcher{.entries = watchEntries, .first = 0x1000, .coin = coin};
-
-TEST(ScratchPalette, InsertsACoinAndStartsOnePlayerThenGivesThePalette) {
-  seen = {};
-  std::vector<uint8_t> image(game::MainSize, 0);
-  auto g = game::newWith(image, watcher);
-  auto pal = stats::scratchPalette(*g);
-
-  ASSERT_EQ(seen.system.size(), 500u);
-  for (size_t i = 0; i < 500; i++) {
-    uint8_t want = 0x07;
-    if (i >= 60 && i <= 62) want = 0x47;
-    if (i >= 100 && i <= 103) want = 0x06;
-    ASSERT_EQ(seen.system[i], want) << "frame " << i;
-    ASSERT_EQ(seen.p1[i], 0xFF) << "frame " << i;
-    ASSERT_EQ(seen.p2[i], 0xFF) << "frame " << i;
-    ASSERT_EQ(seen.queued[i], 0u) << "frame " << i;
-  }
-  EXPECT_EQ(seen.coinAt, std::vector<int64_t>{60});
-  EXPECT_EQ(pal[5], 499 & 0xFF);
-  EXPECT_EQ(pal, g->Palette);
-  EXPECT_FALSE(g->OnEvent);
-}
 
 // --- cutting an icon out of a rendered sprite ------------------------------
 

@@ -8,7 +8,8 @@
 #include "assets/assets.h"
 #include "assets/gfx.h"
 #include "game/game.h"
-#include "game/program/codes.h"
+#include "game/contract.h"
+#include "video/video.h"
 #include "rgba/png.h"
 #include "stats/stats.h"
 
@@ -23,22 +24,40 @@ std::unique_ptr<assets::ROMs> romSet() {
   return std::move(loaded.roms);
 }
 
-TEST(RomSet, TheScratchRunEndsInPlayWithALevelPalette) {
+// The cast the contract publishes is what the game draws: a game started on
+// the real ROM set shows the contract's inks in play, and each kind's icon cut
+// from the play palette is the icon made from the contract's.
+TEST(RomSet, TheContractsCastIsWhatTheGameShowsInPlay) {
   auto roms = romSet();
   ASSERT_TRUE(roms);
   auto g = game::New(roms->Main);
-  auto pal = stats::scratchPalette(*g);
-  EXPECT_NE(g->RAM[0x1B], 0) << "no game in progress after 500 frames";
-  EXPECT_EQ(g->RAM[0x21], 0) << "a one-player start";
-  const auto& levels = game::art::LevelPalettes;
-  EXPECT_NE(std::find(levels.begin(), levels.end(), pal), levels.end())
-      << "not an in-play palette";
+  for (int i = 0; i < 500; i++) {
+    if (i == 60) g->coinIRQ = true;
+    g->System = static_cast<uint8_t>(i >= 60 && i < 63 ? game::SysIdle | game::SysCoin : game::SysIdle);
+    if (i >= 100 && i <= 103) g->System &= static_cast<uint8_t>(~game::SysStart1);
+    g->Frame();
+    g->SndCmds.clear();
+  }
+  ASSERT_NE(g->RAM[game::CellInGame], 0) << "no game in progress after 500 frames";
+  for (int r = 0; r < 8; r++) EXPECT_EQ(g->Palette[r], game::SpriteInks[r]) << "register " << r;
+  auto gfx = assets::Decode(*roms);
+  auto icons = stats::EnemyIcons(*gfx);
+  auto r = video::New(*gfx);
+  for (size_t k = 0; k < icons.size(); k++) {
+    auto inPlay = stats::iconFor(*r, g->Palette, game::CastSprites[k]);
+    ASSERT_EQ(inPlay.has_value(), icons[k].has_value()) << "kind " << k + 1;
+    if (!inPlay) continue;
+    ASSERT_EQ(inPlay->W(), icons[k]->W());
+    ASSERT_EQ(inPlay->H(), icons[k]->H());
+    for (int64_t y = 0; y < inPlay->H(); y++)
+      for (int64_t x = 0; x < inPlay->W(); x++) ASSERT_EQ(inPlay->At(x, y), icons[k]->At(x, y)) << "kind " << k + 1;
+  }
 }
 
 TEST(RomSet, EveryEnemyKindHasAnIcon) {
   auto roms = romSet();
   ASSERT_TRUE(roms);
-  auto icons = stats::EnemyIcons(*roms, *assets::Decode(*roms));
+  auto icons = stats::EnemyIcons(*assets::Decode(*roms));
   for (size_t k = 0; k < icons.size(); k++) {
     ASSERT_TRUE(icons[k].has_value()) << "kind " << k + 1 << " would show a \"?\"";
     const auto& im = *icons[k];

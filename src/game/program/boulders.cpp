@@ -48,6 +48,7 @@ void crushUnder(Game& g, int k) {
     if (!targetable(g, i)) continue;
     const int cx = g.RAM[s + CrX], cy = g.RAM[s + CrY];
     if (absi(cx - x) >= 12 || cy < y || cy - y >= 12) continue;
+    if (g.RAM[s + CrState] == CrStunned) g.RAM[b + BdStunned] = 1;
     removeCreature(g, i, CrCrushed);
     g.RAM[b + BdCrushed]++;
     emit(g, EventSquash, static_cast<int64_t>(kindAt(g, i).kind), 0);
@@ -64,14 +65,27 @@ void land(Game& g, int k) {
   const int fell = (g.RAM[b + BdY] - g.RAM[b + BdFromY]) / 16;
   const int crushed = g.RAM[b + BdCrushed];
   if (crushed > 0) {
-    const int points = scoreWord(g, ScCrush + 2 * ((crushed > 5 ? 5 : crushed) - 1));
+    int points = scoreWord(g, ScCrush + 2 * ((crushed > 5 ? 5 : crushed) - 1));
+    const uint16_t sc = table(g, TocScores);
+    if (g.RAM[b + BdStunned]) points *= g.Rom(static_cast<uint16_t>(sc + ScStunned));
+    uint8_t& drops = g.RAM[block(g) + PbDrops];
+    if (drops < 255) ++drops;
+    points *= drops < g.Rom(static_cast<uint16_t>(sc + ScChain)) ? drops : g.Rom(static_cast<uint16_t>(sc + ScChain));
+    drawChain(g);
     addScore(g, points);
     emit(g, EventDrop, 0, points);
     g.RAM[b + BdPop] = popFor(points);
   }
+  // Landing on hard rock breaks it: the rock under it turns to earth and the
+  // boulder cracks.
+  const bool rock = (cellAt(g, c, r + 1) & CellRock) != 0;
+  if (rock) {
+    setCell(g, c, r + 1, static_cast<uint8_t>(cellAt(g, c, r + 1) & ~CellRock));
+    drawCellAround(g, c, r + 1);
+  }
   // It cracks after a long fall, and also where resting would bury a gem or
   // block the den.
-  if (fell > 1 || (cellAt(g, c, r) & (CellGem | CellDen)) != 0) {
+  if (rock || fell > 1 || (cellAt(g, c, r) & (CellGem | CellDen)) != 0) {
     g.RAM[b + BdState] = BdCrack;
     g.RAM[b + BdTime] = 30;
     sound(g, snd::Crush);
@@ -99,6 +113,7 @@ void boulder(Game& g, int k) {
       g.RAM[b + BdState] = BdFall;
       g.RAM[b + BdFromY] = g.RAM[b + BdY];
       g.RAM[b + BdCrushed] = 0;
+      g.RAM[b + BdStunned] = 0;
       g.RAM[b + BdSub] = 0;
       drawCellAround(g, c, r);
       sound(g, snd::Fall);

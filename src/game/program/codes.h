@@ -11,8 +11,9 @@
 // all of them share registers 1-7, so these seven colours serve everything:
 //   1 Dark    tunnels, outlines, eyes, the dark box behind boxed text
 //   2 White   text, highlights, the spark's core, the wisp's heart
-//   3 Yellow  lantern light, spark glow, gold, text
-//   4 Red     Wren's hood and cloak, the beetle's shell, the logo, text
+//   3 Yellow  Wren's hood and cloak (hers alone among the actors), lantern
+//             light, spark glow, gold, text
+//   4 Red     the beetle's shell, the logo, text
 //   5 Stone   boulders, the golem, Wren's trousers, iron
 //   6 Cyan    gems, the wisp, crystals, text
 //   7 Tan     skin, wood, the beetle's legs, the logo's middle band
@@ -30,6 +31,8 @@
 
 #include <array>
 #include <cstdint>
+
+#include "game/contract.h"
 
 namespace game::art {
 
@@ -53,9 +56,9 @@ inline constexpr uint8_t Tan = 7;
 using Palette = std::array<uint8_t, 16>;
 
 // Registers 0-7: the same in every palette, so Wren, the creatures, the gems
-// and the text look alike on every level.
-inline constexpr std::array<uint8_t, 8> Inks{rgb(0, 0, 0), rgb(0, 0, 1), rgb(7, 7, 3), rgb(7, 6, 0),
-                                             rgb(6, 1, 0), rgb(4, 4, 2), rgb(2, 6, 3), rgb(7, 5, 1)};
+// and the text look alike on every level. The contract publishes them for the
+// host's icons of the cast.
+inline constexpr std::array<uint8_t, 8> Inks = SpriteInks;
 
 // A whole palette from the eight background registers 8-15.
 constexpr Palette withInks(std::array<uint8_t, 8> bg) {
@@ -67,40 +70,9 @@ constexpr Palette withInks(std::array<uint8_t, 8> bg) {
   return p;
 }
 
-// One palette per level (levels 1-10, index 0-9); registers 8-15 are the
-// earth: border, deep, dark, mid, light, high, pebble, vein.
-inline constexpr std::array<Palette, 10> LevelPalettes{
-    // 1 loam: warm brown earth
-    withInks({rgb(0, 0, 0), rgb(2, 1, 0), rgb(4, 2, 0), rgb(5, 3, 0), rgb(6, 4, 1), rgb(7, 6, 1),
-              rgb(4, 4, 2), rgb(7, 7, 2)}),
-    // 2 red clay
-    withInks({rgb(0, 0, 0), rgb(2, 0, 0), rgb(4, 1, 0), rgb(5, 2, 0), rgb(6, 3, 1), rgb(7, 5, 1),
-              rgb(4, 3, 1), rgb(7, 6, 2)}),
-    // 3 moss: olive green
-    withInks({rgb(0, 0, 0), rgb(1, 2, 0), rgb(2, 3, 0), rgb(3, 4, 0), rgb(4, 5, 1), rgb(6, 7, 1),
-              rgb(4, 4, 1), rgb(7, 7, 1)}),
-    // 4 ochre sand
-    withInks({rgb(0, 0, 0), rgb(3, 2, 0), rgb(4, 3, 0), rgb(5, 4, 0), rgb(6, 5, 1), rgb(7, 6, 2),
-              rgb(4, 4, 2), rgb(7, 7, 3)}),
-    // 5 slate: dark blue-green slate, darker than the boulders' grey
-    withInks({rgb(0, 0, 0), rgb(0, 1, 1), rgb(1, 1, 2), rgb(1, 2, 2), rgb(2, 3, 2), rgb(3, 5, 3),
-              rgb(2, 2, 1), rgb(4, 7, 3)}),
-    // 6 amethyst: violet
-    withInks({rgb(0, 0, 0), rgb(1, 0, 1), rgb(2, 1, 1), rgb(3, 1, 2), rgb(4, 2, 2), rgb(6, 4, 3),
-              rgb(4, 3, 2), rgb(7, 5, 3)}),
-    // 7 ember: dark smoky earth with glowing orange veins
-    withInks({rgb(0, 0, 0), rgb(1, 0, 0), rgb(2, 1, 1), rgb(3, 2, 1), rgb(4, 3, 1), rgb(6, 4, 1),
-              rgb(3, 3, 2), rgb(7, 4, 0)}),
-    // 8 teal
-    withInks({rgb(0, 0, 0), rgb(0, 1, 1), rgb(0, 2, 1), rgb(1, 3, 2), rgb(2, 4, 2), rgb(4, 6, 3),
-              rgb(3, 4, 2), rgb(5, 7, 3)}),
-    // 9 rose
-    withInks({rgb(0, 0, 0), rgb(2, 0, 1), rgb(4, 1, 1), rgb(5, 2, 1), rgb(6, 3, 2), rgb(7, 5, 2),
-              rgb(5, 4, 2), rgb(7, 7, 3)}),
-    // 10 heartwood: dark wood-brown earth with golden grain
-    withInks({rgb(0, 0, 0), rgb(1, 1, 0), rgb(2, 1, 0), rgb(3, 2, 0), rgb(4, 2, 1), rgb(5, 3, 1),
-              rgb(2, 2, 1), rgb(6, 6, 1)}),
-};
+// Each level's earth (registers 8-15) and page are in its level file
+// (rom/levels/), their one source; the program reads them from the level's
+// record.
 
 // Title screen (logo, crystal trees, page TitlePage): a night-blue cave with a
 // dim floor.
@@ -117,7 +89,6 @@ inline constexpr Palette AttractPalette = withInks({rgb(0, 0, 0), rgb(0, 0, 0), 
 // earth: black border outside the playfield, earth exactly over x 8..231,
 // y 16..207.
 inline constexpr int TitlePage = 0;
-inline constexpr std::array<int, 10> LevelPages{1, 2, 3, 4, 5, 6, 7, 2, 5, 7};
 
 // The Scroll register value that shows a page with the background on. The
 // renderer shows page (S & 4) | ((S + 1) & 3) upright and (S & 4) | (S & 3)
@@ -136,7 +107,7 @@ inline constexpr uint16_t Blank = 0;  // transparent; so is ' ' (32) in inks 0-2
 
 // Text. Four copies of the font, one per colour bank: the character for c is
 // 256 * ink + c for c in ' '..'_' (32..95), so the game writes VRAM = c and
-// CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = ? ; glyphs
+// CRAM = ink. Glyphs: space, A-Z, 0-9 and ! " ' ( ) + , - . / : = > ? ; glyphs
 // not drawn are blank. Ink 3 is white on a solid dark box (its space is a
 // dark box too), for messages over the earth.
 inline constexpr int InkWhite = 0;

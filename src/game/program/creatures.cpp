@@ -122,10 +122,14 @@ void spawn(Game& g) {
   const uint16_t lv = lvRec(g);
   if (g.RAM[RamSpawnTime] > 0) g.RAM[RamSpawnTime]--;
   if (frozen(g)) return;
-  int seconds = g.Rom(static_cast<uint16_t>(lv + LvGolem));
+  int seconds = golemSeconds(g);
   if (g.RAM[RamMode] == ModeDemo && seconds > DemoGolemSeconds) seconds = DemoGolemSeconds;
+  // The golem comes when the level drags on, or as soon as the player has
+  // the level in hand: the whole roster out and three gems in four taken.
+  const int gems = g.Rom(static_cast<uint16_t>(lv + LvGems));
+  const bool inHand = g.RAM[pb + PbOut] >= rosterLen(g) && 4 * g.RAM[pb + PbGemsTaken] >= 3 * gems;
   const bool golemDue = g.RAM[pb + PbGolem] == GolemNotOut &&
-                        ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond;
+                        (inHand || ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond);
   if (golemDue) {
     // The golem is never kept waiting: from the den when it can, else in the
     // place of a creature that is out.
@@ -154,7 +158,9 @@ bool enterable(const Game& g, int i, int c, int r) {
   if (c < 0 || r < 0 || c >= FieldCols || r >= FieldRows) return false;
   const uint8_t v = cellAt(g, c, r);
   if ((v & CellBoulder) != 0) return false;
-  if (kindAt(g, i).digs || g.RAM[cr(i) + CrDrift] != 0) return true;
+  if (kindAt(g, i).digs) return true;  // the golem breaks even rock
+  if ((v & CellRock) != 0) return false;
+  if (g.RAM[cr(i) + CrDrift] != 0) return true;
   return (v & CellDug) != 0;
 }
 

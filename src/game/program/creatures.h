@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/program/codes.h"
 #include "game/program/kestrove.h"
+#include "game/program/kinds.h"
 
 namespace game::kes {
 
@@ -51,15 +52,42 @@ bool beetleLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 bool wispLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 bool golemLook(const Game& g, int slot, uint8_t& code, uint8_t& attr);
 
-inline constexpr std::array<CreatureKind, 3> CreatureKinds = {{
-    {Creature::Beetle, TxCastBeetle, art::BeetleWalk, 3, 6, art::BeetleCrushed, RamSpBeetle, SpBeetle, ScHit + 0, 24, false,
-     true, false, beetleWay, beetleLook},
-    {Creature::Wisp, TxCastWisp, art::WispFloat, 4, 8, art::WispCrushed, RamSpWisp, SpWisp, ScHit + 2, 64, false, false,
-     false, wispWay, wispLook},
-    {Creature::Golem, TxCastGolem, art::GolemWalk, 3, 8, art::GolemCrushed, RamSpGolem, SpGolem, ScHit + 4, 128, true, true,
-     true, golemWay, golemLook},
+static_assert(TxCastBeetle + KindCount == TxCastGem, "a cast line for every kind, in order");
+static_assert(RamSpBeetle + KindCount == RamSpGap, "a speed cell for every kind, in order");
+
+// Each kind's behaviour, by row of Kinds.
+struct Behaviour {
+  int (*way)(Game& g, int slot, int c, int r);
+  bool (*look)(const Game& g, int slot, uint8_t& code, uint8_t& attr);
+};
+inline constexpr std::array<Behaviour, KindCount> Behaviours{{
+    {beetleWay, beetleLook},
+    {wispWay, wispLook},
+    {golemWay, golemLook},
 }};
+
+// Row k of Kinds as the program uses it: its speed in RAM cell RamSpBeetle + k
+// (column k of the speed table), its spark hit at ScHit + 2 k of the score
+// table, its cast line TxCastBeetle + k.
+constexpr CreatureKind creatureKind(int k) {
+  const KindRow& r = Kinds[k];
+  return {static_cast<Creature>(k + 1), static_cast<TextId>(TxCastBeetle + k), r.walk, r.walkFrames, r.walkPace, r.crushed,
+          static_cast<uint16_t>(RamSpBeetle + k), k, ScHit + 2 * k, r.wander, r.digs, r.burrows, r.letter == 0,
+          Behaviours[k].way, Behaviours[k].look};
+}
+inline constexpr std::array<CreatureKind, KindCount> CreatureKinds = [] {
+  std::array<CreatureKind, KindCount> t{};
+  for (int k = 0; k < KindCount; ++k) t[k] = creatureKind(k);
+  return t;
+}();
 static_assert(CreatureKinds.size() == EnemyKinds, "the statistics count hits and crushes per kind");
+static_assert(
+    [] {
+      for (size_t k = 0; k < CreatureKinds.size(); ++k)
+        if (CreatureKinds[k].walk != CastSprites[k]) return false;
+      return CreatureKinds.size() == CastSprites.size();
+    }(),
+    "the contract publishes each kind's first walking frame for the host's icons");
 static_assert(
     [] {
       for (size_t k = 0; k < CreatureKinds.size(); ++k)

@@ -1,11 +1,6 @@
-// The game's operator settings as the DIP switch editor shows them.
+// The game's operator settings as the DIP switch editor shows them: the spec
+// is declared in the contract (game::DIPSpec) and defined in dipspec.cpp.
 #pragma once
 
 #include "dipui/model.h"
-
-namespace game {
-
-// Complete before main runs; never changed afterwards.
-extern const dipui::Spec* const DIPSpec;
-
-}  // namespace game
+#include "game/contract.h"

@@ -46,6 +46,7 @@ void drawCell(Game& g, int c, int r) {
   const uint8_t v = cellAt(g, c, r);
   if ((v & CellBoulder) != 0 && !boulderSprite(g, c, r)) return putBlock(g, c, r, art::BoulderBlock);
   if ((v & CellGem) != 0) return putBlock(g, c, r, g.RAM[RamGlint] ? art::GemB : art::GemA);
+  if ((v & CellRock) != 0) return putBlock(g, c, r, RockBlock);
   if ((v & CellDen) != 0) {
     const bool chest = g.RAM[block(g) + PbChest] == ChestWaiting;
     return putBlock(g, c, r, chest ? art::ChestBlock : art::DenBlock);
@@ -71,7 +72,7 @@ void drawField(Game& g) {
 
 void openCell(Game& g, int c, int r) {
   if (!onField(c, r) || dug(g, c, r)) return;
-  setCell(g, c, r, static_cast<uint8_t>(cellAt(g, c, r) | CellDug));
+  setCell(g, c, r, static_cast<uint8_t>((cellAt(g, c, r) & ~CellRock) | CellDug));  // the golem breaks rock
   drawCellAround(g, c, r);
 }
 

@@ -58,10 +58,10 @@ inline constexpr uint16_t RamSpawnTime = 0x83;  // frames until the next creatur
 inline constexpr uint16_t RamFreeze = 0x84;     // frames the creatures stay frozen
 inline constexpr uint16_t RamStreak = 0x85;     // gems in the current streak
 inline constexpr uint16_t RamStreakTime = 0x86; // frames since the last gem (stops at 255)
-inline constexpr uint16_t RamSpBeetle = 0x87;   // speeds of this level (1/16 px a frame)
-inline constexpr uint16_t RamSpWisp = 0x88;
-inline constexpr uint16_t RamSpGolem = 0x89;
+inline constexpr uint16_t RamSpBeetle = 0x87;   // speeds of this level (1/16 px a frame), one a kind
+inline constexpr uint16_t RamSpGolem = 0x89;    // ... the golem's, also the pace of a burrowing beetle
 inline constexpr uint16_t RamSpGap = 0x8A;
+inline constexpr uint16_t RamSpFirst = 0x93;  // frames into a life before the first creature comes
 inline constexpr uint16_t RamSpWalk = 0x8B;
 inline constexpr uint16_t RamSpDig = 0x8C;
 inline constexpr uint16_t RamSpSpark = 0x8D;
@@ -98,7 +98,8 @@ enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed
 // records of 16 bytes; slot k shows in sprite record 5 + k.
 inline constexpr uint16_t RamBoulders = 0x150;
 inline constexpr int BoulderSlots = 2;
-inline constexpr int BdState = 0, BdX = 1, BdY = 2, BdFromY = 3, BdTime = 4, BdCrushed = 5, BdSub = 6, BdPop = 7;
+inline constexpr int BdState = 0, BdX = 1, BdY = 2, BdFromY = 3, BdTime = 4, BdCrushed = 5, BdSub = 6, BdPop = 7,
+                     BdStunned = 8;  // it crushed a creature the spark had stunned
 enum BoulderState : uint8_t { BdFree, BdWobble, BdFall, BdCrack, BdPopup };
 
 // Sprite shadows, 4 bytes each (attributes, code, A, B), copied to the sprite
@@ -125,6 +126,7 @@ inline constexpr int PbTime = 0xBB;      // 2 bytes: frames played on this level
 inline constexpr int PbGolem = 0xBD;     // GolemState below
 inline constexpr int PbGemsTaken = 0xBE; // gems collected on this level (for the tally)
 inline constexpr int PbCrushes = 0xBF;   // creatures crushed on this level
+inline constexpr int PbDrops = 0xC0;     // drops that crushed something on this level (the chain)
 enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
 enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 
@@ -152,6 +154,7 @@ inline constexpr uint16_t LifeChar = 896;   // small Wren head, one per life in 
 inline constexpr uint16_t SolidChar = 897;  // 897..903: solid blocks of inks 1..7
 inline constexpr uint16_t HatchChar = 904;  // crosshatch: white lines on the cell edges
 inline constexpr uint16_t BoxChar = 905;    // solid dark box, behind boxed text
+inline constexpr uint16_t RockBlock = 906;  // 906..909 hard rock, a cell's four characters
 inline constexpr uint8_t Pop200 = 228;      // score pop-up sprites of the spark's hits
 inline constexpr uint8_t Pop300 = 229;
 
@@ -249,6 +252,7 @@ void drawHud(Game& g);
 void drawScores(Game& g);
 void keepScores(Game& g);                        // the scores of the game just over, for between games
 void drawLives(Game& g);
+void drawChain(Game& g);                          // the drop chain's next multiplier under the field
 void drawCredits(Game& g);
 int64_t hiscore(const Game& g, int rank);
 
@@ -280,6 +284,7 @@ void resetActors(Game& g);                       // a life's start: no creatures
 void drawLevelName(Game& g);
 uint16_t lvRec(const Game& g);                   // the level record of RamLayout
 int rosterLen(const Game& g);
+int golemSeconds(const Game& g);             // when the golem comes on this level, in seconds of play
 
 // ---------------------------------------------------------------- wren.cpp
 
@@ -317,9 +322,29 @@ void popup(Game& g, int x, int y, uint8_t code); // in a free boulder slot
 
 uint16_t runPlay(Game& g, bool demo);            // a whole game (or the demonstration)
 
-// ---------------------------------------------------------------- flow.cpp
+// ---------------------------------------------------------------- frame.cpp: power-on, coin, per-frame routines
 
 bool startPressed(Game& g, int players);
 void frame(Game& g);                             // one full yield point
+void powerOn(Game& g);
+void coin(Game& g);                              // the coin interrupt
+void video(Game& g);                             // per-frame routine 1: the sprite copy
+void inputs(Game& g);                            // per-frame routine 2: counters, starts, controls, randomness
+bool stepPlayer(Game& g);                        // the relaxed filter's movement step
+
+// ---------------------------------------------------------------- attract.cpp: the attract loop's screens
+
+void blankScreen(Game& g, PaletteId pal);
+void attractWait(Game& g, int frames, TextId blinkText);  // frames of the screen, blinking a text (TextCount: none)
+void drawTree(Game& g, int row);                 // a crystal tree standing on the given row
+void title(Game& g);
+void cast(Game& g);
+void howToPlay(Game& g);
+void hiTable(Game& g);
+
+// ---------------------------------------------------------------- selftest.cpp, service.cpp (entries); flow.cpp
+
+uint16_t selfTest(Game& g);
+uint16_t service(Game& g);
 
 }  // namespace game::kes

@@ -9,6 +9,16 @@ namespace game::kes {
 
 uint16_t lvRec(const Game& g) { return levelRecord(g, g.RAM[RamLayout]); }
 
+int golemSeconds(const Game& g) {
+  int seconds = g.Rom(static_cast<uint16_t>(lvRec(g) + LvGolem));
+  // Past level 10 the golem comes no later than on level 10.
+  if (g.RAM[block(g) + PbLevel] > LevelCount) {
+    const int last = g.Rom(static_cast<uint16_t>(levelRecord(g, LevelCount - 1) + LvGolem));
+    if (last < seconds) seconds = last;
+  }
+  return seconds;
+}
+
 int rosterLen(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvRosterLen)); }
 
 void loadLevel(Game& g) {
@@ -24,6 +34,7 @@ void loadLevel(Game& g) {
   g.RAM[b + PbGolem] = GolemNotOut;
   g.RAM[b + PbGemsTaken] = 0;
   g.RAM[b + PbCrushes] = 0;
+  g.RAM[b + PbDrops] = 0;
   setRamWord(g, static_cast<uint16_t>(b + PbTime), 0);
   g.RAM[b + PbReady] = 1;
 }
@@ -35,14 +46,25 @@ void loadSpeeds(Game& g) {
   // The demonstration always runs as recorded: NORMAL, creatures at normal speed.
   const bool demo = g.RAM[RamMode] == ModeDemo;
   const uint16_t head = table(g, TocSpeeds);
-  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), layout);
+  // The climb never eases: past level 10 the creatures keep level 10's pace
+  // and every pass adds to it.
+  const int band = level > LevelCount ? LevelCount - 1 : layout;
+  const uint16_t row = speedRow(g, demo ? 1 : difficulty(g), band);
   int bonus = ((level - 1) / LevelCount) * g.Rom(static_cast<uint16_t>(head + SpRepeatBonus));
   const int cap = g.Rom(static_cast<uint16_t>(head + SpRepeatMax));
   if (bonus > cap) bonus = cap;
   if (fastCreatures(g) && !demo) bonus += g.Rom(static_cast<uint16_t>(head + SpFastBonus));
   for (const CreatureKind& k : CreatureKinds)
     g.RAM[k.speed] = static_cast<uint8_t>(g.Rom(static_cast<uint16_t>(row + k.speedColumn)) + bonus);
-  g.RAM[RamSpGap] = g.Rom(static_cast<uint16_t>(row + SpGap));
+  int gap = g.Rom(static_cast<uint16_t>(row + SpGap)), first = g.Rom(static_cast<uint16_t>(row + SpFirst));
+  if (fastCreatures(g) && !demo) {
+    const int less = g.Rom(static_cast<uint16_t>(head + SpFastGap));
+    gap = gap - less < 32 ? 32 : gap - less;
+    first = first - less / 2 < 32 ? 32 : first - less / 2;
+  }
+  if (level > LevelCount) first = first / 2 < 16 ? 16 : first / 2;  // later passes: no time to settle in
+  g.RAM[RamSpGap] = static_cast<uint8_t>(gap);
+  g.RAM[RamSpFirst] = static_cast<uint8_t>(first);
   g.RAM[RamSpWalk] = g.Rom(static_cast<uint16_t>(head + SpWrenWalk));
   g.RAM[RamSpDig] = g.Rom(static_cast<uint16_t>(head + SpWrenDig));
   g.RAM[RamSpSpark] = g.Rom(static_cast<uint16_t>(head + SpSpark));
@@ -66,8 +88,8 @@ void resetActors(Game& g) {
   g.RAM[RamFreeze] = 0;
   g.RAM[RamStreak] = 0;
   g.RAM[RamStreakTime] = 255;
-  // A moment's peace at the start of a life, shorter as the creatures come faster.
-  g.RAM[RamSpawnTime] = static_cast<uint8_t>(g.RAM[RamSpGap] / 2 + 30);
+  // A moment's peace at the start of a life, the level's own.
+  g.RAM[RamSpawnTime] = g.RAM[RamSpFirst];
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;

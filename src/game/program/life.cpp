@@ -99,16 +99,18 @@ void playFrame(Game& g) {
 
 // The level's tally under "LEVEL CLEAR", a line every half second: the gems
 // gathered, the creatures crushed, and a bonus for the seconds to spare
-// before the golem would have come (TimeBonusStep points each), which is
+// before the golem's time (the score table's points a second), which is
 // added to the score.
-constexpr int ClearFrames = 230;
-constexpr int TimeBonusStep = 20;
+// The clear lasts as long as its jingle (36 rows of 60 interrupts, 2.2 s) and
+// a beat more, so the next level's intro follows without a silence.
+constexpr int ClearFrames = 135;
+constexpr int TallyLeft = 5, TallyRight = 24, TallyTop = 10, TallyBottom = 20;  // the panel, in character cells
 
 int timeBonus(const Game& g) {
   const uint16_t pb = block(g);
-  const int seconds = g.Rom(static_cast<uint16_t>(lvRec(g) + LvGolem));
+  const int seconds = golemSeconds(g);
   const int taken = ramWord(g, static_cast<uint16_t>(pb + PbTime)) / FramesPerSecond;
-  return taken < seconds ? (seconds - taken) * TimeBonusStep : 0;
+  return taken < seconds ? (seconds - taken) * scoreWord(g, ScTimeBonus) : 0;
 }
 
 void tallyLine(Game& g, TextId id, int64_t v) {
@@ -161,6 +163,7 @@ uint8_t playLife(Game& g, bool demo) {
   placeWren(g, 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenCol)), 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenRow)));
   g.RAM[RamPlayState] = PlayIntro;
   drawHud(g);
+  drawChain(g);
   if (demo) drawText(g, TxDemo);
   drawText(g, (g.RAM[RamPlayer] & 1) ? TxPlayer2 : TxPlayer1);
   drawText(g, TxReady);
@@ -199,11 +202,14 @@ uint8_t playLife(Game& g, bool demo) {
         const uint16_t t = ramWord(g, RamStateTime);
         setRamWord(g, RamStateTime, static_cast<uint16_t>(t + 1));
         if (t == 0) {
+          // The tally stands on a solid panel over the field, nothing drawn over it.
           clearSprites(g);
+          for (int row = TallyTop; row <= TallyBottom; ++row)
+            for (int col = TallyLeft; col <= TallyRight; ++col) putChar(g, col, row, art::text(' ', art::InkBoxed));
           drawText(g, TxClear);
         }
         tally(g, t);
-        setShadow(g, PlayerSprite, 1, art::WrenCheer, 0, 0);
+        hideShadow(g, PlayerSprite);
         if (t >= ClearFrames) return PlayClear;
         break;
       }

@@ -53,7 +53,13 @@ ImageFault levelFault(const image& im, int layout) {
   if (im.at(lv + LvWrenCol) >= FieldCols || im.at(lv + LvWrenRow) >= FieldRows) return tableFault(name + " START");
   if (im.at(lv + LvDenCol) >= FieldCols || im.at(lv + LvDenRow) >= FieldRows) return tableFault(name + " DEN");
   int gems = 0;
-  for (int k = 0; k < FieldCells; ++k) gems += (im.at(lv + LvCells + k) & CellGem) != 0 ? 1 : 0;
+  for (int k = 0; k < FieldCells; ++k) {
+    const uint8_t cell = im.at(lv + LvCells + k);
+    gems += (cell & CellGem) != 0 ? 1 : 0;
+    // Hard rock is a cell of its own: nothing dug, no gem, boulder or den in it.
+    if ((cell & CellRock) != 0 && cell != CellRock) return tableFault(name + " ROCK");
+    if ((cell & 0x0E) != 0) return tableFault(name + " CELL");
+  }
   if (im.at(lv + LvGems) != gems) return tableFault(name + " GEM COUNT");
   return {};
 }
@@ -105,6 +111,8 @@ ImageFault imageFault(const Game& g) {
   const uint32_t scores = im.table(TocScores);
   if (!im.has(scores, ScoreTableSize)) return tableFault("SCORES");
   if (im.at(scores + ScStreakLen) == 0) return tableFault("GEM STREAK LENGTH 0");
+  if (im.at(scores + ScStunned) < 1 || im.at(scores + ScStunned) > 8) return tableFault("STUNNED CRUSH");
+  if (im.at(scores + ScChain) < 1 || im.at(scores + ScChain) > 8) return tableFault("DROP CHAIN");
   if (!im.has(im.table(TocPalettes), 16u * PaletteCount)) return tableFault("PALETTES");
   const uint32_t demos = im.table(TocDemo);
   if (!im.has(demos, 1) || im.at(demos) < 1 || im.at(demos) > DemoMax ||

@@ -70,6 +70,7 @@ inline constexpr int LevelRecordSize = LvCells + FieldCells;
 
 // Cell byte bits (also the layout of the live field in RAM).
 // Open cells next to each other are joined: a tunnel is the set of open cells.
+inline constexpr uint8_t CellRock = 0x01;   // hard rock: only a falling boulder or the golem breaks it
 inline constexpr uint8_t CellDug = 0x10;    // the cell is open tunnel
 inline constexpr uint8_t CellGem = 0x20;
 inline constexpr uint8_t CellBoulder = 0x40;  // a boulder rests here
@@ -87,12 +88,14 @@ inline constexpr int SpSparkReach = 6;   // cells the spark flies, straight on, 
 inline constexpr int SpSparkHitRest = 7; // frames it recharges after a hit ...
 inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
 inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
+inline constexpr int SpFastGap = 10;     // frames CREATURE SPEED FAST takes off the gap between creatures
 inline constexpr int SpHead = 12;
-inline constexpr int SpBeetle = 0;
-inline constexpr int SpWisp = 1;
-inline constexpr int SpGolem = 2;
-inline constexpr int SpGap = 3;          // frames between two creatures coming out
-inline constexpr int SpeedRow = 4;
+// A row: the speed of each creature kind (kind k + 1 in column k), then:
+inline constexpr int SpKinds = 3;
+inline constexpr int SpBeetle = 0;       // the beetle's column, the ramp's measure
+inline constexpr int SpGap = SpKinds;    // frames between two creatures coming out
+inline constexpr int SpFirst = SpKinds + 1;  // frames into a life before the first comes out
+inline constexpr int SpeedRow = SpKinds + 2;
 inline constexpr int Difficulties = 4;
 
 // Score table, little-endian words (points are plain numbers).
@@ -103,10 +106,13 @@ inline constexpr int ScStreakGap = 5;     // byte: frames allowed between gems o
 inline constexpr int ScCrush = 6;         // 5 words: 1, 2, 3, 4, 5+ creatures
 inline constexpr int ScChestStep = 16;    // chest = step x level ...
 inline constexpr int ScChestCap = 18;     // ... capped here
-inline constexpr int ScHit = 20;          // 3 words: spark hit of kind 1, 2, 3
+inline constexpr int ScHit = 20;          // SpKinds words: spark hit of kind 1, 2, 3
 inline constexpr int ScFreeze = 26;       // byte: frames the chest freezes the creatures
 inline constexpr int ScGemChance = 27;    // byte: chance in 256 that a cracked boulder leaves a gem
-inline constexpr int ScoreTableSize = 28;
+inline constexpr int ScStunned = 28;      // byte: a drop that crushes a stunned creature scores this many times over
+inline constexpr int ScChain = 29;        // byte: the n-th scoring drop of a level scores n times over, up to this
+inline constexpr int ScTimeBonus = 30;    // word: points a second to spare before the golem's time
+inline constexpr int ScoreTableSize = 32;
 
 // Palettes, 16 bytes each (registers 0-15; play takes 8-15 from the level).
 enum PaletteId : uint8_t { PalTitle = 0, PalAttract = 1, PalPlay = 2, PalService = 3, PaletteCount = 4 };
@@ -142,6 +148,9 @@ enum TextId : uint8_t {
   TxInitRank, TxInitTime,
   TxTallyGems, TxTallyCrushed, TxTallyTime,
   TxHowHead, TxHowDig, TxHowDrop, TxHowCreature, TxHowCreatures, TxHowSpark, TxHowGems, TxHowChest,
+  TxHowStunned,
+  TxCastStunned, TxCastPoints,
+  TxHudChain,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -158,6 +167,9 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "INIT_RANK", "INIT_TIME",
     "TALLY_GEMS", "TALLY_CRUSHED", "TALLY_TIME",
     "HOW_HEAD", "HOW_DIG", "HOW_DROP", "HOW_CREATURE", "HOW_CREATURES", "HOW_SPARK", "HOW_GEMS", "HOW_CHEST",
+    "HOW_STUNNED",
+    "CAST_STUNNED", "CAST_POINTS",
+    "HUD_CHAIN",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -50,7 +50,9 @@ void clearText(Game& g, TextId id) {
 void putNumber(Game& g, int col, int row, int ink, int64_t v, int width, bool zeros) {
   for (int k = width - 1; k >= 0; --k) {
     const bool blank = !zeros && v == 0 && k != width - 1;
-    putChar(g, col + k, row, blank ? art::Blank : art::text(static_cast<char>('0' + v % 10), ink));
+    // A boxed number's leading blanks are boxed too, so the box stays solid.
+    const uint16_t space = ink == art::InkBoxed ? art::text(' ', ink) : art::Blank;
+    putChar(g, col + k, row, blank ? space : art::text(static_cast<char>('0' + v % 10), ink));
     v /= 10;
   }
 }

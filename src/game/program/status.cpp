@@ -66,6 +66,20 @@ void drawLives(Game& g) {
   for (int k = 0; k < 4; ++k) putChar(g, 1 + (k & 1), 26 + (k >> 1), k < spare ? LifeChar : art::Blank);
 }
 
+// The drop chain as it builds, under the field: what the next drop that crushes
+// will be multiplied by, once a drop of this level has scored.
+void drawChain(Game& g) {
+  const int drops = g.RAM[block(g) + PbDrops];
+  const int cap = g.Rom(static_cast<uint16_t>(table(g, TocScores) + ScChain));
+  if (drops == 0 || cap < 2) {
+    clearText(g, TxHudChain);
+    putChar(g, 20, 26, art::Blank);
+    return;
+  }
+  drawText(g, TxHudChain);
+  putNumber(g, 20, 26, art::InkYellow, drops + 1 < cap ? drops + 1 : cap, 1, true);
+}
+
 void drawCredits(Game& g) {
   const int c = g.RAM[RamCredits];
   putChar(g, 28, 27, freePlay(g) ? art::Blank : art::text(static_cast<char>('0' + (c > 9 ? 9 : c)), art::InkWhite));

@@ -42,7 +42,7 @@ bool stepWren(Game& g) {
     if (nx < 0 || nx > 16 * (FieldCols - 1) || ny < 0 || ny > 16 * (FieldRows - 1)) return true;
     const int tc = dx > 0 ? (nx + 15) / 16 : nx / 16;
     const int tr = dy > 0 ? (ny + 15) / 16 : ny / 16;
-    return (cellAt(g, tc, tr) & CellBoulder) != 0;
+    return (cellAt(g, tc, tr) & (CellBoulder | CellRock)) != 0;
   };
   if (blocked(x + dx, y + dy)) return false;
   const int tc = dx > 0 ? (x + dx + 15) / 16 : (x + dx) / 16;

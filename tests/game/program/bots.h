@@ -19,6 +19,10 @@ namespace kes = game::kes;
 inline constexpr int Cols = kes::FieldCols, Rows = kes::FieldRows;
 inline bool onField(int c, int r) { return c >= 0 && r >= 0 && c < Cols && r < Rows; }
 inline bool boulderAt(const game::Game& g, int c, int r) { return onField(c, r) && (kes::cellAt(g, c, r) & kes::CellBoulder); }
+// A boulder or hard rock: no way through for her.
+inline bool solidAt(const game::Game& g, int c, int r) {
+  return onField(c, r) && (kes::cellAt(g, c, r) & (kes::CellBoulder | kes::CellRock));
+}
 inline bool dugAt(const game::Game& g, int c, int r) { return onField(c, r) && (kes::cellAt(g, c, r) & kes::CellDug); }
 
 // Whether cell (cc, cr) lies within the spark's reach ahead of Wren along open tunnel.
@@ -78,7 +82,7 @@ struct crusher {
       return 0;
     }
     const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
-    std::array<bool, kes::FieldCells> danger{};
+    std::array<bool, kes::FieldCells> danger{}, beside{};  // creatures' cells, and the cells next to them
     uint8_t fire = 0;
     int nearest = 99;
     for (int i = 0; i < kes::CreatureSlots; ++i) {
@@ -87,6 +91,10 @@ struct crusher {
       if (st != kes::CrActive && st != kes::CrEmerging) continue;
       const int cc = (g.RAM[s + kes::CrX] + 8) / 16, cr = (g.RAM[s + kes::CrY] + 8) / 16;
       danger[cr * Cols + cc] = true;
+      for (int e = 0; e < 4; ++e) {
+        const int ac = cc + (e == 0) - (e == 1), ar = cr + (e == 2) - (e == 3);
+        if (onField(ac, ar)) beside[ar * Cols + ac] = true;
+      }
       if (st == kes::CrActive) nearest = std::min(nearest, tunnelSteps(g, wc, wr, cc, cr));
       if (inLine(g, wc, wr, cc, cr) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
     }
@@ -139,7 +147,8 @@ struct crusher {
           const int nc = c + dc[d], nr = r + dr[d];
           if (!onField(nc, nr)) continue;
           const int n = nr * Cols + nc;
-          if (from[n] >= 0 || danger[n] || boulderAt(g, nc, nr)) continue;
+          if (from[n] >= 0 || danger[n] || solidAt(g, nc, nr)) continue;
+          if (!lures && beside[n]) continue;  // gathering, she keeps a cell away from them
           const bool underBoulder = boulderAt(g, nc, nr - 1) && !dugAt(g, nc, nr);
           const bool gem = (kes::cellAt(g, nc, nr) & kes::CellGem) != 0;
           if (underBoulder && lures) {
@@ -148,7 +157,7 @@ struct crusher {
             if (dr[d] > 0 || dist[k] >= 3) continue;
             for (int side : {dc[d] != 0 ? dc[d] : 1, dc[d] != 0 ? dc[d] : -1}) {
               const int xc = nc + side;
-              if (!onField(xc, nr) || boulderAt(g, xc, nr) || danger[nr * Cols + xc] || dugAt(g, xc, nr)) continue;
+              if (!onField(xc, nr) || solidAt(g, xc, nr) || danger[nr * Cols + xc] || dugAt(g, xc, nr)) continue;
               if (boulderAt(g, xc, nr - 1)) continue;
               bool fresh = true;  // no tunnel round it but the lure: the follower must come through
               for (int e = 0; e < 4; ++e) {
@@ -184,5 +193,70 @@ struct crusher {
     return static_cast<uint8_t>(towards(wc, wr, step % Cols, step / Cols) | fire);
   }
 };
+
+// Gathers gems and nothing else: the nearest gem by the cells she can dig or
+// walk, keeping a cell away from every creature and out of a falling
+// boulder's way, digging under boulders whenever a gem lies there, and using
+// the spark when a creature is in its reach. She never aims a boulder.
+struct greedy {
+  uint8_t operator()(const game::Game& g) {
+    if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
+    const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
+    std::array<bool, kes::FieldCells> danger{};
+    uint8_t fire = 0;
+    const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
+    for (int i = 0; i < kes::CreatureSlots; ++i) {
+      const uint16_t s = static_cast<uint16_t>(kes::RamCreatures + 16 * i);
+      const uint8_t st = g.RAM[s + kes::CrState];
+      if (st != kes::CrActive && st != kes::CrEmerging) continue;
+      const int cc = (g.RAM[s + kes::CrX] + 8) / 16, cr = (g.RAM[s + kes::CrY] + 8) / 16;
+      danger[cr * Cols + cc] = true;
+      for (int e = 0; e < 4; ++e)
+        if (onField(cc + dc[e], cr + dr[e])) danger[(cr + dr[e]) * Cols + cc + dc[e]] = true;
+      if (inLine(g, wc, wr, cc, cr) && (g.RAM[kes::RamBlink] & 1)) fire = kes::InFire;
+    }
+    for (int k = 0; k < kes::BoulderSlots; ++k) {
+      const uint16_t bs = static_cast<uint16_t>(kes::RamBoulders + 16 * k);
+      const uint8_t st = g.RAM[bs + kes::BdState];
+      if (st != kes::BdWobble && st != kes::BdFall) continue;
+      const int c = g.RAM[bs + kes::BdX] / 16;
+      for (int r = g.RAM[bs + kes::BdY] / 16; r < Rows; ++r) danger[r * Cols + c] = true;
+    }
+    const uint16_t lv = kes::levelRecord(g, g.RAM[kes::RamLayout]);
+    const int denC = g.Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), denR = g.Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+    const bool chest = g.RAM[kes::block(g) + kes::PbChest] == kes::ChestWaiting;
+    const int start = wr * Cols + wc;
+    std::array<int, kes::FieldCells> from{};
+    from.fill(-1);
+    from[start] = start;
+    std::queue<int> q;
+    q.push(start);
+    int goal = -1;
+    while (!q.empty() && goal < 0) {
+      const int k = q.front();
+      q.pop();
+      for (int d = 0; d < 4 && goal < 0; ++d) {
+        const int nc = k % Cols + dc[d], nr = k / Cols + dr[d];
+        if (!onField(nc, nr)) continue;
+        const int n = nr * Cols + nc;
+        if (from[n] >= 0 || danger[n] || solidAt(g, nc, nr)) continue;
+        from[n] = k;
+        q.push(n);
+        if ((kes::cellAt(g, nc, nr) & kes::CellGem) || (chest && nc == denC && nr == denR)) goal = n;
+      }
+    }
+    if (goal < 0) return fire;
+    int step = goal;
+    while (from[step] != start) step = from[step];
+    return static_cast<uint8_t>(towards(wc, wr, step % Cols, step / Cols) | fire);
+  }
+};
+
+// Stands where she starts and throws the spark the moment it is ready.
+inline uint8_t camper(const game::Game& g) {
+  if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
+  if (g.RAM[kes::RamSpark] != kes::SparkReady) return 0;
+  return (g.RAM[kes::RamBlink] & 1) ? kes::InFire : 0;
+}
 
 }  // namespace kestest

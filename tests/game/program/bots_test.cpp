@@ -12,6 +12,7 @@
 #include "game/program/fixture.h"
 #include "game/program/kestrove.h"
 #include "game/program/bots.h"
+#include "game/program/games.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ void print(const char* who, const outcome& o) {
               static_cast<long long>(o.gemPoints));
 }
 
-// Stands where she starts and throws the spark the moment it is ready.
-uint8_t camper(const game::Game& g) {
-  if (g.RAM[kes::RamPlayState] != kes::PlayOn) return 0;
-  if (g.RAM[kes::RamSpark] != kes::SparkReady) return 0;
-  return (g.RAM[kes::RamBlink] & 1) ? kes::InFire : 0;
-}
-
+using kestest::camper;
 
 TEST(Bots, StandingStillAndFiringLoses) {
   const outcome o = play(camper, 40000);
@@ -111,24 +106,7 @@ namespace {
 
 // ---------------------------------------------------------------- the ramp
 
-// Frames an idle Wren lives on the given level with the given switches.
-int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
-  Board b(dsw1, dsw2);
-  if (!b.play()) return -1;
-  if (level > 1) {
-    b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
-    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
-    kes::setRamWord(*b.g, kes::RamStateTime, 400);
-    if (!b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800))
-      return -1;
-  }
-  int t = 0;
-  while (b.ram(kes::RamPlayState) == kes::PlayOn && t < 20000) {
-    b.frame();
-    ++t;
-  }
-  return t;
-}
+using kestest::idleLife;
 
 TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
   Board b;
@@ -144,26 +122,53 @@ TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
     for (int d = 1; d < kes::Difficulties; ++d) EXPECT_GE(beetle(d, level), beetle(d - 1, level) + 2) << level;
   EXPECT_GE(b.g->Rom(static_cast<uint16_t>(head + kes::SpFastBonus)), 3);
 
-  // An idle Wren on level 3: each step of DIFFICULTY, and CREATURE SPEED FAST,
-  // shortens her life clearly.
-  const struct {
-    const char* name;
-    uint8_t dsw1, dsw2;
-  } settings[] = {
-      {"EASY", 0x3C, 0xEB}, {"NORMAL", 0x3F, 0xEB}, {"HARD", 0x3E, 0xEB}, {"HARDER", 0x3D, 0xEB},
-  };
-  int last = -1;
-  for (const auto& s : settings) {
-    const int life = idleLife(s.dsw1, s.dsw2, 3);
-    std::printf("idle on level 3, %s: %d frames\n", s.name, life);
-    if (last >= 0) {
-      EXPECT_LT(life, last * 9 / 10) << s.name;
+}
+
+// The idle measure: how long a Wren who never moves lives on a level. It
+// never rises from level 1 to 10, nothing past level 10 is gentler than level
+// 10, and each of the five settings stands clearly apart from the next (by
+// the sum over levels 1-10).
+TEST(Ramp, TheClimbNeverEasesAndTheSettingsStandApart) {
+  std::vector<int64_t> sums;
+  for (const auto& s : kestest::Settings) {
+    std::vector<int> life(41);
+    int64_t sum = 0;
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 40}) {
+      life[level] = idleLife(s.dsw1, s.dsw2, level);
+      ASSERT_GT(life[level], 0) << s.name << " level " << level;
+      if (level <= 10) sum += life[level];
     }
-    last = life;
+    for (int level = 2; level <= 10; ++level) EXPECT_LE(life[level], life[level - 1]) << s.name << " level " << level;
+    for (int level : {11, 20, 40}) EXPECT_LE(life[level], life[10]) << s.name << " level " << level;
+    std::printf("idle, %s: levels 1-10 %lld frames; level 1 %d, 10 %d, 11 %d, 20 %d, 40 %d\n", s.name,
+                static_cast<long long>(sum), life[1], life[10], life[11], life[20], life[40]);
+    sums.push_back(sum);
   }
-  const int normal = idleLife(0x3F, 0xEB, 3), fast = idleLife(0x3F, 0xE3, 3);
-  std::printf("idle on level 3, NORMAL and FAST: %d frames\n", fast);
-  EXPECT_LT(fast, normal * 9 / 10);
+  // EASY, NORMAL, HARD, HARDER, then NORMAL with the creatures FAST.
+  for (size_t k = 1; k < sums.size(); ++k) EXPECT_LE(sums[k] * 100, sums[k - 1] * 92) << kestest::Settings[k].name;
+}
+
+}  // namespace
+
+namespace {
+
+// Aiming beats greed: at the factory settings a bot that lines boulders up on
+// the creatures that follow her scores more than one that only gathers gems
+// around them (median of a few seeds), and standing still scores nothing.
+TEST(Bots, AimingScoresMoreThanGatheringGems) {
+  const auto& normal = kestest::Settings[1];
+  constexpr int64_t limit = 60LL * 60 * 15;
+  std::vector<int64_t> aimed, greedy, camped;
+  for (int seed = 0; seed < 3; ++seed) {
+    aimed.push_back(kestest::playGame(kestest::crusher{}, normal.dsw1, normal.dsw2, seed, limit).score);
+    greedy.push_back(kestest::playGame(kestest::greedy{}, normal.dsw1, normal.dsw2, seed, limit).score);
+    camped.push_back(kestest::playGame(kestest::camper, normal.dsw1, normal.dsw2, seed, limit).score);
+  }
+  const int64_t a = kestest::median(aimed), gr = kestest::median(greedy), c = kestest::median(camped);
+  std::printf("median scores: aiming %lld, gathering %lld, camping %lld\n", static_cast<long long>(a),
+              static_cast<long long>(gr), static_cast<long long>(c));
+  EXPECT_GT(a, gr * 5 / 4) << "aiming is clearly ahead";
+  EXPECT_LT(c, gr / 10);
 }
 
 }  // namespace

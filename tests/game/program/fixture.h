@@ -44,6 +44,15 @@ inline bool textOnScreen(const game::Game& g, const std::string& text) {
   return false;
 }
 
+// A level's earth registers 8-15 and background page, as its level file gives
+// them (read back from the built image: the level files are their one source).
+inline uint8_t levelEarth(const game::Game& g, int layout, int reg) {
+  return g.Rom(static_cast<uint16_t>(kes::levelRecord(g, layout) + kes::LvEarth + reg - 8));
+}
+inline int levelPage(const game::Game& g, int layout) {
+  return g.Rom(static_cast<uint16_t>(kes::levelRecord(g, layout) + kes::LvPage));
+}
+
 struct Board {
   std::unique_ptr<game::Game> g;
   std::vector<game::Event> events;

@@ -56,7 +56,7 @@ TEST(Attract, TitleThenCastThenHowToPlayThenTableThenDemo) {
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "THE CREATURES OF THE DEEP"); }, 400));
   EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "HOW TO PLAY"); }, 600));
   // The card's crush values come from the score table.
-  EXPECT_NE(kestest::rowText(*b.g, 17).find("4 CREATURES   6000"), std::string::npos) << kestest::rowText(*b.g, 17);
+  EXPECT_NE(kestest::rowText(*b.g, 17).find("4 CREATURES   8000"), std::string::npos) << kestest::rowText(*b.g, 17);
   EXPECT_TRUE(onScreen(*b.g, "SPARK STUNS - 3 CELLS AHEAD"));
   EXPECT_NE(kestest::rowText(*b.g, 23).find("8 GEMS IN A ROW"), std::string::npos) << kestest::rowText(*b.g, 23);
   EXPECT_NE(kestest::rowText(*b.g, 23).find("500"), std::string::npos);
@@ -157,8 +157,8 @@ TEST(Timing, IconBoardSequenceReachesPlayBeforeFrame500) {
   }
   EXPECT_NE(g->RAM[0x1B], 0);
   EXPECT_EQ(g->RAM[0x21], 0);
-  const auto& want = game::art::LevelPalettes[0];
-  for (int r = 0; r < 16; ++r) EXPECT_EQ(g->Palette[r], want[r]) << "register " << r;
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(g->Palette[r], game::art::Inks[r]) << "register " << r;
+  for (int r = 8; r < 16; ++r) EXPECT_EQ(g->Palette[r], kestest::levelEarth(*g, 0, r)) << "register " << r;
 }
 
 TEST(Switches, LivesFromTheSwitch) {

@@ -67,7 +67,7 @@ TEST_F(Play, ABoulderCrushesAndScoresByCount) {
   const struct {
     int creatures;
     int points;
-  } cases[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 6000}};
+  } cases[] = {{1, 2000}, {2, 4000}, {3, 6000}, {4, 8000}};
   for (const auto& c : cases) {
     Board t;
     ASSERT_TRUE(t.play());
@@ -94,6 +94,51 @@ TEST_F(Play, ABoulderCrushesAndScoresByCount) {
     EXPECT_EQ(t.cell(10, 2) & kes::CellBoulder, 0);
     EXPECT_NE(t.cell(10, 0) & kes::CellDug, 0) << "the boulder's old place is open";
   }
+}
+
+// Aiming pays: the second drop of a level scores twice (the chain), and a
+// drop on a creature the spark stunned scores twice again.
+TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
+  freeze(b);
+  putCreature(b, 0, 1, 10, 2);
+  b.dig(10, 1);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 1; }, 200));
+  EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X2")) << "the chain shows as it builds";
+  b.frames(60);
+  // The boulder at (10, 4) rests on earth over the gem at (10, 6): with (10, 5)
+  // open it falls one cell onto the stunned beetle there.
+  putCreature(b, 1, 1, 10, 5);
+  b.g->RAM[slot(1) + kes::CrState] = kes::CrStunned;
+  b.g->RAM[slot(1) + kes::CrTime] = 250;
+  b.dig(10, 5);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 2; }, 200));
+  std::vector<int64_t> drops;
+  for (const auto& e : b.events)
+    if (e.Kind == game::EventDrop) drops.push_back(e.Points);
+  EXPECT_EQ(drops, (std::vector<int64_t>{2000, 2000 * 2 * 2}));
+  EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X3"));
+  EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
+}
+
+// Hard rock: no way through for Wren or a beetle, but a falling boulder that
+// lands on it breaks it, and the golem digs through it.
+TEST_F(Play, HardRockStopsWrenAndBreaksUnderABoulder) {
+  // Wren starts at (4, 10) on level 1 with open tunnel to her right.
+  b.setCell(5, 10, kes::CellRock);
+  b.hold(kes::InRight);
+  b.frames(40);
+  EXPECT_EQ(b.wrenX(), 16 * 4) << "she cannot dig into rock";
+  b.hold(0);
+  // The boulder at (10, 4) over earth at (10, 5), the rock below that: with
+  // (10, 5) open it falls one cell, breaks the rock and cracks.
+  freeze(b);
+  b.setCell(10, 6, kes::CellRock);
+  b.g->RAM[pb() + kes::PbGems]--;  // (10, 6) held a gem
+  b.dig(10, 5);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventPiece) == 1; }, 200));
+  b.frames(40);
+  EXPECT_EQ(b.cell(10, 6) & kes::CellRock, 0) << "the rock is broken";
+  EXPECT_EQ(b.cell(10, 5) & kes::CellBoulder, 0) << "and the boulder cracked on it";
 }
 
 TEST_F(Play, ABoulderThatFallsOneCellRestsAgain) {
@@ -242,8 +287,8 @@ TEST_F(Play, LastGemClearsTheLevel) {
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
   ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 300));
   EXPECT_EQ(b.ram(pb() + kes::PbLevel), 2);
-  for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], game::art::LevelPalettes[1][r]);
-  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[1], false));
+  for (int r = 8; r < 16; ++r) EXPECT_EQ(b.g->Palette[r], kestest::levelEarth(*b.g, 1, r));
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(kestest::levelPage(*b.g, 1), false));
 }
 
 TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
@@ -262,10 +307,15 @@ TEST_F(Play, TheLevelClearTalliesGemsCrushesAndTimeToSpare) {
   using kestest::rowText;
   EXPECT_NE(rowText(*b.g, 15).find("GEMS          12"), std::string::npos) << rowText(*b.g, 15);
   EXPECT_NE(rowText(*b.g, 17).find("CRUSHED        3"), std::string::npos) << rowText(*b.g, 17);
-  // Level 1's golem would have come at 90 s: 60 s to spare, 20 points each.
-  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  1200"), std::string::npos) << rowText(*b.g, 19);
-  EXPECT_EQ(b.score() - before, 1200);
-  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 300));
+  // Level 1's golem would have come at 90 s: 60 s to spare, 50 points each.
+  EXPECT_NE(rowText(*b.g, 19).find("TIME BONUS  3000"), std::string::npos) << rowText(*b.g, 19);
+  EXPECT_EQ(b.score() - before, 3000);
+  // On a solid panel: no sprite over it, no cell of the field showing through.
+  for (int rec = 0; rec < game::SpriteCount; ++rec) EXPECT_EQ(b.g->Rd(game::spriteAddr(rec, game::SpriteAttr)), 0) << rec;
+  for (int row = 10; row <= 20; ++row)
+    for (int col = 5; col <= 24; ++col) EXPECT_EQ(kes::charAt(*b.g, col, row) >> 8, game::art::InkBoxed) << col << "," << row;
+  // The next level's intro follows the clear's jingle (2.2 s) without a silence.
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == 2; }, 40));
   EXPECT_EQ(b.ram(pb() + kes::PbGemsTaken), 0) << "the next level counts afresh";
 }
 
@@ -373,7 +423,7 @@ TEST(TwoPlayers, AlternateOnEachLostLifeAndCocktailFlipsForPlayerTwo) {
   putCreature(b, 0, 1, 4, 10);
   ASSERT_TRUE(b.until([&] { return b.ram(0x1F) == 1 && b.ram(kes::RamPlayState) == kes::PlayOn; }, 600));
   EXPECT_EQ(b.g->VidCtl & 1, 1);
-  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(game::art::LevelPages[0], true));
+  EXPECT_EQ(b.g->Scroll, game::art::scrollFor(kestest::levelPage(*b.g, 0), true));
   EXPECT_EQ(b.ram(pb(0) + kes::PbLives), 2);
   EXPECT_EQ(b.ram(pb(1) + kes::PbLives), 3);
   b.events.clear();
@@ -438,7 +488,7 @@ struct shown {
 void watch(Board& b, shown& s, size_t& seen) {
   for (; seen < b.events.size(); ++seen) {
     const auto& e = b.events[seen];
-    if (e.Kind == game::EventDrop && e.Points >= 2000) s.multiCrush = true;
+    if (e.Kind == game::EventDrop && e.Points >= 4000) s.multiCrush = true;  // two at once, or a chain
     if (e.Kind == game::EventBonus && e.Points == 500) s.streak = true;
     if (e.Kind == game::EventBonus && e.Points >= 1000) s.chest = true;
   }
@@ -595,29 +645,34 @@ struct Bot {
       const int c = g.RAM[bs + kes::BdX] / 16;
       for (int r = g.RAM[bs + kes::BdY] / 16 + 1; r < kes::FieldRows; ++r) danger[r * kes::FieldCols + c] = true;
     }
+    // Keeping out from under resting boulders first; when no gem is left that
+    // way (a sealed vault), through them too: the drop breaks the rock.
     std::array<int, kes::FieldCells> from{};
-    from.fill(-1);
-    std::queue<int> q;
     const int start = wr * kes::FieldCols + wc;
-    from[start] = start;
-    q.push(start);
     int goal = -1;
-    while (!q.empty() && goal < 0) {
-      const int k = q.front();
-      q.pop();
-      const int c = k % kes::FieldCols, r = k / kes::FieldCols;
-      if (k != start && (kes::cellAt(g, c, r) & kes::CellGem)) goal = k;
-      const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
-      for (int d = 0; d < 4; ++d) {
-        const int nc = c + dc[d], nr = r + dr[d];
-        if (nc < 0 || nr < 0 || nc >= kes::FieldCols || nr >= kes::FieldRows) continue;
-        const int n = nr * kes::FieldCols + nc;
-        if (from[n] >= 0 || danger[n]) continue;
-        if (kes::cellAt(g, nc, nr) & kes::CellBoulder) continue;
-        const uint8_t v = kes::cellAt(g, nc, nr);
-        if (nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder) && !(v & (kes::CellDug | kes::CellGem))) continue;
-        from[n] = k;
-        q.push(n);
+    for (int pass = 0; pass < 2 && goal < 0; ++pass) {
+      from.fill(-1);
+      std::queue<int> q;
+      from[start] = start;
+      q.push(start);
+      while (!q.empty() && goal < 0) {
+        const int k = q.front();
+        q.pop();
+        const int c = k % kes::FieldCols, r = k / kes::FieldCols;
+        if (k != start && (kes::cellAt(g, c, r) & kes::CellGem)) goal = k;
+        const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, -1, 1};
+        for (int d = 0; d < 4; ++d) {
+          const int nc = c + dc[d], nr = r + dr[d];
+          if (nc < 0 || nr < 0 || nc >= kes::FieldCols || nr >= kes::FieldRows) continue;
+          const int n = nr * kes::FieldCols + nc;
+          if (from[n] >= 0 || danger[n]) continue;
+          if (kes::cellAt(g, nc, nr) & (kes::CellBoulder | kes::CellRock)) continue;
+          const uint8_t v = kes::cellAt(g, nc, nr);
+          const bool under = nr > 0 && (kes::cellAt(g, nc, nr - 1) & kes::CellBoulder);
+          if (pass == 0 && under && !(v & (kes::CellDug | kes::CellGem))) continue;
+          from[n] = k;
+          q.push(n);
+        }
       }
     }
     if (goal < 0) return fire;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +53,18 @@ TEST(ProgramImage, PalettesAndPagesAgreeWithTheArtCatalogue) {
     EXPECT_EQ(at(static_cast<uint16_t>(pal + 16 * kes::PalAttract + r)), game::art::AttractPalette[r]) << r;
   }
   for (int r = 0; r < 8; ++r) EXPECT_EQ(at(static_cast<uint16_t>(pal + 16 * kes::PalPlay + r)), game::art::Inks[r]);
+  // A level's earth and page come from its level file alone: every level has
+  // a page of earth (1-7), and no two levels look alike.
+  std::set<std::vector<uint8_t>> looks;
   for (int lv = 0; lv < kes::LevelCount; ++lv) {
     const uint16_t rec = wordAt(static_cast<uint16_t>(tableAt(kes::TocLevels) + 2 * lv));
-    for (int r = 0; r < 8; ++r)
-      EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvEarth + r)), game::art::LevelPalettes[lv][8 + r]) << lv;
-    EXPECT_EQ(at(static_cast<uint16_t>(rec + kes::LvPage)), game::art::LevelPages[lv]) << lv;
+    std::vector<uint8_t> look;
+    for (int r = 0; r < 8; ++r) look.push_back(at(static_cast<uint16_t>(rec + kes::LvEarth + r)));
+    const int page = at(static_cast<uint16_t>(rec + kes::LvPage));
+    EXPECT_GE(page, 1) << lv;
+    EXPECT_LE(page, 7) << lv;
+    look.push_back(static_cast<uint8_t>(page));
+    EXPECT_TRUE(looks.insert(look).second) << "level " << lv + 1 << " looks like another";
   }
 }
 
@@ -64,7 +74,8 @@ TEST(ProgramImage, BouldersStandOutFromEveryBandOfEarth) {
   const auto body = assets::Palette(game::art::Inks[5]);
   for (int lv = 0; lv < kes::LevelCount; ++lv)
     for (int r = 9; r <= 13; ++r) {
-      const auto c = assets::Palette(game::art::LevelPalettes[lv][r]);
+      const uint16_t rec = wordAt(static_cast<uint16_t>(tableAt(kes::TocLevels) + 2 * lv));
+      const auto c = assets::Palette(at(static_cast<uint16_t>(rec + kes::LvEarth + r - 8)));
       const int d = std::abs(c.r - body.r) + std::abs(c.g - body.g) + std::abs(c.b - body.b);
       EXPECT_GE(d, 70) << "level " << lv + 1 << " register " << r;
     }
@@ -129,20 +140,26 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
     const char* to;
     const char* message;
   } cases[] = {
-      {"levels/level01.txt", "#O##W.....####", "#O##W....W####", "levels/level01.txt:16: the grid needs exactly one W"},
-      {"levels/level01.txt", "#O##W.....####", "#O##W.....####x", "levels/level01.txt:27: grid row must be 14 cells wide"},
-      {"levels/level01.txt", "#O##W.....####", "#O##W...?.####", "levels/level01.txt:27: unknown cell '?'"},
-      {"levels/level01.txt", "##**######O###", "##**###O##O###", "levels/level01.txt:17: a boulder must rest on earth"},
-      {"levels/level01.txt", "roster B B B W B", "roster B X", "levels/level01.txt:7: roster: B (beetle) or W (wisp)"},
-      {"levels/level01.txt", "earth 15 7 7 2", "earth 15 7 9 2", "levels/level01.txt:15: 9 is out of range 0..7"},
+      {"levels/level01.txt", "#O##W.....####", "#O##W....W####", "levels/level01.txt:18: the grid needs exactly one W"},
+      {"levels/level01.txt", "#O##W.....####", "#O##W.....####x", "levels/level01.txt:29: grid row must be 14 cells wide"},
+      {"levels/level01.txt", "#O##W.....####", "#O##W...?.####", "levels/level01.txt:29: unknown cell '?'"},
+      {"levels/level01.txt", "##**######O###", "##**###O##O###", "levels/level01.txt:19: a boulder must rest on earth"},
+      {"levels/level01.txt", "roster B B B W B", "roster B X", "levels/level01.txt:9: roster: B (beetle) or W (wisp)"},
+      {"levels/level01.txt", "earth 15 7 7 2", "earth 15 7 9 2", "levels/level01.txt:17: 9 is out of range 0..7"},
       {"levels/level01.txt", "page 1", "", "missing page"},
+      {"levels/level01.txt", "##**######O###\n##**###.#*#*##", "##**######O###\n##**###.#***##",
+       "levels/level01.txt:20: a gem under a boulder: use '+'"},
+      {"levels/level01.txt", "##**###.#*#*##", "##+*###.#*#*##", "levels/level01.txt:20: '+' is a gem under a boulder"},
+      {"program/scores.txt", "stunned 2", "stunned 9", "9 is out of range 1..8"},
+      {"program/scores.txt", "chain 4", "", "missing"},
       {"levels/level01.txt", "#**###.###O###\n######D#######\n##O###.###**##", "#**#######O###\n######D#######\n##O#######**##",
-       "levels/level01.txt:22: the den must open onto a tunnel"},
+       "levels/level01.txt:24: the den must open onto a tunnel"},
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OKAY      12 12 0", "program/texts.txt:7: unknown text name: RAM_OKAY"},
       {"program/texts.txt", "\"RAM OK\"", "\"RAM OK", "program/texts.txt:7: unterminated quoted text"},
       {"program/texts.txt", "RAM_OK        12 12 0", "RAM_OK        28 12 0", "text runs off the screen"},
       {"program/speeds.txt", "wren walk 16 dig 10", "wren walk 8 dig 10", "digging must not be faster than walking"},
-      {"program/speeds.txt", "HARDER  10", "HARDER   9", "row defined twice"},
+      {"program/speeds.txt", "HARDER   10", "HARDER    9", "row defined twice"},
+      {"program/speeds.txt", "fast 8 gap 96", "fast 8 by 96", "fast SPEED gap FRAMES"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
       {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 1 0 0 0 0\n12 Q\n",
        "program/demo.txt:7: input letters are R L U D F or -, not Q"},

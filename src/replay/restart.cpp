@@ -1,0 +1,157 @@
+#include "replay/restart.h"
+
+#include <cstring>
+
+#include "replay/resim.h"
+#include "replay/sound.h"
+
+namespace replay {
+namespace {
+
+struct fnv {
+  uint64_t h = 1469598103934665603ull;
+  template <class Bytes>
+  void add(const Bytes& b) {
+    for (uint8_t v : b) {
+      h ^= v;
+      h *= 1099511628211ull;
+    }
+  }
+  void add(uint8_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  }
+};
+
+// What a fresh board sees in every frame: nothing pressed, no coin.
+Input idleFor(const game::Game& live) {
+  return {game::PadIdle, game::PadIdle, game::SysIdle, false, live.Relaxed, live.DSW1, live.DSW2};
+}
+
+}  // namespace
+
+uint64_t VideoStateOf(const game::Game& g) {
+  fnv f;
+  f.add(g.VRAM);
+  f.add(g.CRAM);
+  f.add(g.Palette);
+  f.add(g.Scroll);
+  f.add(g.VidCtl);
+  return f.h;
+}
+
+uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
+  video::State s;
+  s.VRAM = g.VRAM;
+  s.CRAM = g.CRAM;
+  s.Palette = g.Palette;
+  s.Scroll = {g.Scroll, 0};
+  s.VidCtl = g.VidCtl;
+  // The picture as shown: the renderer's whole frame holds rows the screen never shows.
+  r.imageInto(s, shown);
+  uint64_t h = 1469598103934665603ull;
+  const std::vector<uint8_t>& pix = shown.Pix;
+  size_t i = 0;
+  for (; i + 8 <= pix.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, pix.data() + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  for (; i < pix.size(); i++) h = (h ^ pix[i]) * 1099511628211ull;
+  return h;
+}
+
+bool Restart::fits(const game::Game& live) const {
+  if (!fresh.g) return false;
+  return fresh.rec.NVRAM == BatteryOf(live) && fresh.rec.DSW1 == live.DSW1 && fresh.rec.DSW2 == live.DSW2 &&
+         relaxed == live.Relaxed;
+}
+
+void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
+  if (!fits(live)) {
+    Drop();
+    relaxed = live.Relaxed;
+    fresh.g = game::New(roms.Main);
+    fresh.g->DSW1 = live.DSW1;
+    fresh.g->DSW2 = live.DSW2;
+    SetBattery(*fresh.g, BatteryOf(live));
+    fresh.seq = sound::New(roms.Sound);
+    fresh.rec = Recording{};
+    fresh.rec.ROMs = id;
+    fresh.rec.From = Origin::PowerOn;
+    fresh.rec.DSW1 = live.DSW1;
+    fresh.rec.DSW2 = live.DSW2;
+    fresh.rec.NVRAM = BatteryOf(live);
+  }
+  if (ready || gaveUp) return;
+  game::Game& g = *fresh.g;
+  const Input in = idleFor(live);
+  for (int64_t i = 0; i < FreshPerStep; i++) {
+    Apply(g, in);
+    fresh.rec.Frames.push_back(in);
+    g.Frame();
+    const uint64_t at = uint64_t(fresh.rec.Frames.size()) * CyclesPerFrame;
+    if (!g.SndCmds.empty()) {
+      fresh.rec.SoundAt.push_back(at);
+      RunTo(*fresh.seq, at, g.SndCmds);
+      g.SndCmds.clear();
+    }
+    fresh.rec.SoundEnd = at;
+    const uint64_t state = VideoStateOf(g);
+    stillFor = state == lastState ? stillFor + 1 : 0;
+    lastState = state;
+    if (stillFor >= StillFrames && !InGame(g)) {
+      RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
+      ready = true;
+      picture = 0;  // drawn at the first look
+      return;
+    }
+    if (int64_t(fresh.rec.Frames.size()) >= FreshLimit) {
+      gaveUp = true;
+      return;
+    }
+  }
+}
+
+bool Restart::Matches(const game::Game& live, video::Renderer& r) {
+  if (!ready || !fits(live)) return false;
+  if (picture == 0) picture = PictureOf(*fresh.g, r, shown);
+  // The fresh board's picture is a still one, so the live board is looked at
+  // only once it has stood still for a frame, and once for each such state:
+  // the picture is drawn a few times a minute, not every frame.
+  const uint64_t state = VideoStateOf(live);
+  const bool still = liveLooked && state == liveState;
+  liveLooked = true;
+  if (state != liveState) {
+    liveState = state;
+    liveDrawn = false;
+    liveMatched = false;
+  }
+  if (still && !liveDrawn) {
+    liveDrawn = true;
+    liveMatched = live.Palette == fresh.g->Palette && live.VidCtl == fresh.g->VidCtl &&
+                  PictureOf(live, r, shown) == picture;
+  }
+  return liveMatched;
+}
+
+Fresh Restart::Take() {
+  Fresh out = std::move(fresh);
+  Drop();
+  return out;
+}
+
+void Restart::Drop() {
+  fresh = Fresh{};
+  lastState = 0;
+  stillFor = 0;
+  ready = false;
+  gaveUp = false;
+  picture = 0;
+  liveLooked = false;
+  liveDrawn = false;
+  liveMatched = false;
+}
+
+}  // namespace replay
