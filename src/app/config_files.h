@@ -14,7 +14,7 @@ struct configFile {
   bool writtenWhole;  // replaced whole by the program: a kill part way leaves a temporary file beside it
 };
 
-inline constexpr std::array<configFile, 15> configFiles = {{
+inline constexpr std::array<configFile, 16> configFiles = {{
     {"plus.txt", "the plus layout (\"plus\" or \"classic\")", true},
     {"controls.txt", "the controls (\"relaxed\" or \"original\")", true},
     {"window.txt", "the window's size, place, full screen and view; \"pause-when-away no\" plays on", true},
