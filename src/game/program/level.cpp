@@ -123,7 +123,9 @@ void resetActors(Game& g) {
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;
-  g.RAM[RamDir] = (DirRight << 4) | DirRight;  // facing right
+  // Facing right, or left on a mirrored field, so that she starts as its layout was drawn.
+  const int facing = fieldMirrored(g) ? DirLeft : DirRight;
+  g.RAM[RamDir] = static_cast<uint8_t>((facing << 4) | facing);
   // Creatures that were out go back into the den; the golem comes again.
   const uint16_t pb = block(g);
   g.RAM[pb + PbOut] = g.RAM[pb + PbRemoved];
