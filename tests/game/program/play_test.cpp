@@ -716,8 +716,9 @@ TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
 TEST(PlayThrough, TheBotClearsEveryLayout) {
   // Every gem of every level can be reached and the level ends; lives are
   // topped up and the creatures held still, since the question is the
-  // layout, not the bot's skill against creatures faster than Wren.
-  for (int level = 1; level <= kes::LevelCount; ++level) {
+  // layout, not the bot's skill against creatures faster than Wren. Levels
+  // 11-20 play the same layouts mirrored, so they are cleared too.
+  for (int level = 1; level <= 2 * kes::LevelCount; ++level) {
     Board b;
     ASSERT_TRUE(b.play());
     if (level > 1) {
