@@ -9,5 +9,6 @@ set -euo pipefail
 need \
   build-essential cmake ninja-build pkg-config git \
   libsdl2-dev libzip-dev zlib1g-dev nlohmann-json3-dev \
+  libcpp-httplib-dev libsqlite3-dev libpq-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth

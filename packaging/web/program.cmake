@@ -27,10 +27,12 @@ target_link_options(kestrove PRIVATE
   # helpers' names begin with a dollar, which no shell line carries safely.
   @${CMAKE_CURRENT_BINARY_DIR}/audio-link.rsp
   --pre-js ${CMAKE_CURRENT_LIST_DIR}/storage.js
+  # kestrove.html?replay=URL plays the recording at URL.
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/watch.js"
   "SHELL:--preload-file ${romset}@/kestrove.zip")
 set_target_properties(kestrove PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${site}
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${CMAKE_CURRENT_LIST_DIR}/canvas-ratio.js;${romset}")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${CMAKE_CURRENT_LIST_DIR}/canvas-ratio.js;${CMAKE_CURRENT_LIST_DIR}/watch.js;${romset}")
 add_dependencies(kestrove romset icons)
 
 # The page, its scripts and its icon are copied whenever they change, not

@@ -3,6 +3,7 @@
 
 #include "app/controls.h"
 #include "app/pacing.h"
+#include "app/watch.h"
 #include "files/files.h"
 #include "stats/stats.h"
 
@@ -92,6 +93,10 @@ Step app::updatePlay(const platform::Input& input) {
   g->Relaxed = relaxed;
 
   replayControls(input);
+  if (key(Action::Submit)) {
+    if (std::string n = ranked.send(); !n.empty()) say(n);
+  }
+  if (auto answer = ranked.answer()) say(*answer);
   // A load shows the saved picture in the update it takes over: no board frame runs.
   if (key(Action::Load) && loadState()) return Step::Continue;
   if (finishLoad()) return Step::Continue;
@@ -122,7 +127,13 @@ bool app::runBoard(bool coinEvent) {
     g->Frame();
     tr->Frame();
     // The sound commands go to the synthesiser; a game over is kept in the replays folder.
-    if (session.After(*g, synth.get())) say("REPLAY OVER: PLAYING ON");
+    if (session.After(*g, synth.get())) {
+      say("REPLAY OVER: PLAYING ON");
+      replayEnded();
+    }
+    if (!session.lastPlayed) {
+      if (ranked.afterFrame(*g, session, synth.get())) say(submitOffer());
+    }
     coinEvent = false;  // the interrupt goes with the first board frame only
   }
   if (ran && !recordedBattery) keepBattery();

@@ -17,6 +17,7 @@
 #include "app/keys.h"
 #include "app/pad.h"
 #include "app/pcm.h"
+#include "app/submit.h"
 #include "assets/assets.h"
 #include "dipui/screen.h"
 #include "files/files.h"
@@ -113,6 +114,7 @@ struct app {
   bool classic = false;                 // -classic: this run's view is not remembered
   std::chrono::milliseconds loadWait = loadWaitDefault;  // the headless runner waits for a load to finish
   std::unique_ptr<stateLoad> loading;   // F8's re-run, while it runs beside the game
+  submission ranked;                    // a game over offered to the rankings (submit.cpp)
 
   platform::Step Update(const platform::Input& input);
   void Draw(rgba::Image& target);
@@ -147,6 +149,7 @@ struct app {
   void startRecording(replay::Origin from);
   std::string startReplay(const std::string& path);
   std::string replayNotice() const;  // what a playback's keys are
+  std::string submitOffer() const;   // the rankings' offer, with its key (submit.cpp)
   void replayControls(const platform::Input& input);
   int64_t boardSteps() const;
   void saveState();

@@ -14,7 +14,7 @@ struct configFile {
   bool writtenWhole;  // replaced whole by the program: a kill part way leaves a temporary file beside it
 };
 
-inline constexpr std::array<configFile, 15> configFiles = {{
+inline constexpr std::array<configFile, 16> configFiles = {{
     {"plus.txt", "the plus layout (\"plus\" or \"classic\")", true},
     {"controls.txt", "the controls (\"relaxed\" or \"original\")", true},
     {"window.txt", "the window's size, place, full screen and view; \"pause-when-away no\" plays on", true},
@@ -27,6 +27,7 @@ inline constexpr std::array<configFile, 15> configFiles = {{
     {"gamecontrollerdb.txt", "gamepads SDL does not know, in SDL's format (also read beside the program)", false},
     {"screenshots/", "the pictures SCREENSHOT saves", false},
     {"replays/", "recordings of the best ten and the last ten games (.krec)", false},
+    {"rankings.txt", "the rankings server (http://HOST:PORT) a high score may be sent to; nothing is sent without it", false},
     {"kestrove.log", "the errors that stopped the program, where no terminal shows them", false},
     {"kestrove.lock", "held while the program runs: a second copy on the same folder does not start", false},
     {"portable.txt", "on Windows, beside the program: keep these files beside it instead", false},

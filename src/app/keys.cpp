@@ -37,6 +37,7 @@ const std::array<actionInfo, actionCount> actions = {{
     {Action::VolumeUp, "VOLUMEUP", {platform::KeyEquals, platform::KeyPadPlus}, "turn the sound up"},
     {Action::Mute, "MUTE", {platform::KeyM, none}, "sound off or on"},
     {Action::SoundDevice, "SOUNDDEVICE", {platform::KeyF9, none}, "next sound output device"},
+    {Action::Submit, "SUBMIT", {platform::KeyF2, none}, "send the game just over to the rankings, when offered"},
 }};
 
 bool keyBindings::held(Action a, const platform::Input& in) const {

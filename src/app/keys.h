@@ -40,6 +40,7 @@ enum class Action : int {
   VolumeUp,
   Mute,
   SoundDevice,  // the next sound output
+  Submit,       // a game just over to the rankings, when offered
   Count
 };
 inline constexpr int actionCount = static_cast<int>(Action::Count);

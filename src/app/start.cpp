@@ -129,6 +129,10 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->session.Start(a->romID, replay::Origin::PowerOn, 0);
   a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
   a->session.Disk = &a->disk;  // a game over never waits for the disk
+  // The rankings server, only when the player named one.
+  std::string rankingsErr;
+  a->ranked.server = loadRankingsServer(&rankingsErr);
+  if (!rankingsErr.empty()) a->say(rankingsErr);
   std::string replayError = replay.err;
   if (!replayError.empty()) a->say("NO RECORDING GIVEN");
   if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);

@@ -322,6 +322,31 @@ TEST(ReplayE2E, TheMusicGoesOnFromTheSave) {
   EXPECT_GT(p.a->synth->seq->Now, nowAtSave);
 }
 
+// A table the board changes after F8 came with the loaded state: it is not the
+// player's own, so hiscores.bin keeps what it held and the notice says why, once.
+TEST(ReplayE2E, AHighScoreAfterALoadIsNotKeptAndSaysSo) {
+  const int64_t save = 1500, load = 1800;
+  const fs::path config = scratch("loadedtable") / "config";
+  const fs::path table = config / "kestrove" / "hiscores.bin";
+  inProcess p(config, saveLoadScript(save, load));
+  ASSERT_TRUE(p.a);
+  while (p.u < load) p.update();
+  ASSERT_EQ(p.a->noticeMsg, "STATE LOADED");
+  p.a->disk.Flush();
+  const std::string before = files::ReadAll(table.string()).value_or("");
+
+  // The game enters a new score: its table in the battery RAM changes.
+  p.a->g->NVRAM[0] ^= 0xFF;
+  p.update();
+  EXPECT_EQ(p.a->noticeMsg, "HIGH SCORE NOT KEPT: LOADED STATE");
+  p.a->noticeMsg.clear();
+  p.a->g->NVRAM[1] ^= 0xFF;  // a second change is not said again
+  p.update();
+  EXPECT_NE(p.a->noticeMsg, "HIGH SCORE NOT KEPT: LOADED STATE");
+  p.a->disk.Flush();
+  EXPECT_EQ(files::ReadAll(table.string()).value_or(""), before) << "the loaded state's table reached hiscores.bin";
+}
+
 TEST(ReplayE2E, PauseAndFastForwardOnlyWhileAPlaybackRuns) {
   const recordedGame& g = recorded();
   ASSERT_FALSE(g.file.empty());
