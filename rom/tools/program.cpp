@@ -264,7 +264,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
   Source s = readSource(root, "program/speeds.txt");
   std::vector<uint8_t> t(kes::SpHead + kes::Difficulties * kes::LevelCount * kes::SpeedRow, 0);
   std::vector<bool> seen(kes::Difficulties * kes::LevelCount, false);
-  bool wren = false, spark = false, fast = false, repeat = false;
+  bool wren = false, spark = false, fast = false, repeat = false, pass = false;
   static constexpr std::array<std::string_view, 4> diffs = {"EASY", "NORMAL", "HARD", "HARDER"};
   for (const Line& l : s.lines) {
     auto w = words(s, l);
@@ -298,6 +298,11 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpRepeatBonus] = static_cast<uint8_t>(number(s, l.no, w[1], 0, 16));
       t[kes::SpRepeatMax] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 32));
       repeat = true;
+    } else if (w[0] == "pass") {
+      expectCount(s, l.no, w, 3);
+      if (w[1] != "wisps") fail(s, l.no, "pass wisps N");
+      t[kes::SpPassWisps] = static_cast<uint8_t>(number(s, l.no, w[2], 0, kes::PassWispsMax));
+      pass = true;
     } else {
       expectCount(s, l.no, w, 4 + kes::SpKinds);
       auto d = std::find(diffs.begin(), diffs.end(), w[0]);
@@ -314,7 +319,7 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
     }
   }
   int last = s.lines.empty() ? 0 : s.lines.back().no;
-  if (!wren || !spark || !fast || !repeat) fail(s, last, "missing wren, spark, fast or repeat line");
+  if (!wren || !spark || !fast || !repeat || !pass) fail(s, last, "missing wren, spark, fast, repeat or pass line");
   for (size_t k = 0; k < seen.size(); ++k)
     if (!seen[k])
       fail(s, last, "missing row " + std::string(diffs[k / kes::LevelCount]) + " " + std::to_string(k % kes::LevelCount + 1));

@@ -32,11 +32,10 @@ bool denBusy(const Game& g) {
 int bringOut(Game& g, Creature kind, bool roster) {
   const int i = freeSlot(g);
   const uint16_t c = cr(i);
-  const uint16_t lv = lvRec(g);
   g.RAM[c + CrState] = CrEmerging;
   g.RAM[c + CrKind] = static_cast<uint8_t>(kind);  // a roster byte names its kind
-  g.RAM[c + CrX] = static_cast<uint8_t>(16 * g.Rom(static_cast<uint16_t>(lv + LvDenCol)));
-  g.RAM[c + CrY] = static_cast<uint8_t>(16 * g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
+  g.RAM[c + CrX] = static_cast<uint8_t>(16 * denCol(g));
+  g.RAM[c + CrY] = static_cast<uint8_t>(16 * denRow(g));
   g.RAM[c + CrDir] = 0;
   g.RAM[c + CrSub] = 0;
   g.RAM[c + CrAnim] = 0;
@@ -108,8 +107,7 @@ void golemInstead(Game& g, int i) {
   g.RAM[pb + PbOut]--;  // it comes out of the den again later
   if (g.RAM[pb + PbChest] == ChestWaiting) {
     g.RAM[pb + PbChest] = ChestNotYet;
-    const uint16_t lv = lvRec(g);
-    drawCell(g, g.Rom(static_cast<uint16_t>(lv + LvDenCol)), g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
+    drawCell(g, denCol(g), denRow(g));
   }
   g.RAM[s + CrState] = CrFree;
   const uint16_t golem = cr(bringOut(g, Creature::Golem, false));
@@ -144,12 +142,12 @@ void spawn(Game& g) {
   }
   if (freeSlot(g) < 0 || denBusy(g)) return;
   if (g.RAM[RamSpawnTime] == 0 && g.RAM[pb + PbOut] < rosterLen(g)) {
-    bringOut(g, static_cast<Creature>(g.Rom(static_cast<uint16_t>(lv + LvRoster + g.RAM[pb + PbOut]))), true);
+    bringOut(g, rosterKind(g, g.RAM[pb + PbOut]), true);
     g.RAM[pb + PbOut]++;
     g.RAM[RamSpawnTime] = g.RAM[RamSpGap];
     if (g.RAM[pb + PbOut] == rosterLen(g) && g.RAM[pb + PbChest] == ChestNotYet) {
       g.RAM[pb + PbChest] = ChestWaiting;  // the last one is out: the chest waits at the den
-      drawCell(g, g.Rom(static_cast<uint16_t>(lv + LvDenCol)), g.Rom(static_cast<uint16_t>(lv + LvDenRow)));
+      drawCell(g, denCol(g), denRow(g));
     }
   }
 }
@@ -205,6 +203,8 @@ int huntAt(Game& g, int i, int c, int r, int chance) {
       best = ways[k];
     }
   }
+  // Creatures met again on a later pass know the tunnels: they stray half as often.
+  if (chance < 255 && levelPass(g) > 0) chance /= 2;
   if (bestDist == 255 || random(g) < chance) {
     // Wander: any way but back.
     int pick = random(g) % n;

@@ -102,5 +102,6 @@ constexpr bool isCreature(int v) { return v >= 1 && v <= static_cast<int>(Creatu
 const CreatureKind& kindOf(int v);
 // The row of the creature in slot i.
 const CreatureKind& kindAt(const Game& g, int slot);
+Creature rosterKind(const Game& g, int k);  // the k-th of the level's roster to come out (level.cpp)
 
 }  // namespace game::kes

@@ -283,7 +283,13 @@ void loadSpeeds(Game& g);                        // this level's speeds, and Ram
 void resetActors(Game& g);                       // a life's start: no creatures, spark, boulders on the move
 void drawLevelName(Game& g);
 uint16_t lvRec(const Game& g);                   // the level record of RamLayout
-int rosterLen(const Game& g);
+int rosterLen(const Game& g);                    // the level's roster and the pass's extra wisps
+int levelPass(const Game& g);                    // 0 on levels 1-10, 1 on 11-20, ...
+bool fieldMirrored(const Game& g);               // later passes play the fields left to right mirrored
+int denCol(const Game& g);                       // the den and Wren's start, as the field is played
+int denRow(const Game& g);
+int startCol(const Game& g);
+int startRow(const Game& g);
 int golemSeconds(const Game& g);             // when the golem comes on this level, in seconds of play
 
 // ---------------------------------------------------------------- wren.cpp

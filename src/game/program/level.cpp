@@ -19,14 +19,44 @@ int golemSeconds(const Game& g) {
   return seconds;
 }
 
-int rosterLen(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvRosterLen)); }
+int levelPass(const Game& g) { return (g.RAM[block(g) + PbLevel] - 1) / LevelCount; }
+
+// A player who comes round again meets each field the other way about:
+// every pass after the first plays the layouts mirrored left to right.
+bool fieldMirrored(const Game& g) { return levelPass(g) > 0; }
+
+static int playedCol(const Game& g, int c) { return fieldMirrored(g) ? FieldCols - 1 - c : c; }
+
+int denCol(const Game& g) { return playedCol(g, g.Rom(static_cast<uint16_t>(lvRec(g) + LvDenCol))); }
+int denRow(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvDenRow)); }
+int startCol(const Game& g) { return playedCol(g, g.Rom(static_cast<uint16_t>(lvRec(g) + LvWrenCol))); }
+int startRow(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvWrenRow)); }
+
+static int rosterBase(const Game& g) { return g.Rom(static_cast<uint16_t>(lvRec(g) + LvRosterLen)); }
+
+// Each pass after the first sends more wisps after the level's own roster.
+int rosterLen(const Game& g) {
+  const int base = rosterBase(g);
+  const int extra = levelPass(g) * g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpPassWisps));
+  return base + extra > RosterMax ? RosterMax : base + extra;
+}
+
+Creature rosterKind(const Game& g, int k) {
+  if (k < rosterBase(g)) return static_cast<Creature>(g.Rom(static_cast<uint16_t>(lvRec(g) + LvRoster + k)));
+  return Creature::Wisp;
+}
 
 void loadLevel(Game& g) {
   const uint16_t b = block(g);
   const int level = g.RAM[b + PbLevel];
   const int layout = (level - 1) % LevelCount;
   const uint16_t lv = levelRecord(g, layout);
-  for (int k = 0; k < FieldCells; ++k) g.RAM[b + PbCells + k] = g.Rom(static_cast<uint16_t>(lv + LvCells + k));
+  const bool mirror = fieldMirrored(g);
+  for (int r = 0; r < FieldRows; ++r)
+    for (int c = 0; c < FieldCols; ++c) {
+      const int from = r * FieldCols + (mirror ? FieldCols - 1 - c : c);
+      g.RAM[b + PbCells + r * FieldCols + c] = g.Rom(static_cast<uint16_t>(lv + LvCells + from));
+    }
   g.RAM[b + PbGems] = g.Rom(static_cast<uint16_t>(lv + LvGems));
   g.RAM[b + PbOut] = 0;
   g.RAM[b + PbRemoved] = 0;
@@ -93,7 +123,9 @@ void resetActors(Game& g) {
   g.RAM[RamWrenSub] = 0;
   g.RAM[RamWrenAnim] = 0;
   g.RAM[RamWrenDig] = 0;
-  g.RAM[RamDir] = (DirRight << 4) | DirRight;  // facing right
+  // Facing right, or left on a mirrored field, so that she starts as its layout was drawn.
+  const int facing = fieldMirrored(g) ? DirLeft : DirRight;
+  g.RAM[RamDir] = static_cast<uint8_t>((facing << 4) | facing);
   // Creatures that were out go back into the den; the golem comes again.
   const uint16_t pb = block(g);
   g.RAM[pb + PbOut] = g.RAM[pb + PbRemoved];

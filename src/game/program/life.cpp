@@ -159,8 +159,7 @@ uint8_t playLife(Game& g, bool demo) {
   showPage(g, g.Rom(static_cast<uint16_t>(lvRec(g) + LvPage)));
   g.RAM[RamGlint] = 0;
   drawField(g);
-  const uint16_t lv = lvRec(g);
-  placeWren(g, 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenCol)), 16 * g.Rom(static_cast<uint16_t>(lv + LvWrenRow)));
+  placeWren(g, 16 * startCol(g), 16 * startRow(g));
   g.RAM[RamPlayState] = PlayIntro;
   drawHud(g);
   drawChain(g);

@@ -89,6 +89,8 @@ inline constexpr int SpSparkHitRest = 7; // frames it recharges after a hit ...
 inline constexpr int SpSparkMissRest = 8;  // ... and after a miss
 inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stunned
 inline constexpr int SpFastGap = 10;     // frames CREATURE SPEED FAST takes off the gap between creatures
+inline constexpr int SpPassWisps = 11;   // wisps each pass after the first adds to the end of a roster
+inline constexpr int PassWispsMax = 4;   // the most SpPassWisps may be
 inline constexpr int SpHead = 12;
 // A row: the speed of each creature kind (kind k + 1 in column k), then:
 inline constexpr int SpKinds = 3;

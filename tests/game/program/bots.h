@@ -123,8 +123,7 @@ struct crusher {
     }
     const bool chased = nearest <= 8;  // a creature on her trail: time to set a trap
     // The chest at the den is worth a detour.
-    const uint16_t lv = kes::levelRecord(g, g.RAM[kes::RamLayout]);
-    const int denC = g.Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), denR = g.Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+    const int denC = kes::denCol(g), denR = kes::denRow(g);  // where the field is played (mirrored later)
     const bool chest = g.RAM[kes::block(g) + kes::PbChest] == kes::ChestWaiting;
     // Breadth first over the cells she can dig or walk, away from danger:
     // chased, for a lure; else (or with no lure near) for the nearest gem.
@@ -222,8 +221,7 @@ struct greedy {
       const int c = g.RAM[bs + kes::BdX] / 16;
       for (int r = g.RAM[bs + kes::BdY] / 16; r < Rows; ++r) danger[r * Cols + c] = true;
     }
-    const uint16_t lv = kes::levelRecord(g, g.RAM[kes::RamLayout]);
-    const int denC = g.Rom(static_cast<uint16_t>(lv + kes::LvDenCol)), denR = g.Rom(static_cast<uint16_t>(lv + kes::LvDenRow));
+    const int denC = kes::denCol(g), denR = kes::denRow(g);  // where the field is played (mirrored later)
     const bool chest = g.RAM[kes::block(g) + kes::PbChest] == kes::ChestWaiting;
     const int start = wr * Cols + wc;
     std::array<int, kes::FieldCells> from{};

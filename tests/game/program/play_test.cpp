@@ -14,6 +14,7 @@
 #include "game/program/bots.h"
 #include "game/program/fixture.h"
 #include "game/program/codes.h"
+#include "game/program/creatures.h"
 #include "sound/program/commands.h"
 
 namespace {
@@ -715,8 +716,9 @@ TEST(PlayThrough, ABotClearsLevelOneAndTheScoreAddsUp) {
 TEST(PlayThrough, TheBotClearsEveryLayout) {
   // Every gem of every level can be reached and the level ends; lives are
   // topped up and the creatures held still, since the question is the
-  // layout, not the bot's skill against creatures faster than Wren.
-  for (int level = 1; level <= kes::LevelCount; ++level) {
+  // layout, not the bot's skill against creatures faster than Wren. Levels
+  // 11-20 play the same layouts mirrored, so they are cleared too.
+  for (int level = 1; level <= 2 * kes::LevelCount; ++level) {
     Board b;
     ASSERT_TRUE(b.play());
     if (level > 1) {
@@ -741,6 +743,78 @@ TEST(PlayThrough, TheBotClearsEveryLayout) {
     }
     EXPECT_EQ(b.ram(kes::RamLevel1), level + 1) << "level " << level << ", gems left " << int(b.ram(pb() + kes::PbGems))
                                                 << "\n" << field;
+  }
+}
+
+// A player who comes round again meets new ground: pass two plays each field
+// mirrored left to right, exactly as the board draws it (tunnel edges turned
+// the other way, blocks in the mirrored cell), with Wren and the den in the
+// mirrored places; pass three keeps the mirror, and each pass sends more
+// wisps after the level's own roster.
+TEST(LaterPasses, PassTwoPlaysTheFieldMirroredWithMoreWisps) {
+  using Cell = std::array<uint16_t, 4>;
+  struct shown {
+    std::vector<Cell> cells;
+    int wrenX, den, roster;
+  };
+  auto at = [](int level) {
+    Board b;
+    EXPECT_TRUE(b.play());
+    if (level > 1) {
+      b.g->RAM[pb() + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+      b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+      kes::setRamWord(*b.g, kes::RamStateTime, 200);
+      EXPECT_TRUE(b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 400));
+    }
+    shown s{{}, kes::wrenX(*b.g), kes::denCol(*b.g), kes::rosterLen(*b.g)};
+    for (int r = 0; r < kes::FieldRows; ++r)
+      for (int c = 0; c < kes::FieldCols; ++c) {
+        Cell cell{};
+        for (int q = 0; q < 4; ++q) {
+          uint16_t code = kes::charAt(*b.g, 1 + 2 * c + (q & 1), 2 + 2 * r + (q >> 1));
+          if (code >= game::art::GemB && code < game::art::GemB + 4) code = static_cast<uint16_t>(code - game::art::GemB + game::art::GemA);
+          cell[q] = code;
+        }
+        s.cells.push_back(cell);
+      }
+    const int base = b.g->Rom(static_cast<uint16_t>(kes::lvRec(*b.g) + kes::LvRosterLen));
+    for (int k = base; k < s.roster; ++k) EXPECT_EQ(kes::rosterKind(*b.g, k), kes::Creature::Wisp) << level;
+    return s;
+  };
+  // A tunnel piece seen in a mirror: the other quarter, the same edges.
+  auto mirrored = [](const Cell& a) {
+    if (a[0] > game::art::TunnelNibble + 3) return a;  // a block: the same picture in the mirrored cell
+    Cell m{};
+    for (int q = 0; q < 4; ++q) {
+      const uint16_t code = a[q ^ 1];
+      if (code >= game::art::TunnelOpen && code < game::art::TunnelOpen + 16) {
+        const int k = code - game::art::TunnelOpen;
+        m[q] = static_cast<uint16_t>(game::art::TunnelOpen + 4 * ((k / 4) ^ 1) + k % 4);
+      } else if (code >= game::art::TunnelNibble && code < game::art::TunnelNibble + 4) {
+        m[q] = static_cast<uint16_t>(game::art::TunnelNibble + ((code - game::art::TunnelNibble) ^ 1));
+      } else {
+        m[q] = code;
+      }
+    }
+    return m;
+  };
+  for (int level : {1, 4, 8}) {
+    const shown one = at(level), two = at(level + kes::LevelCount), three = at(level + 2 * kes::LevelCount);
+    int tunnels = 0;
+    for (int r = 0; r < kes::FieldRows; ++r)
+      for (int c = 0; c < kes::FieldCols; ++c) {
+        const Cell& a = one.cells[r * kes::FieldCols + c];
+        const Cell& m = two.cells[r * kes::FieldCols + kes::FieldCols - 1 - c];
+        EXPECT_EQ(m, mirrored(a)) << "level " << level << " cell " << c << "," << r;
+        EXPECT_EQ(three.cells[r * kes::FieldCols + kes::FieldCols - 1 - c], mirrored(a)) << "level " << level;
+        if (a[0] >= game::art::TunnelOpen && a[0] < game::art::TunnelOpen + 16 && a != mirrored(a)) ++tunnels;
+      }
+    EXPECT_GT(tunnels, 0) << "level " << level << ": the mirror shows in the tunnel edges";
+    EXPECT_NE(one.cells, two.cells) << "level " << level << " is not the same field again";
+    EXPECT_EQ(two.wrenX, 16 * (kes::FieldCols - 1) - one.wrenX) << "level " << level;
+    EXPECT_EQ(two.den, kes::FieldCols - 1 - one.den) << "level " << level;
+    EXPECT_GT(two.roster, one.roster) << "level " << level;
+    EXPECT_GT(three.roster, two.roster) << "level " << level;
   }
 }
 

@@ -91,6 +91,8 @@ TEST(RomCheck, EachBadTableStopsTheBoardWithItsMessage) {
        "LEVEL 1 CELL", false},
       {"speeds past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocSpeeds, 0xFFA0); },
        "ROM TABLE ERROR", "SPEEDS", false},
+      {"five wisps a pass", [](auto& i) { i[off(tableAt(i, kes::TocSpeeds) + kes::SpPassWisps)] = kes::PassWispsMax + 1; },
+       "ROM TABLE ERROR", "PASS WISPS", false},
       {"scores past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocScores, 0xFFF0); },
        "ROM TABLE ERROR", "SCORES", false},
       {"palettes past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocPalettes, 0xFFF8); },
