@@ -19,10 +19,9 @@ zip=$build/bin/kestrove.zip
 
 # ImageMagick turns the PNGs into a GIF, gifsicle doubles and packs it.
 if ! command -v convert >/dev/null || ! command -v gifsicle >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends imagemagick gifsicle
+  # shellcheck source=lib/debian-source.sh
+  . scripts/lib/debian-source.sh
+  need imagemagick gifsicle
 fi
 
 work=$(mktemp -d)

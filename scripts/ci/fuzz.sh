@@ -18,17 +18,9 @@ alone=(program)
 paired=(rom_zip rom_folder stats prefs headless recording keys)
 targets=("${alone[@]}" "${paired[@]}")
 
-need=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# shellcheck source=../lib/debian-source.sh
+. scripts/lib/debian-source.sh
+need clang libclang-rt-14-dev
 
 # The ROM builder of the CI build, when there is one, saves building an
 # instrumented one (the set it makes is the same).
