@@ -1,5 +1,5 @@
-// The game's operator settings as the DIP switch editor shows them: the spec
-// is declared in the contract (game::DIPSpec) and defined in dipspec.cpp.
+// The game's operator settings as the DIP switch editor shows them: their
+// table is declared in the contract (game::DIPSpec) and defined in dipspec.cpp.
 #pragma once
 
 #include "dipui/model.h"
