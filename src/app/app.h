@@ -167,6 +167,7 @@ struct app {
   // The board, tracker and sound program become those of a re-run of the
   // recording's first frames, and the recording goes on from there.
   bool adoptRecording(const replay::Recording& r, int64_t frames);
+  uint64_t adoptBoard(replay::Resumed& res);
   // After an update's board frames: runs the fresh board of the quiet restart
   // while the machine idles in attract mode, and lets it take over when the
   // running board shows its picture.

@@ -89,17 +89,25 @@ std::string app::replayNotice() const {
 bool app::adoptRecording(const replay::Recording& r, int64_t frames) {
   replay::Resumed res = replay::Resimulate(*roms, r, true, frames);
   if (!res) return false;
+  const uint64_t shift = adoptBoard(res);
+  session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
+  return true;
+}
+
+// The re-run board, its statistics and its sound program take the running
+// ones' place; what the old board was doing (a coin on its way, fast
+// forward) goes with it. Returns the sound clock's shift for the session.
+uint64_t app::adoptBoard(replay::Resumed& res) {
   g = std::move(res.g);  // the old board's task is released with it
   replay::Adopt(*tr, *res.tr, *g);
   const uint64_t shift = replay::TakeOver(*synth, std::move(res.seq));
-  session.Resume(frames < int64_t(r.Frames.size()) ? replay::Head(r, frames, res.soundUsed) : r, shift, *g);
   recordedBattery = true;
   loadedBattery = g->NVRAM;
   toldTableNotKept = false;
   coin = 0;
   coinCarry = false;
   fastForward = false;
-  return true;
+  return shift;
 }
 
 void app::restartQuietly() {
@@ -189,18 +197,10 @@ bool app::finishLoad() {
     say(l->notice);
     return false;
   }
-  g = std::move(l->res.g);  // the old board's task is released with it
-  g->Relaxed = relaxed;
-  replay::Adopt(*tr, *l->res.tr, *g);
-  const uint64_t shift = replay::TakeOver(*synth, std::move(l->res.seq));
+  l->res.g->Relaxed = relaxed;
+  const uint64_t shift = adoptBoard(l->res);
   session.Resume(std::move(l->rec), shift, *g);
   restart.Drop();
-  recordedBattery = true;
-  loadedBattery = g->NVRAM;
-  toldTableNotKept = false;
-  coin = 0;
-  coinCarry = false;
-  fastForward = false;
   say("STATE LOADED");
   return true;
 }

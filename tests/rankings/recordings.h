@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,27 @@
 namespace recordings {
 
 namespace fs = std::filesystem;
+
+// A work folder of this test program's own (its name and the process's id),
+// made empty at first use and removed when the tests end.
+inline fs::path WorkDir(const std::string& name) {
+  static const fs::path dir = [&] {
+    fs::path d = fs::temp_directory_path() / ("kestrove-" + name + "-test-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    struct cleanUp : ::testing::Environment {
+      fs::path d;
+      explicit cleanUp(fs::path p) : d(std::move(p)) {}
+      void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(d, ec);
+      }
+    };
+    ::testing::AddGlobalTestEnvironment(new cleanUp(d));
+    return d;
+  }();
+  return dir;
+}
 
 // A whole game from power-on to its game over, as the replays folder keeps it.
 inline std::string Played(const fs::path& work) {

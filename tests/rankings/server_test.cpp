@@ -22,23 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-fs::path workDir() {
-  static fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("kestrove-rankings-test-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-// The work folder goes when the tests end.
-struct cleanUp : ::testing::Environment {
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(workDir(), ec);
-  }
-};
-const auto* cleaner = ::testing::AddGlobalTestEnvironment(new cleanUp);
+fs::path workDir() { return recordings::WorkDir("rankings"); }
+// Made before the tests run, so the folder's removal is registered in time.
+const fs::path madeAtStart = workDir();
 
 // One game for the whole suite: the runner takes a second or two for it.
 const std::string& game() {

@@ -15,23 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-fs::path workDir() {
-  static fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("kestrove-submit-test-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-struct cleanUp : ::testing::Environment {
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(workDir(), ec);
-  }
-};
-const auto* cleaner = ::testing::AddGlobalTestEnvironment(new cleanUp);
+fs::path workDir() { return recordings::WorkDir("submit"); }
+// Made before the tests run, so the folder's removal is registered in time.
+const fs::path madeAtStart = workDir();
 
 // A coin, a start, and Wren digging about and throwing sparks: a game that
 // scores a little, over well before update 4000.
