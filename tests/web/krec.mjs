@@ -35,3 +35,16 @@ export function readFrames(buf) {
   if (frames.length !== count) throw new Error(`the recording holds ${frames.length} frames, not ${count}`);
   return frames;
 }
+
+// Finds each step in the frames in its turn, after the one before: returns
+// "what at frame N" for every step found, stopping at the first one missing.
+export function seenInOrder(frames, steps) {
+  const seen = [];
+  let at = 0;
+  for (const [what, is] of steps) {
+    while (at < frames.length && !is(frames[at])) at++;
+    if (at === frames.length) break;
+    seen.push(`${what} at frame ${at}`);
+  }
+  return seen;
+}

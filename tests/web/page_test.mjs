@@ -24,7 +24,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, sleep, waitFor } from './cdp.mjs';
-import { InFire, InLeft, InRight, PadIdle, SysStart1, readFrames } from './krec.mjs';
+import { InFire, InLeft, InRight, PadIdle, SysStart1, readFrames, seenInOrder } from './krec.mjs';
 import { agreement, readPNG, wholeBlocks } from './png.mjs';
 
 const [chromium, url, checkDir] = process.argv.slice(2);
@@ -191,13 +191,7 @@ try {
     ['left', (f) => f.P1 === (PadIdle & ~InLeft)],
     ['fire', (f) => f.P1 === (PadIdle & ~InFire)],
   ];
-  const seen = [];
-  let at = 0;
-  for (const [what, is] of steps) {
-    while (at < frames.length && !is(frames[at])) at++;
-    if (at === frames.length) break;
-    seen.push(`${what} at frame ${at}`);
-  }
+  const seen = seenInOrder(frames, steps);
   console.log(`gamepad: the board saw ${seen.join(', ')} (${frames.length} frames)`);
   if (seen.length < steps.length) fail(`the gamepad's ${steps[seen.length][0]} did not reach the board in its turn`);
   const allowed = new Set([PadIdle, PadIdle & ~InRight, PadIdle & ~InLeft, PadIdle & ~InFire]);

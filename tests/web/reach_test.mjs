@@ -20,7 +20,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, sleep, waitFor } from './cdp.mjs';
-import { InFire, InRight, InUp, PadIdle, SysStart1, readFrames } from './krec.mjs';
+import { InFire, InRight, InUp, PadIdle, SysStart1, readFrames, seenInOrder } from './krec.mjs';
 import { readPNG } from './png.mjs';
 
 const [chromium, url, plainUrl, checkDir, shotDir] = process.argv.slice(2);
@@ -191,13 +191,7 @@ try {
     ['right and fire at once', (f) => f.P1 === (PadIdle & ~InRight & ~InFire)],
     ['up, slid to', (f) => f.P1 === (PadIdle & ~InUp)],
   ];
-  const seen = [];
-  let at = 0;
-  for (const [what, is] of steps) {
-    while (at < frames.length && !is(frames[at])) at++;
-    if (at === frames.length) break;
-    seen.push(`${what} at frame ${at}`);
-  }
+  const seen = seenInOrder(frames, steps);
   console.log(`touch: the board saw ${seen.join(', ')} (${frames.length} frames)`);
   if (seen.length < steps.length) fail(`the touch controls' ${steps[seen.length][0]} did not reach the board in its turn`);
   const allowed = new Set([PadIdle, PadIdle & ~InRight, PadIdle & ~InUp, PadIdle & ~InRight & ~InFire, PadIdle & ~InFire]);
