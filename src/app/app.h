@@ -38,6 +38,20 @@ namespace app {
 inline constexpr double frameStep = 0.9574;  // board frames per update (57.444 a second)
 inline constexpr int64_t coinPulse = 3;      // board frames the coin bit stays up
 inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
+
+// The pixels a notice line covered on the logical screen, put back before the
+// next draw, so that the views that redraw only what changed find their own
+// last picture there as if no notice had been drawn.
+struct underNotice {
+  const uint8_t* pix = nullptr;  // the screen they were taken from; none when null
+  int64_t stride = 0;
+  rgba::Rectangle at;            // where, inside that screen
+  std::vector<uint8_t> bytes;    // its rows, one after another
+
+  void save(const rgba::Image& im, rgba::Rectangle r);
+  // Puts them back when im is the screen they came from; then holds none.
+  void restore(rgba::Image& im);
+};
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
 inline constexpr int64_t fastSteps = 8;
@@ -79,6 +93,7 @@ struct app {
   bool relaxed = false;
   int64_t notice = 0;
   std::string noticeMsg;
+  underNotice under;  // what the last drawn notice covered (views.cpp)
   bool plus = true;
   std::unique_ptr<stats::Tracker> tr;
   int64_t trFrames = 0;

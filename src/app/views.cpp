@@ -1,6 +1,8 @@
 // What the window shows: the three views and the editor, each a row of one
 // table with its logical size, its notice position and how it is drawn.
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "app/app.h"
 #include "platform/debugfont.h"
@@ -58,8 +60,13 @@ void drawLandscapeView(app& a, rgba::Image& target) {
   if (a.plus) {
     // The panels are drawn again only when their text or a status area
     // changed, or when the canvas no longer holds them.
-    const bool same = a.panelsShown.same(*a.tr);
-    const bool kept = same && a.panelsInside && a.landKept == canvas.Pix.data();
+    // The centre column takes only the board's blocks that the renderer
+    // wrote, while the canvas holds the last picture and nothing was drawn
+    // over its column.
+    video::PlusKept kept;
+    kept.panels = a.panelsShown.same(*a.tr);
+    kept.canvas = a.panelsInside && a.landKept == canvas.Pix.data();
+    kept.changed = &a.r->changed;
     if (video::LandscapePlusKept(canvas, a.screen, kept)) {
       const stats::PanelsExtent e = stats::DrawPanels(canvas, *a.tr);
       a.panelsInside = e.leftEnd <= sidePanelW && e.rightStart >= landCanvasW - sidePanelW;
@@ -124,25 +131,61 @@ std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
 
 void app::Draw(rgba::Image& target) {
   const screenKind& s = current(*this);
+  under.restore(target);  // the screen as the last view left it
   s.draw(*this, target);
   if (shotWanted) {
     shotWanted = false;
     saveScreenshot(target);  // the picture without the notice line, which then says so
   }
-  const bool noticed = notice >= 1;
   drawNotice(target);
   // The editor and the plus layout's panels redraw only what changed since
   // their last picture, which holds only while nothing else draws on the
-  // screen or on the canvas they used.
-  if ((&s != &editorScreen || noticed) && dip) dip->Forget();
-  if (s.draw != drawLandscapeView || noticed) landKept = nullptr;
+  // screen or on the canvas they used (the notice line is taken off again).
+  if (&s != &editorScreen && dip) dip->Forget();
+  if (s.draw != drawLandscapeView) landKept = nullptr;
 }
 
 void app::drawNotice(rgba::Image& target) {
   if (notice < 1) return;
   notice--;
   const screenKind& s = current(*this);
+  under.save(target, platform::DebugExtent(noticeMsg, s.noticeX, s.noticeY));
   platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
+}
+
+void underNotice::save(const rgba::Image& im, rgba::Rectangle r) {
+  r.Min = {std::max(r.Min.X, im.Rect.Min.X), std::max(r.Min.Y, im.Rect.Min.Y)};
+  r.Max = {std::min(r.Max.X, im.Rect.Max.X), std::min(r.Max.Y, im.Rect.Max.Y)};
+  pix = nullptr;
+  if (r.Min.X >= r.Max.X || r.Min.Y >= r.Max.Y) return;
+  const auto rowBytes = static_cast<size_t>(4 * (r.Max.X - r.Min.X));
+  const size_t need = rowBytes * static_cast<size_t>(r.Max.Y - r.Min.Y);
+  // Room for a line across the whole screen at once, so that longer notices
+  // later take none.
+  if (bytes.capacity() < need) bytes.reserve(std::max(need, static_cast<size_t>(im.Stride * platform::DebugCellH)));
+  bytes.resize(need);
+  uint8_t* to = bytes.data();
+  for (int64_t y = r.Min.Y; y < r.Max.Y; y++, to += rowBytes) {
+    std::memcpy(to, im.Pix.data() + im.offset(r.Min.X, y), rowBytes);
+  }
+  pix = im.Pix.data();
+  stride = im.Stride;
+  at = r;
+}
+
+void underNotice::restore(rgba::Image& im) {
+  const bool same = pix == im.Pix.data() && stride == im.Stride && at.Min.X >= im.Rect.Min.X &&
+                    at.Min.Y >= im.Rect.Min.Y && at.Max.X <= im.Rect.Max.X && at.Max.Y <= im.Rect.Max.Y;
+  if (pix == nullptr || !same) {
+    pix = nullptr;
+    return;
+  }
+  const auto rowBytes = static_cast<size_t>(4 * (at.Max.X - at.Min.X));
+  const uint8_t* from = bytes.data();
+  for (int64_t y = at.Min.Y; y < at.Max.Y; y++, from += rowBytes) {
+    std::memcpy(im.Pix.data() + im.offset(at.Min.X, y), from, rowBytes);
+  }
+  pix = nullptr;
 }
 
 void errApp::Draw(rgba::Image& target) const {

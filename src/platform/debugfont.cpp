@@ -1,6 +1,9 @@
 #include "platform/debugfont.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -290,11 +293,36 @@ bool touches(const rgba::Image& im, int64_t left, int64_t top) {
          top + glyphTop + glyphH + 1 > r.Min.Y;
 }
 
+
 constexpr rgba::Color white{255, 255, 255, 255};
 constexpr rgba::Color edge{0, 0, 0, 128};
 
+// Whether the cell, its edge ring included, lies wholly inside the image.
+bool inside(const rgba::Image& im, int64_t left, int64_t top) {
+  const rgba::Rectangle& r = im.Rect;
+  return left - 1 >= r.Min.X && left + glyphW + 1 <= r.Max.X && top + glyphTop - 1 >= r.Min.Y &&
+         top + glyphTop + glyphH + 1 <= r.Max.Y;
+}
+
+// Sets the pixels of bits (bit n - 1 the leftmost) from p on to c.
+inline void setBits(uint8_t* p, unsigned bits, int n, rgba::Color c) {
+  uint32_t px;
+  const uint8_t b[4] = {c.R, c.G, c.B, c.A};
+  std::memcpy(&px, b, 4);
+  while (bits != 0) {
+    const int k = std::countr_zero(bits);
+    std::memcpy(p + 4 * (n - 1 - k), &px, 4);
+    bits &= bits - 1;
+  }
+}
+
 void drawEdge(rgba::Image& im, const Glyph& g, int64_t left, int64_t top) {
   const Ring& ring = rings[static_cast<size_t>(&g - glyphs.data())];
+  if (inside(im, left, top)) {
+    uint8_t* row = im.Pix.data() + im.offset(left - 1, top + glyphTop - 1);
+    for (size_t r = 0; r < glyphH + 2; r++, row += im.Stride) setBits(row, ring[r], glyphW + 2, edge);
+    return;
+  }
   for (int64_t r = 0; r < glyphH + 2; r++) {
     for (int64_t c = 0; c < glyphW + 2; c++) {
       if (ring[static_cast<size_t>(r)] >> (glyphW + 1 - c) & 1) im.Set(left + c - 1, top + glyphTop + r - 1, edge);
@@ -303,6 +331,11 @@ void drawEdge(rgba::Image& im, const Glyph& g, int64_t left, int64_t top) {
 }
 
 void drawLit(rgba::Image& im, const Glyph& g, int64_t left, int64_t top) {
+  if (inside(im, left, top)) {
+    uint8_t* row = im.Pix.data() + im.offset(left, top + glyphTop);
+    for (size_t r = 0; r < glyphH; r++, row += im.Stride) setBits(row, g[r], glyphW, white);
+    return;
+  }
   for (int64_t r = 0; r < glyphH; r++) {
     for (int64_t c = 0; c < glyphW; c++) {
       if (lit(g, c, r)) im.Set(left + c, top + glyphTop + r, white);
@@ -324,6 +357,22 @@ void DebugPrint(rgba::Image& im, std::string_view text, int64_t x, int64_t y) {
   eachCell(text, x, y, [&](const Glyph& g, int64_t left, int64_t top) {
     if (touches(im, left, top)) drawLit(im, g, left, top);
   });
+}
+
+rgba::Rectangle DebugExtent(std::string_view text, int64_t x, int64_t y) {
+  rgba::Rectangle r;
+  bool any = false;
+  eachCell(text, x, y, [&](const Glyph&, int64_t left, int64_t top) {
+    const rgba::Rectangle cell{{left - 1, top + glyphTop - 1}, {left + glyphW + 1, top + glyphTop + glyphH + 1}};
+    if (!any) {
+      r = cell;
+      any = true;
+      return;
+    }
+    r.Min = {std::min(r.Min.X, cell.Min.X), std::min(r.Min.Y, cell.Min.Y)};
+    r.Max = {std::max(r.Max.X, cell.Max.X), std::max(r.Max.Y, cell.Max.Y)};
+  });
+  return r;
 }
 
 }  // namespace platform

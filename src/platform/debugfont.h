@@ -21,4 +21,9 @@ inline constexpr int64_t DebugCellW = 6, DebugCellH = 16;
 // box for each whole UTF-8 sequence, one for every other byte.
 void DebugPrint(rgba::Image& im, std::string_view text, int64_t x, int64_t y);
 
+// A rectangle holding every pixel DebugPrint(im, text, x, y) may write,
+// whatever the image: the smallest round its characters' cells and edge rings;
+// empty (Min == Max) for the empty text.
+rgba::Rectangle DebugExtent(std::string_view text, int64_t x, int64_t y);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "game/contract.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace video {
@@ -28,14 +29,40 @@ void copy(rgba::Image& canvas, const rgba::Image& board, area a, int64_t dx, int
   blit(canvas, board, a.x, a.y, a.w, a.h, dx, dy);
 }
 
+// The board's rows in the centre column and the column's edges.
+constexpr int64_t columnX = 72, firstRow = 16, columnRows = 216;
+
+// The bottom status areas are shown in the panels, not in the column.
+void blankBottomAreas(rgba::Image& canvas) {
+  fill(canvas, bottomLeft.x + columnX, bottomLeft.y - firstRow, bottomLeft.w, bottomLeft.h, black);
+  fill(canvas, bottomRight.x + columnX, bottomRight.y - firstRow, bottomRight.w, bottomRight.h, black);
+}
+
 // The centre column and its separators, the side panels left alone.
 void column(rgba::Image& canvas, const rgba::Image& board) {
-  blit(canvas, board, 0, 16, 240, 216, 72, 0);
-  // The bottom status areas are shown in the panels, not in the column.
-  fill(canvas, bottomLeft.x + 72, bottomLeft.y - 16, bottomLeft.w, bottomLeft.h, black);
-  fill(canvas, bottomRight.x + 72, bottomRight.y - 16, bottomRight.w, bottomRight.h, black);
+  blit(canvas, board, 0, firstRow, 240, columnRows, columnX, 0);
+  blankBottomAreas(canvas);
   fill(canvas, 71, 0, 1, 216, separator);
   fill(canvas, 312, 0, 1, 216, separator);
+}
+
+// The centre column of a canvas that holds it for an earlier board picture,
+// given the board's blocks changed since: only those are copied, in runs of
+// neighbouring blocks. The separators stay as they were.
+void columnChanged(rgba::Image& canvas, const rgba::Image& board, const std::array<uint32_t, 30>& changed) {
+  bool blanks = false;  // a copied block may cover a bottom status area
+  for (int64_t r = firstRow / 8; r < (firstRow + columnRows) / 8; r++) {
+    uint32_t bits = changed[static_cast<size_t>(r)];
+    if (bits == 0) continue;
+    blanks = blanks || 8 * r + 8 > bottomLeft.y;
+    while (bits != 0) {
+      const int64_t c0 = std::countr_zero(bits);
+      const int64_t n = std::countr_one(bits >> c0);
+      blit(canvas, board, 8 * c0, 8 * r, 8 * n, 8, columnX + 8 * c0, 8 * r - firstRow);
+      bits = n + c0 >= 32 ? 0 : bits & ~((uint32_t{1} << (c0 + n)) - 1);
+    }
+  }
+  if (blanks) blankBottomAreas(canvas);
 }
 
 void centre(rgba::Image& canvas, const rgba::Image& board) {
@@ -127,15 +154,23 @@ void Landscape(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, b
 // below them for the statistics panels.
 void LandscapePlus(rgba::Image& canvas, const rgba::Image& board) { layout(canvas, board, packed); }
 
-bool LandscapePlusKept(rgba::Image& canvas, const rgba::Image& board, bool panelsKept) {
-  // The areas are compared in place only on the canvas and board sizes they
-  // were placed for.
+bool LandscapePlusKept(rgba::Image& canvas, const rgba::Image& board, const PlusKept& k) {
+  // What is kept is used only on the canvas and board sizes the layout was
+  // placed for.
   const bool sizes = canvas.Rect == rgba::Rectangle{{0, 0}, {384, 216}} && board.Rect == rgba::Rectangle{{0, 0}, {240, 240}};
-  if (panelsKept && sizes && placedAsOnBoard(canvas, board, packed)) {
-    column(canvas, board);
-    return false;
+  if (!k.canvas || !sizes) {
+    LandscapePlus(canvas, board);
+    return true;
   }
-  LandscapePlus(canvas, board);
+  if (k.changed != nullptr) {
+    columnChanged(canvas, board, *k.changed);
+  } else {
+    column(canvas, board);
+  }
+  if (k.panels && placedAsOnBoard(canvas, board, packed)) return false;
+  fill(canvas, 0, 0, 71, 216, black);
+  fill(canvas, 313, 0, 71, 216, black);
+  for (const placed& p : packed) copy(canvas, board, p.from, p.x, p.y);
   return true;
 }
 

@@ -75,7 +75,7 @@ void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, 
 }
 
 void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
+                         uint8_t* top, int64_t stride, const uint32_t* dirty, uint32_t* wrote) {
   // Every pair of colours as the eight bytes two neighbouring pixels take in
   // memory, indexed by (right << 4) | left: two pixels are one load and one store.
   uint64_t one[16];
@@ -88,6 +88,7 @@ void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rg
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 8) {
       if (same(frame, was, dirty, bx, by, 8)) continue;
+      if (wrote != nullptr) wrote[by / 8] |= uint32_t{1} << (bx / 8);
       uint64_t m[8];
       block(frame, bx, by, m);
       uint8_t* row = top + (by + 7) * stride + 4 * bx;
@@ -113,7 +114,7 @@ namespace {
 // once, then the four byte planes interleaved into pixels.
 __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* was,
                                                const std::array<rgba::Color, 16>& pal, uint8_t* top,
-                                               int64_t stride, const uint32_t* dirty) {
+                                               int64_t stride, const uint32_t* dirty, uint32_t* wrote) {
   alignas(16) uint8_t planes[4][16];
   for (size_t c = 0; c < 16; c++) {
     planes[0][c] = pal[c].R;
@@ -128,6 +129,7 @@ __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* wa
   for (int by = 0; by < 240; by += 8) {
     for (int bx = 0; bx < 240; bx += 16) {
       if (same(frame, was, dirty, bx, by, 16)) continue;
+      if (wrote != nullptr) wrote[by / 8] |= uint32_t{3} << (bx / 8);
       uint64_t left[8], right[8];
       block(frame, bx, by, left);
       block(frame, bx + 8, by, right);
@@ -158,16 +160,16 @@ bool haveShuffle() {
 }  // namespace
 
 bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride, const uint32_t* dirty) {
+                         uint8_t* top, int64_t stride, const uint32_t* dirty, uint32_t* wrote) {
   if (!haveShuffle()) return false;
-  shuffled(frame, was, pal, top, stride, dirty);
+  shuffled(frame, was, pal, top, stride, dirty, wrote);
   return true;
 }
 
 #else
 
 bool turnShuffledChanged(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t,
-                         const uint32_t*) {
+                         const uint32_t*, uint32_t*) {
   return false;
 }
 
@@ -182,9 +184,9 @@ void turn(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t*
 }
 
 void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
-                 int64_t stride, const uint32_t* dirty) {
-  if (!turnShuffledChanged(frame, was, pal, top, stride, dirty)) {
-    turnPortableChanged(frame, was, pal, top, stride, dirty);
+                 int64_t stride, const uint32_t* dirty, uint32_t* wrote) {
+  if (!turnShuffledChanged(frame, was, pal, top, stride, dirty, wrote)) {
+    turnPortableChanged(frame, was, pal, top, stride, dirty, wrote);
   }
 }
 

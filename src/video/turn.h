@@ -26,11 +26,13 @@ bool turnShuffled(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, 
 // dirty, when given, says which of the frame's 8 x 8 blocks may differ from
 // was (bit c of dirty[r]: frame rows 8 r.., columns 8 c..); the others are
 // taken to be the same and not compared.
+// wrote, when given (30 words, cleared by the caller), gets the output's 8 x 8
+// blocks that were written (bit c of wrote[r]: output rows 8 r.., columns 8 c..).
 void turnChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal, uint8_t* top,
-                 int64_t stride, const uint32_t* dirty = nullptr);
+                 int64_t stride, const uint32_t* dirty = nullptr, uint32_t* wrote = nullptr);
 void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr);
+                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr, uint32_t* wrote = nullptr);
 bool turnShuffledChanged(const uint8_t* frame, uint8_t* was, const std::array<rgba::Color, 16>& pal,
-                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr);
+                         uint8_t* top, int64_t stride, const uint32_t* dirty = nullptr, uint32_t* wrote = nullptr);
 
 }  // namespace video

@@ -290,6 +290,8 @@ void colours(const State& s, std::array<rgba::Color, 16>& pal) {
   }
 }
 
+constexpr uint32_t wholeRow = (uint32_t{1} << 30) - 1;  // the 30 blocks of a row of blocks
+
 uint8_t* topOf(rgba::Image& out) { return out.Pix.data() + out.offset(out.Rect.Min.X, out.Rect.Min.Y); }
 
 }  // namespace
@@ -308,9 +310,12 @@ void Renderer::keep(const State& s, rgba::Image& out) {
   uint8_t* top = topOf(out);
   bufIsKept = true;
   if (top == keptPix && out.Stride == keptStride && pal == keptPal) {
-    turnChanged(buf.data(), kept.data(), pal, top, out.Stride, part && wasKept ? dirty.data() : nullptr);
+    changed.fill(0);
+    turnChanged(buf.data(), kept.data(), pal, top, out.Stride, part && wasKept ? dirty.data() : nullptr,
+                changed.data());
     return;
   }
+  changed.fill(wholeRow);
   turn(buf.data(), pal, top, out.Stride);
   kept = buf;
   keptPal = pal;

@@ -56,6 +56,10 @@ struct Renderer {
   // colour indexes changed are coloured again (all of them after a change of
   // palette or of image).
   void keep(const State& s, rgba::Image& out);
+  // The 8 x 8 blocks of the picture that the last keep wrote (bit c of
+  // changed[r]: picture rows 8 r.., columns 8 c..), all of them when it wrote
+  // the whole picture: what a copy of the picture before it needs again.
+  std::array<uint32_t, 30> changed{};
 
   // Derived from G once, at creation, so composing a frame is word copies:
   // each character row as 8 pixel bytes and a mask of its lit pixels, for both

@@ -267,3 +267,29 @@ TEST(DebugPrint, EveryPrintableCharacterHasItsOwnShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// DebugExtent holds every pixel the text writes, on lines of any length, with
+// descenders, boxes and an empty line, and is empty for the empty text.
+TEST(DebugExtent, HoldsEveryPixelTheTextWrites) {
+  const std::vector<std::string_view> texts = {
+      "W", "gjpqy|", "MACHINE RESET", "short\nA LONGER SECOND LINE\n\nlast", "caf\xC3\xA9 \xFF", "trailing\n"};
+  for (std::string_view text : texts) {
+    rgba::Image im = sheet({{-20, -20}, {220, 120}});
+    DebugPrint(im, text, 3, 5);
+    const rgba::Rectangle e = platform::DebugExtent(text, 3, 5);
+    size_t drawnPixels = 0;
+    for (int64_t y = im.Rect.Min.Y; y < im.Rect.Max.Y; y++)
+      for (int64_t x = im.Rect.Min.X; x < im.Rect.Max.X; x++) {
+        if (im.At(x, y) == paper) continue;
+        drawnPixels++;
+        ASSERT_TRUE(x >= e.Min.X && x < e.Max.X && y >= e.Min.Y && y < e.Max.Y) << text << ": " << x << "," << y;
+      }
+    EXPECT_GT(drawnPixels, 0u) << text;
+  }
+  const rgba::Rectangle none = platform::DebugExtent("", 3, 5);
+  EXPECT_EQ(none.Min, none.Max);
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // A board picture whose every pixel encodes its own position.
@@ -99,38 +101,49 @@ namespace {
 
 // The kept plus layout against a fresh one after each change of the board:
 // the side panels stay as they are (shown by a mark in each) unless a status
-// area changed, the canvas is another or the caller says it is not kept.
+// area changed, their overlay is not the same or the canvas is not kept; the
+// centre column takes the changed blocks the caller names, or all of it.
 TEST(LandscapePlus, KeptCanvasEqualsAFreshOne) {
   struct Step {
     const char* what;
     int x, y;  // the board pixel changed, or -1
-    bool panelsKept, redraws;
+    bool canvasKept, panelsSame, named;  // named: its block is given as changed (else no blocks are)
+    bool redraws;
   };
   const Step steps[] = {
-      {"first, not kept", -1, -1, false, true},
-      {"nothing changed", -1, -1, true, false},
-      {"the centre", 120, 100, true, false},
-      {"the centre's top row", 5, 16, true, false},
-      {"the centre's last row", 200, 231, true, false},
-      {"top left area", 20, 3, true, true},
-      {"second top area", 150, 15, true, true},
-      {"top right area", 235, 0, true, true},
-      {"top middle area", 64, 8, true, true},
-      {"bottom left area", 27, 223, true, true},
-      {"bottom right area", 222, 216, true, true},
-      {"beside the areas", 140, 5, true, false},
-      {"not kept", -1, -1, false, true},
+      {"first, not kept", -1, -1, false, false, false, true},
+      {"nothing changed", -1, -1, true, true, true, false},
+      {"the centre", 120, 100, true, true, true, false},
+      {"the centre, blocks unknown", 121, 100, true, true, false, false},
+      {"the centre's top row", 5, 16, true, true, true, false},
+      {"the centre's last row", 200, 231, true, true, true, false},
+      {"the column's right edge", 239, 120, true, true, true, false},
+      {"top left area", 20, 3, true, true, true, true},
+      {"second top area", 150, 15, true, true, true, true},
+      {"top right area", 235, 0, true, true, true, true},
+      {"top middle area", 64, 8, true, true, true, true},
+      {"bottom left area", 27, 223, true, true, true, true},
+      {"bottom left area, in the column's blank", 8, 208, true, true, true, true},
+      {"bottom right area", 222, 216, true, true, true, true},
+      {"beside the areas", 140, 5, true, true, true, false},
+      {"the panels' overlay changed", 100, 50, true, false, true, true},
+      {"not kept", -1, -1, false, true, true, true},
   };
   rgba::Image b = board();
   rgba::Image kept = rgba::New(384, 216);
   const rgba::Color mark{1, 2, 3, 255};
   uint8_t n = 0;
   for (const Step& st : steps) {
-    if (st.x >= 0) b.Set(st.x, st.y, {n, static_cast<uint8_t>(n + 1), 9, 255});
+    std::array<uint32_t, 30> changed{};
+    if (st.x >= 0) {
+      b.Set(st.x, st.y, {n, static_cast<uint8_t>(n + 1), 9, 255});
+      changed[static_cast<size_t>(st.y / 8)] |= uint32_t{1} << (st.x / 8);
+    }
     n = static_cast<uint8_t>(n + 2);
     kept.Set(2, 190, mark);  // stand-ins for what is drawn over the panels
     kept.Set(380, 190, mark);
-    EXPECT_EQ(video::LandscapePlusKept(kept, b, st.panelsKept), st.redraws) << st.what;
+    const video::PlusKept k{st.canvasKept, st.panelsSame, st.named ? &changed : nullptr};
+    EXPECT_EQ(video::LandscapePlusKept(kept, b, k), st.redraws) << st.what;
     rgba::Image fresh = rgba::New(384, 216);
     video::LandscapePlus(fresh, b);
     if (!st.redraws) {
@@ -141,9 +154,14 @@ TEST(LandscapePlus, KeptCanvasEqualsAFreshOne) {
     }
     EXPECT_EQ(kept.Pix, fresh.Pix) << st.what;
   }
+  // Only the named blocks are copied: a change elsewhere stays unseen.
+  b.Set(60, 60, {200, 1, 1, 255});
+  const std::array<uint32_t, 30> none{};
+  EXPECT_FALSE(video::LandscapePlusKept(kept, b, {true, true, &none}));
+  EXPECT_EQ(kept.At(60 + 72, 60 - 16), boardAt(60, 60));
   // A canvas of another size is drawn whole, as LandscapePlus draws it.
   rgba::Image small = rgba::New(200, 100), want = rgba::New(200, 100);
-  EXPECT_TRUE(video::LandscapePlusKept(small, b, true));
+  EXPECT_TRUE(video::LandscapePlusKept(small, b, {true, true, &none}));
   video::LandscapePlus(want, b);
   EXPECT_EQ(small.Pix, want.Pix);
 }

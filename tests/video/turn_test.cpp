@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +143,47 @@ TEST(Turn, ChangedBlocksOnlyGiveTheWholeTurn) {
       // No earlier frame: all of it.
       changed(now.data(), nullptr, pal, before.data(), tc.stride);
       EXPECT_EQ(before, whole) << tc.name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks a changed turn says it wrote are the blocks it wrote: over a
+// spoilt picture, exactly the 8 x 8 output blocks it coloured again.
+TEST(Turn, ChangedTurnNamesTheBlocksItWrote) {
+  for (const turnCase& tc : cases()) {
+    const auto pal = palette(11);
+    const size_t size = static_cast<size_t>(240 * tc.stride);
+    const std::vector<uint8_t> now = touched(tc.frame, 4);
+    using way = void (*)(const uint8_t*, uint8_t*, const std::array<rgba::Color, 16>&, uint8_t*, int64_t, uint32_t*);
+    const way ways[] = {
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s, uint32_t* o) {
+          video::turnPortableChanged(f, w, p, t, s, nullptr, o);
+        },
+        [](const uint8_t* f, uint8_t* w, const std::array<rgba::Color, 16>& p, uint8_t* t, int64_t s, uint32_t* o) {
+          if (!video::turnShuffledChanged(f, w, p, t, s, nullptr, o)) video::turnPortableChanged(f, w, p, t, s, nullptr, o);
+        },
+    };
+    for (way changed : ways) {
+      for (bool first : {false, true}) {  // first: no earlier frame, so every block
+        std::vector<uint8_t> spoilt(size, 0x55), was = tc.frame;
+        std::array<uint32_t, 30> wrote{};
+        changed(now.data(), first ? nullptr : was.data(), pal, spoilt.data(), tc.stride, wrote.data());
+        std::array<uint32_t, 30> written{};
+        for (int64_t y = 0; y < 240; y++)
+          for (int64_t x = 0; x < 240; x++) {
+            uint32_t px;
+            std::memcpy(&px, &spoilt[static_cast<size_t>(y * tc.stride + 4 * x)], 4);
+            if (px != 0x55555555u) written[static_cast<size_t>(y / 8)] |= uint32_t{1} << (x / 8);
+          }
+        EXPECT_EQ(wrote, written) << tc.name << (first ? ", no earlier frame" : "");
+        if (first) {
+          EXPECT_EQ(wrote[29], (uint32_t{1} << 30) - 1) << tc.name;
+        }
+      }
     }
   }
 }

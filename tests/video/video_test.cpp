@@ -221,9 +221,14 @@ TEST(Renderer, KeptPictureEqualsAFreshOne) {
     if (frame % 25 == 0) f.s.Palette[rng() % 16] = static_cast<uint8_t>(rng());
     if (frame % 40 == 39) f.s.VidCtl ^= 1;
     rgba::Image& out = frame % 50 == 49 ? other : kept;
+    rgba::Image copy = out;  // a copy of the last picture, brought up to date by the blocks named changed
     r.keep(f.s, out);
     const rgba::Image fresh = video::New(*f.g)->Image(f.s);  // a renderer that has drawn nothing before
     ASSERT_EQ(out.Pix, fresh.Pix) << "frame " << frame;
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 240; x++)
+        if (r.changed[static_cast<size_t>(y / 8)] >> (x / 8) & 1) copy.Set(x, y, out.At(x, y));
+    ASSERT_EQ(copy.Pix, out.Pix) << "frame " << frame;
   }
 }
 

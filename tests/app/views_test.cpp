@@ -1,0 +1,72 @@
+// The views over our game, drawn as the runners draw them, into a logical
+// screen kept from one draw to the next, against the same frames drawn into a
+// new screen every time: the layouts and the editor that redraw only what
+// changed, and the notice line taken off again before the next draw, leave
+// nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct game {
+  fs::path dir;
+  std::unique_ptr<app::app> a;
+  explicit game(const std::string& name)
+      : dir(fs::temp_directory_path() / ("kes-views-" + name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    a = std::move(app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "").a);
+  }
+  ~game() { fs::remove_all(dir); }
+};
+
+// Update u's input: a coin, a start, a player going round, and the keys that
+// change the view, the layout and the editor at fixed points.
+platform::Input input(int u) {
+  platform::Input in;
+  auto press = [&in](platform::Key k) { in.pressed[k] = in.held[k] = true; };
+  if (u == 620) press(platform::KeyDigit5);
+  if (u == 680) press(platform::KeyDigit1);
+  constexpr platform::Key dirs[] = {platform::KeyRight, platform::KeyDown, platform::KeyLeft, platform::KeyUp};
+  if (u > 700) in.held[dirs[(u / 40) % 4]] = true;
+  if (u == 1000 || u == 1300) press(platform::KeyP);       // the plain layout and back
+  if (u == 1400 || u == 1500 || u == 1600) press(platform::KeyL);  // the board, tall and wide views
+  if (u == 1700 || u == 1800) press(platform::KeyTab);     // the editor, open and closed
+  if (u > 1700 && u < 1800 && u % 10 == 0) press(platform::KeyDown);
+  return in;
+}
+
+TEST(Views, AKeptScreenShowsWhatANewOneShows) {
+  game kept("kept"), fresh("fresh");
+  ASSERT_TRUE(kept.a && fresh.a) << "no ROM set";
+  rgba::Image screen, last;
+  for (int u = 0; u < 1900; u++) {
+    // Notices of several lengths, one running into the next, one over the editor.
+    if (u % 170 == 600 % 170 || u == 1750) {
+      const std::string msg = u % 340 ? "A NOTICE" : "A LONGER NOTICE THAN THE LAST ONE WAS";
+      kept.a->say(msg);
+      fresh.a->say(msg);
+    }
+    kept.a->Update(input(u));
+    fresh.a->Update(input(u));
+    auto [w, h] = kept.a->Layout(0, 0);
+    if (screen.W() != w || screen.H() != h) screen = rgba::New(w, h);
+    kept.a->Draw(screen);
+    // A new screen while the last is still alive, so never at its place.
+    rgba::Image now = rgba::New(w, h);
+    fresh.a->Draw(now);
+    ASSERT_EQ(screen.Pix, now.Pix) << "update " << u;
+    last = std::move(now);
+  }
+}
+
+}  // namespace
