@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace app {
 
@@ -24,6 +25,20 @@ size_t pcm::Read(std::span<uint8_t> p) {
   if (!paused || n > 0) s->Render(std::span<float>(buf.data(), n));
   std::fill(buf.begin() + static_cast<ptrdiff_t>(n), buf.begin() + static_cast<ptrdiff_t>(f), 0.0f);
   constexpr float step = 1.0f / fadeFrames;
+  if (!paused && gain == 1.0f) {
+    // Playing at full level (all but a fade's 5 ms): the loop below with its
+    // gain of exactly 1 left out, which changes no product, and each frame
+    // stored as one word.
+    for (size_t i = 0; i < f; i++) {
+      const float level = buf[i] * volume;
+      const auto u = static_cast<uint16_t>(static_cast<int16_t>(level * 32767.0f));
+      const uint32_t frame = uint32_t{u} | uint32_t{u} << 16;
+      const uint8_t bytes[4] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
+                                static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+      std::memcpy(&p[4 * i], bytes, 4);
+    }
+    return 4 * f;
+  }
   for (size_t i = 0; i < f; i++) {
     if (paused) {
       gain = std::max(0.0f, gain - step);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,45 @@ void loud(sound::Synth& s, uint8_t amp) {
   for (int chip = 0; chip < 2; chip++) {
     s.seq->AY[size_t(chip)][sound::regMixer] = 0x3F;
     s.seq->AY[size_t(chip)][sound::regAmp(0)] = s.seq->AY[size_t(chip)][sound::regAmp(1)] = s.seq->AY[size_t(chip)][sound::regAmp(2)] = amp;
+  }
+}
+
+// Every frame at full level is the rendered sample times the volume and
+// 32767, truncated, in both channels: over a fade-in and the level after it,
+// at several volumes.
+TEST(PCM, FramesFollowTheRuleAtEveryVolume) {
+  for (float volume : {1.0f, 0.81f, 0.25f, 0.0f}) {
+    auto heard = blank(), alone = blank();
+    loud(*heard, 9);
+    loud(*alone, 9);
+    for (sound::Synth* s : {heard.get(), alone.get()}) {  // a tone on channel A: samples that move
+      s->seq->AY[0][sound::regMixer] = 0x3E;
+      s->seq->AY[0][sound::regToneFineA] = 0x40;
+    }
+    pcm p{heard.get(), {}};
+    p.Volume = volume;
+    p.gain = 0.5f;  // halfway through a fade-in
+    std::vector<uint8_t> b(4 * 2000);
+    p.Read(b);
+    std::vector<float> x(2000);
+    alone->Render(x);
+    float gain = 0.5f;
+    for (size_t i = 0; i < x.size(); i++) {
+      gain = std::min(1.0f, gain + 1.0f / fadeFrames);
+      const auto u = static_cast<uint16_t>(static_cast<int16_t>(x[i] * gain * volume * 32767.0f));
+      const std::vector<uint8_t> want{uint8_t(u), uint8_t(u >> 8), uint8_t(u), uint8_t(u >> 8)};
+      ASSERT_EQ(std::vector<uint8_t>(b.begin() + 4 * long(i), b.begin() + 4 * long(i) + 4), want)
+          << "volume " << volume << ", frame " << i;
+    }
+    EXPECT_EQ(p.gain, 1.0f);
+    p.Read(b);  // wholly at full level
+    x.assign(2000, 0);
+    alone->Render(x);
+    for (size_t i = 0; i < x.size(); i++) {
+      const auto u = static_cast<uint16_t>(static_cast<int16_t>(x[i] * volume * 32767.0f));
+      ASSERT_EQ(b[4 * i] | b[4 * i + 1] << 8, u) << "volume " << volume << ", frame " << i;
+      ASSERT_EQ(b[4 * i + 2] | b[4 * i + 3] << 8, u) << "volume " << volume << ", frame " << i;
+    }
   }
 }
 
