@@ -68,6 +68,15 @@ inline bool same(const uint8_t* frame, uint8_t* was, const uint32_t* dirty, int 
   return false;
 }
 
+// The frame's block columns (bit c: columns 8 c..) of which some block may
+// differ from was: those of dirty, or all when either is missing.
+inline uint32_t dirtyColumns(const uint8_t* was, const uint32_t* dirty) {
+  if (was == nullptr || dirty == nullptr) return ~uint32_t{0};
+  uint32_t cols = 0;
+  for (int r = 0; r < 32; r++) cols |= dirty[r];
+  return cols;
+}
+
 }  // namespace
 
 void turnPortable(const uint8_t* frame, const std::array<rgba::Color, 16>& pal, uint8_t* top, int64_t stride) {
@@ -85,7 +94,9 @@ void turnPortableChanged(const uint8_t* frame, uint8_t* was, const std::array<rg
   }
   uint64_t two[256];
   for (size_t c = 0; c < 256; c++) two[c] = one[c & 15] | one[c >> 4] << 32;
+  const uint32_t cols = dirtyColumns(was, dirty);
   for (int by = 0; by < 240; by += 8) {
+    if ((cols >> (30 - by / 8) & 1) == 0) continue;  // no block of this output row may differ
     for (int bx = 0; bx < 240; bx += 8) {
       if (same(frame, was, dirty, bx, by, 8)) continue;
       if (wrote != nullptr) wrote[by / 8] |= uint32_t{1} << (bx / 8);
@@ -126,7 +137,9 @@ __attribute__((target("ssse3"))) void shuffled(const uint8_t* frame, uint8_t* wa
   const __m128i G = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
   const __m128i B = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
   const __m128i A = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
+  const uint32_t cols = dirtyColumns(was, dirty);
   for (int by = 0; by < 240; by += 8) {
+    if ((cols >> (30 - by / 8) & 1) == 0) continue;  // no block of this output row may differ
     for (int bx = 0; bx < 240; bx += 16) {
       if (same(frame, was, dirty, bx, by, 16)) continue;
       if (wrote != nullptr) wrote[by / 8] |= uint32_t{3} << (bx / 8);

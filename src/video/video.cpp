@@ -6,6 +6,7 @@
 #include "video/turn.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace video {
@@ -233,10 +234,22 @@ bool Renderer::compose(const State& s) {
     for (int by = y0 >> 3; by < ((y1 + 7) >> 3) && y0 < y1; by++)
       for (int bx = x0 >> 3; bx < ((x1 + 7) >> 3) && x0 < x1; bx++) set(by, bx);
   };
-  for (int i = 0; i < game::CellRows * game::CellCols; i++) {
-    if (cellCode(s, static_cast<size_t>(i)) == cellCode(composed, static_cast<size_t>(i))) continue;
-    const int R = i / game::CellCols, C = i % game::CellCols;
-    set(flip ? 31 - C : C, flip ? R : 31 - R);
+  // The cells whose code changed, eight at a time: a byte of diff is not 0
+  // where the cell's code byte or the bank bits of its colour byte differ.
+  constexpr uint64_t bankBits = 0x0101010101010101ull * game::CramCodeBank;
+  for (size_t w = 0; w < game::CellRows * game::CellCols; w += 8) {
+    uint64_t v0, v1, c0, c1;
+    std::memcpy(&v0, &s.VRAM[w], 8);
+    std::memcpy(&v1, &composed.VRAM[w], 8);
+    std::memcpy(&c0, &s.CRAM[w], 8);
+    std::memcpy(&c1, &composed.CRAM[w], 8);
+    for (uint64_t diff = (v0 ^ v1) | ((c0 ^ c1) & bankBits); diff != 0;) {
+      const int k = std::countr_zero(diff) / 8;
+      diff &= ~(uint64_t{0xFF} << (8 * k));
+      const int i = static_cast<int>(w) + k;
+      const int R = i / game::CellCols, C = i % game::CellCols;
+      set(flip ? 31 - C : C, flip ? R : 31 - R);
+    }
   }
   spriteAt now[game::SpriteCount];
   for (int sp = 0; sp < game::SpriteCount; sp++) {
@@ -257,8 +270,8 @@ bool Renderer::compose(const State& s) {
   if (!any) return true;
   const bool bg = (s.Scroll[0] & game::ScrollBackground) != 0;
   for (int by = 0; by < 32; by++) {
-    for (int bx = 0; bx < 32; bx++) {
-      if ((dirty[static_cast<size_t>(by)] >> bx & 1) == 0) continue;
+    for (uint32_t bits = dirty[static_cast<size_t>(by)]; bits != 0; bits &= bits - 1) {
+      const int bx = std::countr_zero(bits);
       for (int i = 0; i < 8; i++) {
         const size_t at = static_cast<size_t>(256 * (8 * by + i) + 8 * bx);
         if (bg) {
