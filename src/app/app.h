@@ -106,6 +106,8 @@ struct app {
   const uint8_t* landKept = nullptr;
   stats::PanelsShown panelsShown;
   bool panelsInside = false;
+  // How the DIP button was last drawn there: lit, disabled, starred.
+  std::array<bool, 3> buttonShown{};
   std::array<bool, 5> prevNav{};
   int64_t dipMX = 0, dipMY = 0;
   int64_t frames = 0;

@@ -67,16 +67,21 @@ void drawLandscapeView(app& a, rgba::Image& target) {
     kept.panels = a.panelsShown.same(*a.tr);
     kept.canvas = a.panelsInside && a.landKept == canvas.Pix.data();
     kept.changed = &a.r->changed;
-    if (video::LandscapePlusKept(canvas, a.screen, kept)) {
+    const std::array<bool, 3> button{a.hoverBtn, a.tr->Playing, !a.dip->AtDefaults()};
+    const bool sides = video::LandscapePlusKept(canvas, a.screen, kept);
+    if (sides) {
       const stats::PanelsExtent e = stats::DrawPanels(canvas, *a.tr);
       a.panelsInside = e.leftEnd <= sidePanelW && e.rightStart >= landCanvasW - sidePanelW;
     }
     a.landKept = canvas.Pix.data();
+    // The button sits in the left panel: it stays while the panel does and looks the same.
+    if (sides || button != a.buttonShown) a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
+    a.buttonShown = button;
   } else {
     video::Landscape(canvas, a.screen);
     a.landKept = nullptr;
+    a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
   }
-  a.dip->DrawButton(canvas, dipButton, a.hoverBtn, a.tr->Playing);
   shown(target, canvas);
 }
 

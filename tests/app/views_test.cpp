@@ -42,6 +42,11 @@ platform::Input input(int u) {
   if (u == 1400 || u == 1500 || u == 1600) press(platform::KeyL);  // the board, tall and wide views
   if (u == 1700 || u == 1800) press(platform::KeyTab);     // the editor, open and closed
   if (u > 1700 && u < 1800 && u % 10 == 0) press(platform::KeyDown);
+  if (u == 1755) press(platform::KeyEnter);  // a switch changed: the button's star
+  // The pointer over the DIP button for a while, then away.
+  const bool over = (u >= 800 && u < 900) || (u >= 1850 && u < 1870);
+  in.mouseX = over ? 20 : 200;
+  in.mouseY = over ? 205 : 100;
   return in;
 }
 
