@@ -48,7 +48,7 @@ uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) 
   s.Scroll = {g.Scroll, 0};
   s.VidCtl = g.VidCtl;
   // The picture as shown: the renderer's whole frame holds rows the screen never shows.
-  r.imageInto(s, shown);
+  r.pictureInto(s, shown);
   uint64_t h = 1469598103934665603ull;
   const std::vector<uint8_t>& pix = shown.Pix;
   size_t i = 0;
