@@ -30,7 +30,7 @@ Input idleFor(const game::Game& live) {
 
 }  // namespace
 
-uint64_t VideoStateOf(const game::Game& g) {
+uint64_t VideoDigestOf(const game::Game& g) {
   fnv f;
   f.add(g.VRAM);
   f.add(g.CRAM);
@@ -40,7 +40,7 @@ uint64_t VideoStateOf(const game::Game& g) {
   return f.h;
 }
 
-uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
+uint64_t PictureDigestOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
   video::State s;
   s.VRAM = g.VRAM;
   s.CRAM = g.CRAM;
@@ -98,9 +98,9 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
       g.SndCmds.clear();
     }
     fresh.rec.SoundEnd = at;
-    const uint64_t state = VideoStateOf(g);
-    stillFor = state == lastState ? stillFor + 1 : 0;
-    lastState = state;
+    const uint64_t digest = VideoDigestOf(g);
+    stillFor = digest == lastDigest ? stillFor + 1 : 0;
+    lastDigest = digest;
     if (stillFor >= StillFrames && !InGame(g)) {
       RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
       ready = true;
@@ -116,22 +116,22 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
 
 bool Restart::Matches(const game::Game& live, video::Renderer& r) {
   if (!ready || !fits(live)) return false;
-  if (picture == 0) picture = PictureOf(*fresh.g, r, shown);
+  if (picture == 0) picture = PictureDigestOf(*fresh.g, r, shown);
   // The fresh board's picture is a still one, so the live board is looked at
   // only once it has stood still for a frame, and once for each such state:
   // the picture is drawn a few times a minute, not every frame.
-  const uint64_t state = VideoStateOf(live);
-  const bool still = liveLooked && state == liveState;
+  const uint64_t digest = VideoDigestOf(live);
+  const bool still = liveLooked && digest == liveDigest;
   liveLooked = true;
-  if (state != liveState) {
-    liveState = state;
+  if (digest != liveDigest) {
+    liveDigest = digest;
     liveDrawn = false;
     liveMatched = false;
   }
   if (still && !liveDrawn) {
     liveDrawn = true;
     liveMatched = live.Palette == fresh.g->Palette && live.VidCtl == fresh.g->VidCtl &&
-                  PictureOf(live, r, shown) == picture;
+                  PictureDigestOf(live, r, shown) == picture;
   }
   return liveMatched;
 }
@@ -144,7 +144,7 @@ Fresh Restart::Take() {
 
 void Restart::Drop() {
   fresh = Fresh{};
-  lastState = 0;
+  lastDigest = 0;
   stillFor = 0;
   ready = false;
   gaveUp = false;
