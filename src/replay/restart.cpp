@@ -30,6 +30,16 @@ Input idleFor(const game::Game& live) {
 
 }  // namespace
 
+video::State SnapshotOf(const game::Game& g) {
+  video::State s;
+  s.VRAM = g.VRAM;
+  s.CRAM = g.CRAM;
+  s.Palette = g.Palette;
+  s.Scroll = {g.Scroll, 0};
+  s.VidCtl = g.VidCtl;
+  return s;
+}
+
 uint64_t VideoDigestOf(const game::Game& g) {
   fnv f;
   f.add(g.VRAM);
@@ -41,14 +51,8 @@ uint64_t VideoDigestOf(const game::Game& g) {
 }
 
 uint64_t PictureDigestOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
-  video::State s;
-  s.VRAM = g.VRAM;
-  s.CRAM = g.CRAM;
-  s.Palette = g.Palette;
-  s.Scroll = {g.Scroll, 0};
-  s.VidCtl = g.VidCtl;
   // The picture as shown: the renderer's whole frame holds rows the screen never shows.
-  r.pictureInto(s, shown);
+  r.pictureInto(SnapshotOf(g), shown);
   uint64_t h = 1469598103934665603ull;
   const std::vector<uint8_t>& pix = shown.Pix;
   size_t i = 0;

@@ -80,6 +80,10 @@ struct Restart {
   bool fits(const game::Game& live) const;
 };
 
+// What the renderer draws of the board: its video RAM, colour RAM, palette and
+// registers (the board has one scroll byte; the second is 0). The views and
+// the restart's pictures both draw from it.
+video::State SnapshotOf(const game::Game& g);
 // A digest of the board's video state (video RAM, colour RAM, palette,
 // registers): equal pictures may have different states, never the other way.
 uint64_t VideoDigestOf(const game::Game& g);
