@@ -130,6 +130,20 @@ bool placedAsOnBoard(const rgba::Image& canvas, const rgba::Image& board, const 
   return true;
 }
 
+// Whether any of changed's blocks (bit c of changed[r]: board rows 8 r..,
+// columns 8 c..) covers a pixel of one of the areas.
+template <size_t N>
+bool touches(const std::array<uint32_t, 30>& changed, const placed (&areas)[N]) {
+  for (const placed& p : areas) {
+    const int64_t c0 = p.from.x / 8, c1 = (p.from.x + p.from.w - 1) / 8;
+    const uint32_t cols = static_cast<uint32_t>(((uint64_t{1} << (c1 + 1)) - 1) & ~((uint64_t{1} << c0) - 1));
+    for (int64_t r = p.from.y / 8; r <= (p.from.y + p.from.h - 1) / 8; r++) {
+      if (changed[static_cast<size_t>(r)] & cols) return true;
+    }
+  }
+  return false;
+}
+
 template <size_t N>
 void layout(rgba::Image& canvas, const rgba::Image& board, const placed (&areas)[N]) {
   centre(canvas, board);
@@ -167,7 +181,11 @@ bool LandscapePlusKept(rgba::Image& canvas, const rgba::Image& board, const Plus
   } else {
     column(canvas, board);
   }
-  if (k.panels && placedAsOnBoard(canvas, board, packed)) return false;
+  // The areas were as on the board in the kept picture: they still are
+  // unless a changed block covers one of them.
+  if (k.panels && ((k.changed != nullptr && !touches(*k.changed, packed)) || placedAsOnBoard(canvas, board, packed))) {
+    return false;
+  }
   fill(canvas, 0, 0, 71, 216, black);
   fill(canvas, 313, 0, 71, 216, black);
   for (const placed& p : packed) copy(canvas, board, p.from, p.x, p.y);
