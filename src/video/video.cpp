@@ -90,8 +90,43 @@ void Renderer::blit8(int code, int x, int y, bool flip) {
   }
 }
 
+namespace {
+
+// 0xFF in each byte of v that is not 0, else 0.
+inline uint64_t litBytes(uint64_t v) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return (((((v & low7) + low7) | v) & ~low7) >> 7) * 0xFF;
+}
+
+inline void putMasked(uint8_t* dst, uint64_t px) {
+  uint64_t d;
+  std::memcpy(&d, dst, 8);
+  d = (d & ~litBytes(px)) | px;
+  std::memcpy(dst, &d, 8);
+}
+
+}  // namespace
+
 void Renderer::blit16(int code, int x, int y, bool mirrorCols, bool mirrorRows) {
   const auto& sp = G->Sprites[code & (game::SpriteCodes - 1)];
+  if (x >= 0 && x <= 240) {
+    // Inside the frame's columns: two masked words a row, the rows clipped.
+    for (int i = std::max(0, -y); i < std::min(16, 256 - y); i++) {
+      const uint8_t* src = sp[static_cast<size_t>(mirrorRows ? 15 - i : i)].data();
+      uint64_t a, b;
+      std::memcpy(&a, src, 8);
+      std::memcpy(&b, src + 8, 8);
+      if (mirrorCols) {
+        const uint64_t t = __builtin_bswap64(b);
+        b = __builtin_bswap64(a);
+        a = t;
+      }
+      uint8_t* dst = buf.data() + 256 * (y + i) + x;
+      putMasked(dst, a);
+      putMasked(dst + 8, b);
+    }
+    return;
+  }
   for (int i = 0; i < 16; i++) {
     int row = y + i;
     if (row < 0 || row > 255) continue;

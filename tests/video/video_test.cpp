@@ -133,6 +133,49 @@ TEST(Renderer, SpriteRowsWrapRoundTheFrame) {
   }
 }
 
+// Sprites by the rule, pixel by pixel: over characters, at rows and columns
+// across the frame and past both of its sides, in all four mirrorings and
+// both flips, any pixel that is not 0 lit (values with the top bit too).
+TEST(Renderer, SpritesFollowTheRuleEverywhere) {
+  fixture f;
+  std::mt19937 rng(21);
+  for (auto& sp : f.g->Sprites)
+    for (auto& row : sp)
+      for (auto& px : row) px = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng() % 5 == 0 ? 0x80 | rng() : rng() % 16);
+  for (auto& ch : f.g->Chars)
+    for (auto& row : ch)
+      for (auto& px : row) px = static_cast<uint8_t>(rng() % 8);
+  for (auto& b : f.s.VRAM) b = static_cast<uint8_t>(rng());
+  video::Renderer& r = f.rend();
+  auto bare = std::make_unique<assets::Gfx>(*f.g);
+  for (auto& sp : bare->Sprites) sp = {};
+  for (int round = 0; round < 40; round++) {
+    const int flip = round % 2;
+    f.s.VidCtl = static_cast<uint8_t>(flip);
+    for (int rec = 0; rec < 8; rec++) {
+      const int A = round < 8 ? 248 + rec : static_cast<int>(rng() % 256), B = round < 16 ? 235 + rec * 3 : static_cast<int>(rng() % 256);
+      f.sprite(rec, static_cast<int>(rng() % 256), A, B, static_cast<uint8_t>(1 | (rng() % 4) << 1));
+    }
+    // The frame with every sprite transparent, then each sprite by the rule.
+    std::array<uint8_t, 65536> want = video::New(*bare)->DrawRaw(f.s);
+    for (int rec = 0; rec < 8; rec++) {
+      const uint8_t attr = f.s.VRAM[static_cast<size_t>(128 * rec)];
+      const int code = f.s.VRAM[static_cast<size_t>(128 * rec + 32)];
+      const int A = f.s.VRAM[static_cast<size_t>(128 * rec + 64)], B = f.s.VRAM[static_cast<size_t>(128 * rec + 96)];
+      const bool mc = ((attr & 4) != 0) != (flip != 0), mr = ((attr & 2) != 0) != (flip != 0);
+      const int P = flip ? A - 1 : 239 - A, Q = flip ? B : 240 - B;
+      for (int y : {P, flip ? P - 256 : P + 256})
+        for (int i = 0; i < 16; i++)
+          for (int j = 0; j < 16; j++) {
+            const uint8_t px = f.g->Sprites[static_cast<size_t>(code)][static_cast<size_t>(mr ? 15 - i : i)][static_cast<size_t>(mc ? 15 - j : j)];
+            const int row = y + i, col = Q + j;
+            if (px != 0 && row >= 0 && row < 256 && col >= 0 && col < 256) want[static_cast<size_t>(256 * row + col)] = px;
+          }
+    }
+    ASSERT_EQ(r.DrawRaw(f.s), want) << "round " << round;
+  }
+}
+
 TEST(Renderer, LaterSpriteRecordsAreOnTop) {
   fixture f;
   f.g->Sprites[1][0][0] = 2;
