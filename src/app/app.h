@@ -43,6 +43,7 @@ inline constexpr int64_t noticeFrames = 150; // drawn frames a notice stays
 // next draw, so that the views that redraw only what changed find their own
 // last picture there as if no notice had been drawn.
 struct underNotice {
+  underNotice();                 // with room for a line across the widest screen
   const uint8_t* pix = nullptr;  // the screen they were taken from; none when null
   int64_t stride = 0;
   rgba::Rectangle at;            // where, inside that screen
@@ -51,6 +52,22 @@ struct underNotice {
   void save(const rgba::Image& im, rgba::Rectangle r);
   // Puts them back when im is the screen they came from; then holds none.
   void restore(rgba::Image& im);
+};
+
+// A notice line as DebugPrint draws it, made once for its text and place: the
+// pixels it writes over any picture (the same whatever lies below), and a
+// mask of them, then laid over the screen a row at a time.
+struct noticeStamp {
+  noticeStamp();                // with room for a line across the widest screen
+  std::string text;
+  int64_t x = 0, y = 0;
+  rgba::Rectangle in;           // the image's bounds it was made for
+  bool made = false;
+  rgba::Image drawn;            // over DebugExtent within in; 0 where nothing is written
+  std::vector<uint32_t> mask;   // all ones where drawn is written, a pixel each
+
+  // What DebugPrint(im, text, x, y) draws.
+  void draw(rgba::Image& im, std::string_view text, int64_t x, int64_t y);
 };
 inline constexpr int64_t statsInterval = 600;  // updates between periodic statistics saves
 inline constexpr dipui::Rect dipButton{3, 200, 65, 12};
@@ -94,6 +111,7 @@ struct app {
   int64_t notice = 0;
   std::string noticeMsg;
   underNotice under;  // what the last drawn notice covered (views.cpp)
+  noticeStamp stamp;  // the notice line's pixels (views.cpp)
   bool plus = true;
   std::unique_ptr<stats::Tracker> tr;
   int64_t trFrames = 0;

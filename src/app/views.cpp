@@ -146,20 +146,78 @@ void app::drawNotice(rgba::Image& target) {
   notice--;
   const screenKind& s = current(*this);
   under.save(target, platform::DebugExtent(noticeMsg, s.noticeX, s.noticeY));
-  platform::DebugPrint(target, noticeMsg, s.noticeX, s.noticeY);
+  stamp.draw(target, noticeMsg, s.noticeX, s.noticeY);
+}
+
+namespace {
+
+// The widest logical screen, and a line of the notice's text across it.
+constexpr size_t lineBytes = 4 * 384 * platform::DebugCellH;
+
+rgba::Rectangle within(rgba::Rectangle r, const rgba::Rectangle& in) {
+  r.Min = {std::max(r.Min.X, in.Min.X), std::max(r.Min.Y, in.Min.Y)};
+  r.Max = {std::max(r.Min.X, std::min(r.Max.X, in.Max.X)), std::max(r.Min.Y, std::min(r.Max.Y, in.Max.Y))};
+  return r;
+}
+
+}  // namespace
+
+underNotice::underNotice() { bytes.reserve(lineBytes); }
+
+noticeStamp::noticeStamp() {
+  text.reserve(64);
+  drawn.Pix.reserve(lineBytes);
+  mask.reserve(lineBytes / 4);
+}
+
+void noticeStamp::draw(rgba::Image& im, std::string_view t, int64_t atX, int64_t atY) {
+  if (!made || t != text || atX != x || atY != y || im.Rect != in) {
+    // Drawn once over nothing (DebugPrint writes no pixel as (0, 0, 0, 0)),
+    // as far as the image reaches.
+    const rgba::Rectangle r = within(platform::DebugExtent(t, atX, atY), im.Rect);
+    const int64_t w = r.Max.X - r.Min.X, h = r.Max.Y - r.Min.Y;
+    drawn.Pix.assign(static_cast<size_t>(4 * w * h), 0);
+    drawn.Stride = 4 * w;
+    drawn.Rect = r;
+    platform::DebugPrint(drawn, t, atX, atY);
+    mask.resize(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < mask.size(); i++) {
+      uint32_t px;
+      std::memcpy(&px, &drawn.Pix[4 * i], 4);
+      mask[i] = px != 0 ? ~uint32_t{0} : 0;
+    }
+    text.assign(t);
+    x = atX;
+    y = atY;
+    in = im.Rect;
+    made = true;
+  }
+  // Laid over the part of im it shares, a row at a time.
+  const rgba::Rectangle& r = drawn.Rect;
+  const int64_t x0 = std::max(r.Min.X, im.Rect.Min.X), x1 = std::min(r.Max.X, im.Rect.Max.X);
+  const int64_t y0 = std::max(r.Min.Y, im.Rect.Min.Y), y1 = std::min(r.Max.Y, im.Rect.Max.Y);
+  if (x0 >= x1 || y0 >= y1) return;
+  const auto n = static_cast<size_t>(x1 - x0);
+  for (int64_t yy = y0; yy < y1; yy++) {
+    uint8_t* dst = im.Pix.data() + im.offset(x0, yy);
+    const uint8_t* src = drawn.Pix.data() + drawn.offset(x0, yy);
+    const uint32_t* m = mask.data() + static_cast<size_t>((yy - r.Min.Y) * (r.Max.X - r.Min.X) + (x0 - r.Min.X));
+    for (size_t j = 0; j < n; j++) {
+      uint32_t d, p;
+      std::memcpy(&d, dst + 4 * j, 4);
+      std::memcpy(&p, src + 4 * j, 4);
+      d = (d & ~m[j]) | p;
+      std::memcpy(dst + 4 * j, &d, 4);
+    }
+  }
 }
 
 void underNotice::save(const rgba::Image& im, rgba::Rectangle r) {
-  r.Min = {std::max(r.Min.X, im.Rect.Min.X), std::max(r.Min.Y, im.Rect.Min.Y)};
-  r.Max = {std::min(r.Max.X, im.Rect.Max.X), std::min(r.Max.Y, im.Rect.Max.Y)};
+  r = within(r, im.Rect);
   pix = nullptr;
   if (r.Min.X >= r.Max.X || r.Min.Y >= r.Max.Y) return;
   const auto rowBytes = static_cast<size_t>(4 * (r.Max.X - r.Min.X));
-  const size_t need = rowBytes * static_cast<size_t>(r.Max.Y - r.Min.Y);
-  // Room for a line across the whole screen at once, so that longer notices
-  // later take none.
-  if (bytes.capacity() < need) bytes.reserve(std::max(need, static_cast<size_t>(im.Stride * platform::DebugCellH)));
-  bytes.resize(need);
+  bytes.resize(rowBytes * static_cast<size_t>(r.Max.Y - r.Min.Y));
   uint8_t* to = bytes.data();
   for (int64_t y = r.Min.Y; y < r.Max.Y; y++, to += rowBytes) {
     std::memcpy(to, im.Pix.data() + im.offset(r.Min.X, y), rowBytes);

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <unistd.h>
 
 #include "app/app.h"
+#include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,29 @@ TEST(Views, AKeptScreenShowsWhatANewOneShows) {
     fresh.a->Draw(now);
     ASSERT_EQ(screen.Pix, now.Pix) << "update " << u;
     last = std::move(now);
+  }
+}
+
+// The notice line's stamp draws what DebugPrint draws, over any picture, at
+// places where the image cuts it on each side, as its text and place change.
+TEST(Views, TheNoticeStampDrawsWhatDebugPrintDraws) {
+  struct place {
+    const char* text;
+    int64_t x, y;
+  };
+  const place places[] = {{"CONTROLS: RELAXED", 4, 182},  {"CONTROLS: RELAXED", 4, 182},
+                          {"KESTROVE+: OFF (ORIGINAL)", 4, 182}, {"AT THE RIGHT EDGE", 300, 20},
+                          {"OVER THE TOP", -3, -6},       {"TWO\nLINES, THE BOTTOM", 40, 200},
+                          {"", 10, 10},                   {"FAR OUTSIDE", 500, 500}};
+  std::mt19937 rng(3);
+  app::noticeStamp stamp;
+  for (const place& p : places) {
+    rgba::Image want = rgba::New(384, 216);
+    for (auto& b : want.Pix) b = static_cast<uint8_t>(rng());
+    rgba::Image got = want;
+    platform::DebugPrint(want, p.text, p.x, p.y);
+    stamp.draw(got, p.text, p.x, p.y);
+    EXPECT_EQ(got.Pix, want.Pix) << p.text << " at " << p.x << "," << p.y;
   }
 }
 
