@@ -202,7 +202,16 @@ void noticeStamp::draw(rgba::Image& im, std::string_view t, int64_t atX, int64_t
     uint8_t* dst = im.Pix.data() + im.offset(x0, yy);
     const uint8_t* src = drawn.Pix.data() + drawn.offset(x0, yy);
     const uint32_t* m = mask.data() + static_cast<size_t>((yy - r.Min.Y) * (r.Max.X - r.Min.X) + (x0 - r.Min.X));
-    for (size_t j = 0; j < n; j++) {
+    size_t j = 0;
+    for (; j + 2 <= n; j += 2) {  // two pixels a word
+      uint64_t d, p, k;
+      std::memcpy(&d, dst + 4 * j, 8);
+      std::memcpy(&p, src + 4 * j, 8);
+      std::memcpy(&k, m + j, 8);
+      d = (d & ~k) | p;
+      std::memcpy(dst + 4 * j, &d, 8);
+    }
+    for (; j < n; j++) {
       uint32_t d, p;
       std::memcpy(&d, dst + 4 * j, 4);
       std::memcpy(&p, src + 4 * j, 4);
