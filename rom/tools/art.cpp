@@ -65,7 +65,7 @@ void readFile(const Source& s, Art& art) {
     if (key != "char" && key != "sprite" && key != "tile") l.fail("unknown word: " + key);
     Picture& p = art.pictures.emplace_back();
     header(l, p);
-    for (const Line& row : rowsAfter(s, i, static_cast<size_t>(p.size), "picture " + p.name)) pixelRow(row, legend, p);
+    eachRow(s, i, static_cast<size_t>(p.size), "picture " + p.name, [&](const Line& row) { pixelRow(row, legend, p); });
     i += static_cast<size_t>(p.size);
   }
 }

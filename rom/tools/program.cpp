@@ -100,7 +100,7 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       keys.once(l, w[0]);
       l.want("grid");
       gridHead = &l;
-      grid = rowsAfter(s, i, kes::FieldRows, "grid");
+      eachRow(s, i, kes::FieldRows, "grid", [&](const Line& row) { grid.push_back(row); });
       i += kes::FieldRows;
     } else {
       l.fail("unknown word: " + w[0]);

@@ -153,18 +153,16 @@ std::vector<std::string> sourceFiles(const fs::path& root, const std::string& di
   return out;
 }
 
-std::vector<Line> rowsAfter(const Source& s, size_t at, size_t n, const std::string& what) {
-  std::vector<Line> rows;
+void eachRow(const Source& s, size_t at, size_t n, const std::string& what, const std::function<void(const Line&)>& row) {
   for (size_t k = 1; k <= n; ++k) {
     const bool inFile = at + k < s.lines.size();
-    Line row = inFile ? s.lines[at + k] : s.end();
-    row.text = trimEnd(row.text);
-    if (!inFile || row.text.empty()) {
-      row.fail(what + " has only " + std::to_string(k - 1) + " of its " + std::to_string(n) + " rows");
+    Line drawn = inFile ? s.lines[at + k] : s.end();
+    drawn.text = trimEnd(drawn.text);
+    if (!inFile || drawn.text.empty()) {
+      drawn.fail(what + " has only " + std::to_string(k - 1) + " of its " + std::to_string(n) + " rows");
     }
-    rows.push_back(std::move(row));
+    row(drawn);
   }
-  return rows;
 }
 
 std::vector<Section> sections(const Source& s, const std::vector<std::string_view>& heads, std::string_view close,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,9 +71,10 @@ Source readSource(const std::filesystem::path& root, const std::string& rel);
 std::vector<std::string> sourceFiles(const std::filesystem::path& root, const std::string& dir);
 
 // The rows drawn under a header line (a picture, a level's grid): the n lines
-// after lines[at], as written but for trailing blanks. A blank line or the end
-// of the file before the last row is an error about what.
-std::vector<Line> rowsAfter(const Source& s, size_t at, size_t n, const std::string& what);
+// after lines[at], handed to row in order as written but for trailing blanks.
+// A blank line or the end of the file before the last row is an error about
+// what.
+void eachRow(const Source& s, size_t at, size_t n, const std::string& what, const std::function<void(const Line&)>& row);
 
 // A header line and the statements under it.
 struct Section {
