@@ -78,11 +78,11 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
     } else if (w[0] == "page") {
       keys.once(l, w[0]);
       l.want("page N");
-      rec[kes::LvPage] = static_cast<uint8_t>(l.number(1, 0, 7));
+      rec[kes::LvPage] = static_cast<uint8_t>(l.number(1, 0, 7, "page"));
     } else if (w[0] == "golem") {
       keys.once(l, w[0]);
       l.want("golem FRAMES");
-      rec[kes::LvGolem] = static_cast<uint8_t>(l.number(1, 5, 255));
+      rec[kes::LvGolem] = static_cast<uint8_t>(l.number(1, 5, 255, "golem"));
     } else if (w[0] == "roster") {
       keys.once(l, w[0]);
       for (size_t k = 1; k < w.size(); ++k) {
@@ -93,7 +93,7 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       if (roster.empty() || roster.size() > kes::RosterMax) l.fail("roster: 1 to 16 creatures");
     } else if (w[0] == "earth") {
       l.want("earth REGISTER RED GREEN BLUE");
-      const int reg = l.number(1, 8, 15);
+      const int reg = l.number(1, 8, 15, "earth register");
       keys.once(l, "earth " + std::to_string(reg));
       rec[kes::LvEarth + reg - 8] = colour(l, 2);
     } else if (w[0] == "grid") {

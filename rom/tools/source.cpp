@@ -90,7 +90,7 @@ const std::vector<std::string>& Line::words() const {
 
 void Line::fail(const std::string& why) const { throw std::runtime_error(where() + ": " + why); }
 
-int Line::number(size_t i, int lo, int hi, std::string_view what) const { return number(words()[i], lo, hi, what); }
+int Line::number(size_t i, int lo, int hi, std::string_view what) const { return number(words().at(i), lo, hi, what); }
 
 int Line::number(const std::string& word, int lo, int hi, std::string_view what) const {
   const std::optional<long> v = parseNumber(word);

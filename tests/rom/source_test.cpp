@@ -174,7 +174,7 @@ TEST(SourceErrors, EveryFormatSaysFileLineAndWhy) {
   const badCase cases[] = {
       // A word that is no number.
       {"bad number", "levels/level01.txt", replaced(level, "golem 90", "golem 9O"),
-       "levels/level01.txt:3: \"9O\" is not a number"},
+       "levels/level01.txt:3: golem \"9O\" is not a number"},
       {"bad number", "art/zz.txt", "char zz_c 0x4G\n", "art/zz.txt:1: character code \"0x4G\" is not a number"},
       {"bad number", "music/zz.txt", instrument + "pattern zz_p\n  @zz_i c4:1x\nend\n",
        "music/zz.txt:5: length \"1x\" is not a number"},
@@ -210,7 +210,7 @@ TEST(SourceErrors, EveryFormatSaysFileLineAndWhy) {
       {"row too long", "bgmap/page1.txt", page(16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
        "bgmap/page1.txt:2: row of 17 tiles, want 16"},
       {"out of range", "levels/level01.txt", replaced(level, "golem 90", "golem 99999999999999999999999"),
-       "levels/level01.txt:3: 99999999999999999999999 is out of range 5..255"},
+       "levels/level01.txt:3: golem 99999999999999999999999 is out of range 5..255"},
       {"out of range", "bgmap/page1.txt", page(16, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 64"),
        "bgmap/page1.txt:2: tile number 64 is out of range 0..63"},
       {"out of range", "music/zz.txt", "instrument zz_i\n  volume 9 -16\nend\n",
