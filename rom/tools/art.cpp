@@ -55,13 +55,14 @@ void readFile(const Source& s, Art& art) {
   std::map<char, uint8_t> legend;
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const Line& l = s.lines[i];
-    std::string key;
-    std::istringstream(l.text) >> key;
-    if (key == "legend") {
+    std::string first;
+    std::istringstream(l.text) >> first;
+    if (first == "legend") {
       legendLine(l, legend);
       continue;
     }
     if (l.words().empty()) continue;
+    const std::string& key = l.words()[0];
     if (key != "char" && key != "sprite" && key != "tile") l.fail("unknown word: " + key);
     Picture& p = art.pictures.emplace_back();
     header(l, p);
