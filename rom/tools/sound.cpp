@@ -84,19 +84,19 @@ void instrumentLine(Instrument& in, const Line& l) {
     in.noise = sequence(l, 0, 0, true);
   } else if (k == "vibrato") {
     l.want("vibrato DELAY SPEED DEPTH");
-    in.vibDelay = uint8_t(l.number(l.words()[1], 0, 255, "vibrato delay"));
-    in.vibSpeed = uint8_t(l.number(l.words()[2], 0, 255, "vibrato speed"));
-    in.vibDepth = uint8_t(l.number(l.words()[3], 0, 255, "vibrato depth"));
+    in.vibDelay = uint8_t(l.number(1, 0, 255, "vibrato delay"));
+    in.vibSpeed = uint8_t(l.number(2, 0, 255, "vibrato speed"));
+    in.vibDepth = uint8_t(l.number(3, 0, 255, "vibrato depth"));
   } else if (k == "slide") {
     l.want("slide N");
-    in.slide = int8_t(l.number(l.words()[1], -128, 127, "slide"));
+    in.slide = int8_t(l.number(1, -128, 127, "slide"));
   } else if (k == "release") {
     l.want("release N");
-    in.release = uint8_t(l.number(l.words()[1], 0, 15, "release"));
+    in.release = uint8_t(l.number(1, 0, 15, "release"));
   } else if (k == "envelope") {
     l.want("envelope SHAPE PERIOD");
-    in.hwShape = uint8_t(fmt::hwOn | l.number(l.words()[1], 0, 15, "envelope shape"));
-    in.hwPeriod = uint16_t(l.number(l.words()[2], 0, 65535, "envelope period"));
+    in.hwShape = uint8_t(fmt::hwOn | l.number(1, 0, 15, "envelope shape"));
+    in.hwPeriod = uint16_t(l.number(2, 0, 65535, "envelope period"));
   } else {
     l.fail("unknown instrument setting \"" + k + "\"");
   }
@@ -209,7 +209,7 @@ void songLine(Sources& src, Song& s, const Line& l) {
   const std::string& k = l.words()[0];
   if (k == "speed") {
     l.want("speed N");
-    s.speed = l.number(l.words()[1], 1, 255, "speed");
+    s.speed = l.number(1, 1, 255, "speed");
   } else if (k == "mode") {
     l.want("mode loop|once|resume");
     const std::string& m = l.words()[1];
@@ -219,7 +219,7 @@ void songLine(Sources& src, Song& s, const Line& l) {
     else l.fail("mode \"" + m + "\" is not loop, once" + (s.effect ? "" : " or resume"));
   } else if (k == "priority") {
     l.want("priority N");
-    s.priority = l.number(l.words()[1], 0, 255, "priority");
+    s.priority = l.number(1, 0, 255, "priority");
   } else if (k == "a" || k == "b" || k == "c") {
     const size_t ch = size_t(k[0] - 'a');
     if (!s.trackLine[ch]) s.trackLine[ch] = &l;
@@ -312,7 +312,7 @@ void commandLine(Sources& src, const Line& l) {
       l.fail("command " + codes + " wants " + std::to_string(count) + " transpositions, has " +
                         std::to_string(l.words().size() - 3));
     }
-    for (size_t i = 0; i < count; i++) tr[i] = l.number(l.words()[3 + i], -48, 48, "transposition");
+    for (size_t i = 0; i < count; i++) tr[i] = l.number(3 + i, -48, 48, "transposition");
   }
   for (size_t i = 0; i < count; i++) {
     auto& slot = src.commands[size_t(first) + i];
