@@ -140,11 +140,24 @@ struct badCase {
   std::string message;
 };
 
-void buildAll(const fs::path& root) {
-  const rom::Art art = rom::readArt(root);
-  rom::readMap(root, art);
-  rom::buildProgram(root);
-  rom::buildSound(root);
+// The part of the builder that reads file's folder, run on a copy of the real
+// sources it needs (the map pages need the art's tile names) with file
+// written over or added.
+void buildWith(const scratch& s, const std::string& file, const std::string& text) {
+  const std::string folder = file.substr(0, file.find('/'));
+  const bool art = folder == "art" || folder == "bgmap", program = folder == "levels" || folder == "program";
+  const std::vector<std::string> needs = art ? std::vector<std::string>{"art", "bgmap"}
+                                         : program ? std::vector<std::string>{"levels", "program"}
+                                                   : std::vector<std::string>{"music"};
+  for (const std::string& n : needs) fs::copy(fs::path(KESTROVE_ROM_DIR) / n, s.root / n, fs::copy_options::recursive);
+  s.write(file, text);
+  if (art) {
+    rom::readMap(s.root, rom::readArt(s.root));
+  } else if (program) {
+    rom::buildProgram(s.root);
+  } else {
+    rom::buildSound(s.root);
+  }
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -241,9 +254,8 @@ TEST(SourceErrors, EveryFormatSaysFileLineAndWhy) {
   };
   for (const badCase& c : cases) {
     scratch s;
-    fs::copy(KESTROVE_ROM_DIR, s.root, fs::copy_options::recursive);
-    s.write(c.file, c.text);
-    EXPECT_EQ(failure([&] { buildAll(s.root); }), c.message) << c.why << ": " << c.file;
+    EXPECT_EQ(failure([&] { buildWith(s, c.file, c.text); }), c.message)
+        << c.why << ": " << c.file;
   }
 }
 
