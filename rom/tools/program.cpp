@@ -71,20 +71,17 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
     const Line& l = s.lines[i];
     const auto& w = l.words();
     if (w.empty()) continue;
+    if (w[0] != "earth") keys.once(l, w[0]);  // each earth register is a key of its own
     if (w[0] == "name") {
-      keys.once(l, w[0]);
       name = l.rest(1);
       if (name.empty() || name.size() > kes::NameLen || !printable(name)) l.fail("name: 1 to 16 printable characters");
     } else if (w[0] == "page") {
-      keys.once(l, w[0]);
       l.want("page N");
       rec[kes::LvPage] = static_cast<uint8_t>(l.number(1, 0, 7, "page"));
     } else if (w[0] == "golem") {
-      keys.once(l, w[0]);
       l.want("golem FRAMES");
       rec[kes::LvGolem] = static_cast<uint8_t>(l.number(1, 5, 255, "golem"));
     } else if (w[0] == "roster") {
-      keys.once(l, w[0]);
       for (size_t k = 1; k < w.size(); ++k) {
         const int kind = w[k].size() == 1 ? kes::kindByLetter(w[k][0]) : 0;
         if (kind == 0) l.fail("roster: " + rosterLetters() + ", not " + w[k]);
@@ -97,7 +94,6 @@ std::vector<uint8_t> readLevel(const fs::path& root, int n) {
       keys.once(l, "earth " + std::to_string(reg));
       rec[kes::LvEarth + reg - 8] = colour(l, 2);
     } else if (w[0] == "grid") {
-      keys.once(l, w[0]);
       l.want("grid");
       gridHead = &l;
       eachRow(s, i, kes::FieldRows, "grid", [&](const Line& row) { grid.push_back(row); });

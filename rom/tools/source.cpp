@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <fstream>
 #include <stdexcept>
@@ -11,22 +12,15 @@ namespace fs = std::filesystem;
 namespace rom {
 
 std::optional<long> parseNumber(const std::string& w) {
-  size_t i = (!w.empty() && (w[0] == '-' || w[0] == '+')) ? 1 : 0;
-  const bool negative = i == 1 && w[0] == '-';
-  const bool hex = w.size() > i + 2 && w[i] == '0' && (w[i + 1] == 'x' || w[i + 1] == 'X');
-  if (hex) i += 2;
-  if (i == w.size()) return std::nullopt;
+  std::string_view d = w;
+  const bool negative = d.starts_with('-');
+  if (negative || d.starts_with('+')) d.remove_prefix(1);
+  const bool hex = d.size() > 2 && (d.starts_with("0x") || d.starts_with("0X"));
+  if (hex) d.remove_prefix(2);
   unsigned long v = 0;
-  bool over = false;
-  for (; i < w.size(); ++i) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(w[i])));
-    const bool dec = c >= '0' && c <= '9';
-    if (!dec && !(hex && c >= 'a' && c <= 'f')) return std::nullopt;
-    const unsigned long d = static_cast<unsigned long>(dec ? c - '0' : c - 'a' + 10);
-    if (v > (static_cast<unsigned long>(LONG_MAX) - d) / (hex ? 16 : 10)) over = true;
-    if (!over) v = v * (hex ? 16 : 10) + d;
-  }
-  if (over) return negative ? LONG_MIN : LONG_MAX;
+  const auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), v, hex ? 16 : 10);
+  if (d.empty() || end != d.data() + d.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range || v > static_cast<unsigned long>(LONG_MAX)) return negative ? LONG_MIN : LONG_MAX;
   return negative ? -static_cast<long>(v) : static_cast<long>(v);
 }
 
@@ -69,8 +63,6 @@ std::string trimEnd(std::string s) {
 
 std::string label(std::string_view what) { return what.empty() ? "" : std::string(what) + " "; }
 
-// A word of a form: NAME stands for any word, a|b|c for one of them, any
-// other word for itself.
 bool fits(std::string_view formWord, const std::string& w) {
   if (std::none_of(formWord.begin(), formWord.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return true;
   for (size_t i = 0; i <= formWord.size();) {
@@ -175,16 +167,15 @@ std::vector<Section> sections(const Source& s, const std::vector<std::string_vie
   for (const Line* l : s.statements()) {
     const std::string& first = l->words()[0];
     if (close.empty()) {
-      if (among(heads, first)) out.push_back({l, {}, nullptr});
+      if (among(heads, first)) out.push_back({l, {}});
       else if (out.empty()) l->fail("a line before the first " + std::string(heads[0]) + " line");
       else out.back().body.push_back(l);
     } else if (!open) {
       open = among(heads, first);
       if (!open && !among(alone, first)) l->fail("unknown statement \"" + first + "\"");
-      out.push_back({l, {}, nullptr});
+      out.push_back({l, {}});
     } else if (first == close) {
       l->want(close);
-      out.back().end = l;
       open = false;
     } else if (among(heads, first) || among(alone, first)) {
       l->fail("\"" + first + "\" inside the block opened at " + out.back().head->where() + " (missing \"" +
@@ -203,7 +194,7 @@ void Keys::once(const Line& l, const std::string& key) {
 }
 
 void Keys::require(const Source& s, const std::string& key) const {
-  if (!has(key)) s.failAtEnd("missing " + key);
+  if (!at.count(key)) s.failAtEnd("missing " + key);
 }
 
 }  // namespace rom

@@ -80,14 +80,13 @@ void eachRow(const Source& s, size_t at, size_t n, const std::string& what, cons
 struct Section {
   const Line* head = nullptr;
   std::vector<const Line*> body;
-  const Line* end = nullptr;  // the closing "end" line, when sections close
 };
 
 // Groups a file's statements into sections, each opened by a line whose first
 // word is one of heads. Without close, a section runs to the next head and a
 // statement before the first head is an error. With close, a section runs to
 // a line holding only close, and statements that stand alone (their first
-// word one of alone) come back as sections with no body and no end; any
+// word one of alone) come back as sections with no body; any
 // other statement outside a section, a head or standalone statement inside
 // one, and a section the file leaves open are errors.
 std::vector<Section> sections(const Source& s, const std::vector<std::string_view>& heads,
@@ -99,7 +98,6 @@ struct Keys {
 
   // Records key at l; a key given before is "KEY is already defined at FILE:LINE".
   void once(const Line& l, const std::string& key);
-  bool has(const std::string& key) const { return at.count(key) != 0; }
   // "missing KEY" at the end of s unless key was given.
   void require(const Source& s, const std::string& key) const;
 };

@@ -116,10 +116,9 @@ TEST(SourceLines, SectionsOpenAtAHeadAndCloseAtEndOrTheNextHead) {
   const rom::Source closed = s.read("command x\nsong a\n  speed 1\nend\ncommand y\n");
   const auto b = rom::sections(closed, {"song"}, "end", {"command"});
   ASSERT_EQ(b.size(), 3u);
-  EXPECT_EQ(b[0].end, nullptr);
-  EXPECT_EQ(b[1].body.size(), 1u);
-  ASSERT_NE(b[1].end, nullptr);
-  EXPECT_EQ(b[1].end->no, 4);
+  EXPECT_TRUE(b[0].body.empty());
+  ASSERT_EQ(b[1].body.size(), 1u);
+  EXPECT_EQ(b[1].body[0]->no, 3);
   EXPECT_EQ(b[2].head->words()[1], "y");
 }
 
