@@ -2,9 +2,9 @@
 # Where the time goes: the instructions of a frame in each state of the frame
 # benchmark, counted by valgrind's callgrind (they do not depend on the
 # machine's load), and the five functions that take most of them by their own
-# count. Only the measured frames of the update thread count: the draw, the
-# update's own work and its waits for the game program, not the game
-# program's own task. Then the same for an update of the headless runner on
+# count. Only the measured frames of the update thread count: the draw and
+# the update's own work, not the game program's own task nor the kernel's
+# hand-offs between them. Then the same for an update of the headless runner on
 # scripted play with its sound and the game program's task, as the difference
 # between 1600 and 600 updates so that start-up cancels out. Prints Markdown.
 #

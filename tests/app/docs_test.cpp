@@ -147,6 +147,22 @@ TEST(Docs, ReadmeKeysFilesAndOptions) {
   }
 }
 
+// README quotes the performance report's latest table as docs/performance.md
+// gives it, row for row, so that the two never tell different figures.
+TEST(Docs, ReadmeQuotesTheLatestPerformanceTable) {
+  auto rows = [](const std::vector<std::string>& sec) {
+    std::vector<std::string> out;
+    for (const auto& l : sec) {
+      if (l.starts_with("| ")) out.push_back(l);
+    }
+    return out;
+  };
+  const auto quoted = rows(section(lines(source("README.md")), "## Performance", "## "));
+  const auto latest = rows(section(lines(source("docs/performance.md")), "## Latest figures", "## "));
+  EXPECT_GE(latest.size(), 5u) << "docs/performance.md has no table under its latest figures";
+  EXPECT_EQ(quoted, latest);
+}
+
 TEST(Docs, WindowsReadmeKeysAndFiles) {
   auto all = lines(source("packaging/windows/README.txt"));
   std::vector<std::pair<std::string, std::set<std::string>>> entries;
