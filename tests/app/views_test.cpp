@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -52,28 +55,44 @@ platform::Input input(int u) {
   return in;
 }
 
-TEST(Views, AKeptScreenShowsWhatANewOneShows) {
-  game kept("kept"), fresh("fresh");
-  ASSERT_TRUE(kept.a && fresh.a) << "no ROM set";
+// A digest of the screen's bytes.
+uint64_t digest(const rgba::Image& im) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(im.Pix.data()), im.Pix.size()));
+}
+
+// The screens of a run, one digest an update: drawn into one screen kept
+// from draw to draw, or into a new one every time. Each run has a
+// configuration folder of its own for all of its time.
+std::vector<uint64_t> screens(bool keptScreen) {
+  game g(keptScreen ? "kept" : "fresh");
+  EXPECT_TRUE(g.a) << "no ROM set";
+  std::vector<uint64_t> out;
+  if (!g.a) return out;
   rgba::Image screen, last;
   for (int u = 0; u < 1900; u++) {
     // Notices of several lengths, one running into the next, one over the editor.
-    if (u % 170 == 600 % 170 || u == 1750) {
-      const std::string msg = u % 340 ? "A NOTICE" : "A LONGER NOTICE THAN THE LAST ONE WAS";
-      kept.a->say(msg);
-      fresh.a->say(msg);
+    if (u % 170 == 600 % 170 || u == 1750) g.a->say(u % 340 ? "A NOTICE" : "A LONGER NOTICE THAN THE LAST ONE WAS");
+    g.a->Update(input(u));
+    auto [w, h] = g.a->Layout(0, 0);
+    if (keptScreen) {
+      if (screen.W() != w || screen.H() != h) screen = rgba::New(w, h);
+      g.a->Draw(screen);
+      out.push_back(digest(screen));
+    } else {
+      // A new screen while the last is still alive, so never at its place.
+      rgba::Image now = rgba::New(w, h);
+      g.a->Draw(now);
+      out.push_back(digest(now));
+      last = std::move(now);
     }
-    kept.a->Update(input(u));
-    fresh.a->Update(input(u));
-    auto [w, h] = kept.a->Layout(0, 0);
-    if (screen.W() != w || screen.H() != h) screen = rgba::New(w, h);
-    kept.a->Draw(screen);
-    // A new screen while the last is still alive, so never at its place.
-    rgba::Image now = rgba::New(w, h);
-    fresh.a->Draw(now);
-    ASSERT_EQ(screen.Pix, now.Pix) << "update " << u;
-    last = std::move(now);
   }
+  return out;
+}
+
+TEST(Views, AKeptScreenShowsWhatANewOneShows) {
+  const std::vector<uint64_t> kept = screens(true), fresh = screens(false);
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (size_t u = 0; u < kept.size(); u++) ASSERT_EQ(kept[u], fresh[u]) << "update " << u;
 }
 
 // The notice line's stamp draws what DebugPrint draws, over any picture, at
