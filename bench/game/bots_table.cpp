@@ -148,9 +148,12 @@ int main(int argc, char** argv) {
         std::printf("| %-7s | %-6s | %s | %s | %lld |\n", bots[bi].name, Settings[si].name, spread(lv).c_str(),
                     spread(sc).c_str(), static_cast<long long>(median(drops)));
       }
+    const uint64_t played = fold(traces);
     for (int si = 0; si < nSettings; ++si) traces[si] = traces[si] * 31 + attract[si];
-    std::printf("\nboard trace (every frame of these games and 20000 frames of attract a setting): %016llx\n",
-                static_cast<unsigned long long>(fold(traces)));
+    std::printf("\nboard trace (every frame of these games and 20000 frames of attract a setting): %016llx\n"
+                "of it, the games alone: %016llx; the attract loop alone: %016llx\n",
+                static_cast<unsigned long long>(fold(traces)), static_cast<unsigned long long>(played),
+                static_cast<unsigned long long>(fold(attract)));
   }
 
   std::printf("\nidle Wren's life in frames\n\n| level |");
