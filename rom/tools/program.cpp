@@ -299,9 +299,12 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       t[kes::SpRepeatMax] = static_cast<uint8_t>(number(s, l.no, w[3], 0, 32));
       repeat = true;
     } else if (w[0] == "pass") {
-      expectCount(s, l.no, w, 3);
-      if (w[1] != "wisps") fail(s, l.no, "pass wisps N");
+      expectCount(s, l.no, w, 7);
+      if (w[1] != "wisps" || w[3] != "second-golem" || w[5] != "after")
+        fail(s, l.no, "pass wisps N second-golem PASS after SECONDS");
       t[kes::SpPassWisps] = static_cast<uint8_t>(number(s, l.no, w[2], 0, kes::PassWispsMax));
+      t[kes::SpSecondGolem] = static_cast<uint8_t>(number(s, l.no, w[4], 0, kes::SecondGolemPassMax));
+      t[kes::SpSecondAfter] = static_cast<uint8_t>(number(s, l.no, w[6], 0, kes::SecondAfterMax));
       pass = true;
     } else {
       expectCount(s, l.no, w, 4 + kes::SpKinds);
