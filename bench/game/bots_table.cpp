@@ -166,6 +166,13 @@ int main(int argc, char** argv) {
     for (int si = 0; si < nSettings; ++si) std::printf(" %d |", idle[si * (levels + 1) + l]);
     std::printf("\n");
   }
+  // The climb never eases: no level past 10 lets an idle Wren live longer.
+  std::string longer;
+  for (int si = 0; si < nSettings && levels >= 10; ++si)
+    for (int l = 11; l <= levels; ++l)
+      if (idle[si * (levels + 1) + l] > idle[si * (levels + 1) + 10])
+        longer += std::string(" ") + Settings[si].name + " " + std::to_string(l);
+  if (levels >= 10) std::printf("\nlevels past 10 where an idle Wren lives longer than on level 10:%s\n", longer.empty() ? " none" : longer.c_str());
 
   if (levelSeeds > 0) {
     std::printf("\nclear rate by level: %d attempts from the level's start with %d lives each (the field kept from life "
@@ -192,6 +199,24 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
       }
+    // No level past 10 is cleared for fewer lives than level 10.
+    std::string easier;
+    const int ten = static_cast<int>(std::find(std::begin(RateLevels), std::end(RateLevels), 10) - std::begin(RateLevels));
+    for (int bi = 0; bi < rateBots; ++bi)
+      for (int si = 0; si < nSettings; ++si) {
+        auto total = [&](int li, bool clears) {
+          int n = 0;
+          for (int seed = 0; seed < levelSeeds; ++seed) {
+            const levelResult& r = rates[((bi * nSettings + si) * nRate + li) * levelSeeds + seed];
+            n += clears ? (r.cleared ? 1 : 0) : r.played();
+          }
+          return n;
+        };
+        for (int li = 0; li < nRate; ++li)
+          if (RateLevels[li] > 10 && total(li, true) * total(ten, false) > total(ten, true) * total(li, false))
+            easier += std::string(" ") + bots[1 + bi].name + " " + Settings[si].name + " " + std::to_string(RateLevels[li]);
+      }
+    std::printf("\nlevels past 10 a bot clears at a higher rate than level 10:%s\n", easier.empty() ? " none" : easier.c_str());
   }
   std::printf("\nboard trace of levels 1-%d (each played once by the gem collector and the crusher at every setting): %016llx\n",
               TracedLevels, static_cast<unsigned long long>(fold(early)));

@@ -125,27 +125,75 @@ TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
 }
 
 // The idle measure: how long a Wren who never moves lives on a level. It
-// never rises from level 1 to 10, nothing past level 10 is gentler than level
-// 10, and each of the five settings stands clearly apart from the next (by
-// the sum over levels 1-10).
+// never rises from level 1 to 10, nothing past level 10 (each later pass's
+// first and last level) is gentler than level 10, and each of the five
+// settings stands clearly apart from the next (by the sum over levels 1-10).
 TEST(Ramp, TheClimbNeverEasesAndTheSettingsStandApart) {
   std::vector<int64_t> sums;
   for (const auto& s : kestest::Settings) {
     std::vector<int> life(41);
     int64_t sum = 0;
-    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 40}) {
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 30, 31, 40}) {
       life[level] = idleLife(s.dsw1, s.dsw2, level);
       ASSERT_GT(life[level], 0) << s.name << " level " << level;
       if (level <= 10) sum += life[level];
     }
     for (int level = 2; level <= 10; ++level) EXPECT_LE(life[level], life[level - 1]) << s.name << " level " << level;
-    for (int level : {11, 20, 40}) EXPECT_LE(life[level], life[10]) << s.name << " level " << level;
-    std::printf("idle, %s: levels 1-10 %lld frames; level 1 %d, 10 %d, 11 %d, 20 %d, 40 %d\n", s.name,
-                static_cast<long long>(sum), life[1], life[10], life[11], life[20], life[40]);
+    for (int level : {11, 20, 21, 30, 31, 40}) EXPECT_LE(life[level], life[10]) << s.name << " level " << level;
+    std::printf("idle, %s: levels 1-10 %lld frames; level 1 %d, 10 %d, 11 %d, 20 %d, 21 %d, 30 %d, 31 %d, 40 %d\n",
+                s.name, static_cast<long long>(sum), life[1], life[10], life[11], life[20], life[21], life[30], life[31],
+                life[40]);
     sums.push_back(sum);
   }
   // EASY, NORMAL, HARD, HARDER, then NORMAL with the creatures FAST.
   for (size_t k = 1; k < sums.size(); ++k) EXPECT_LE(sums[k] * 100, sums[k - 1] * 92) << kestest::Settings[k].name;
+}
+
+// The bots' clear rate past level 10: played from a level's start with a
+// dozen lives (the field kept from life to life), no bot clears a later level
+// for fewer lives than it clears level 10 for. Its clears a life played over
+// two seeds may stand at most a quarter above level 10's (the sample is
+// small, and a change anywhere moves the random draws a bot meets); where a
+// bot never clears level 10 no later clear is allowed. The sample is the gem
+// collector at EASY and NORMAL and the crusher at EASY, where they still
+// clear level 10 (the crusher at NORMAL clears level 10 about once in a
+// hundred lives, and neither clears it at HARDER or FAST in twelve lives);
+// kestrove-bots prints the whole table, every setting and more seeds.
+TEST(Ramp, NoLaterLevelIsClearedMoreEasilyThanLevel10) {
+  constexpr int lives = 12, seeds = 2;
+  constexpr int64_t limit = 60LL * 60 * 15;
+  struct rate {
+    int cleared = 0, played = 0;
+  };
+  auto measure = [&](auto makeBot, const kestest::setting& s, int level) {
+    rate r;
+    for (int seed = 0; seed < seeds; ++seed) {
+      const kestest::levelResult l = kestest::playLevel(makeBot(), s.dsw1, s.dsw2, level, seed, lives, limit);
+      r.cleared += l.cleared ? 1 : 0;
+      r.played += l.played();
+    }
+    return r;
+  };
+  auto check = [&](const char* name, auto makeBot, const kestest::setting& s) {
+    const rate ten = measure(makeBot, s, 10);
+    ASSERT_GT(ten.played, 0) << name << " " << s.name;
+    EXPECT_GT(ten.cleared, 0) << name << " " << s.name << ": the sample says nothing if level 10 is never cleared";
+    std::printf("%s, %s: level 10 cleared %d in %d lives", name, s.name, ten.cleared, ten.played);
+    for (int level : {11, 20, 21, 40}) {
+      const rate later = measure(makeBot, s, level);
+      ASSERT_GT(later.played, 0) << name << " " << s.name << " level " << level;
+      std::printf("; %d: %d in %d", level, later.cleared, later.played);
+      // later.cleared / later.played <= 5/4 * ten.cleared / ten.played
+      EXPECT_LE(4 * later.cleared * ten.played, 5 * ten.cleared * later.played)
+          << name << " " << s.name << ": level " << level << " cleared " << later.cleared << " in " << later.played
+          << " lives, level 10 " << ten.cleared << " in " << ten.played;
+    }
+    std::printf("\n");
+  };
+  const auto greedy = [] { return kestest::greedy{}; };
+  check("gem collector", greedy, kestest::Settings[0]);
+  check("gem collector", greedy, kestest::Settings[1]);
+  check("crusher", [] { return kestest::crusher{}; }, kestest::Settings[0]);
 }
 
 }  // namespace
