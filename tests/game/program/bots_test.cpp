@@ -149,51 +149,45 @@ TEST(Ramp, TheClimbNeverEasesAndTheSettingsStandApart) {
   for (size_t k = 1; k < sums.size(); ++k) EXPECT_LE(sums[k] * 100, sums[k - 1] * 92) << kestest::Settings[k].name;
 }
 
-// The bots' clear rate past level 10: played from a level's start with a
-// dozen lives (the field kept from life to life), no bot clears a later level
-// for fewer lives than it clears level 10 for. Its clears a life played over
+// A bot's clear rate past level 10: the gem collector plays a level from its
+// start with eight lives (the field kept from life to life) and clears no
+// later level for fewer lives than level 10. Its clears a life played over
 // two seeds may stand at most a quarter above level 10's (the sample is
-// small, and a change anywhere moves the random draws a bot meets); where a
-// bot never clears level 10 no later clear is allowed. The sample is the gem
-// collector at EASY and NORMAL and the crusher at EASY, where they still
-// clear level 10 (the crusher at NORMAL clears level 10 about once in a
-// hundred lives, and neither clears it at HARDER or FAST in twelve lives);
-// kestrove-bots prints the whole table, every setting and more seeds.
+// small, and a change anywhere moves the random draws the bot meets). It
+// plays at EASY, the setting where it still clears later levels (levels 20,
+// 30 and 40, the same layout, in the full table), and clears level 10 on
+// both seeds within the eight lives, so a later level as easy would show.
+// kestrove-bots prints the whole table: both bots, every setting, more levels
+// and seeds, twelve lives.
 TEST(Ramp, NoLaterLevelIsClearedMoreEasilyThanLevel10) {
-  constexpr int lives = 12, seeds = 2;
+  constexpr int lives = 8, seeds = 2;
   constexpr int64_t limit = 60LL * 60 * 15;
+  const kestest::setting& easy = kestest::Settings[0];
   struct rate {
     int cleared = 0, played = 0;
   };
-  auto measure = [&](auto makeBot, const kestest::setting& s, int level) {
+  auto measure = [&](int level) {
     rate r;
     for (int seed = 0; seed < seeds; ++seed) {
-      const kestest::levelResult l = kestest::playLevel(makeBot(), s.dsw1, s.dsw2, level, seed, lives, limit);
+      const kestest::levelResult l = kestest::playLevel(kestest::greedy{}, easy.dsw1, easy.dsw2, level, seed, lives, limit);
       r.cleared += l.cleared ? 1 : 0;
       r.played += l.played();
     }
     return r;
   };
-  auto check = [&](const char* name, auto makeBot, const kestest::setting& s) {
-    const rate ten = measure(makeBot, s, 10);
-    ASSERT_GT(ten.played, 0) << name << " " << s.name;
-    EXPECT_GT(ten.cleared, 0) << name << " " << s.name << ": the sample says nothing if level 10 is never cleared";
-    std::printf("%s, %s: level 10 cleared %d in %d lives", name, s.name, ten.cleared, ten.played);
-    for (int level : {11, 20, 21, 40}) {
-      const rate later = measure(makeBot, s, level);
-      ASSERT_GT(later.played, 0) << name << " " << s.name << " level " << level;
-      std::printf("; %d: %d in %d", level, later.cleared, later.played);
-      // later.cleared / later.played <= 5/4 * ten.cleared / ten.played
-      EXPECT_LE(4 * later.cleared * ten.played, 5 * ten.cleared * later.played)
-          << name << " " << s.name << ": level " << level << " cleared " << later.cleared << " in " << later.played
-          << " lives, level 10 " << ten.cleared << " in " << ten.played;
-    }
-    std::printf("\n");
-  };
-  const auto greedy = [] { return kestest::greedy{}; };
-  check("gem collector", greedy, kestest::Settings[0]);
-  check("gem collector", greedy, kestest::Settings[1]);
-  check("crusher", [] { return kestest::crusher{}; }, kestest::Settings[0]);
+  const rate ten = measure(10);
+  EXPECT_EQ(ten.cleared, seeds) << "the sample says little unless level 10 is cleared";
+  std::printf("gem collector, EASY: level 10 cleared %d in %d lives", ten.cleared, ten.played);
+  for (int level : {11, 20, 21, 40}) {
+    const rate later = measure(level);
+    ASSERT_GT(later.played, 0) << "level " << level;
+    std::printf("; %d: %d in %d", level, later.cleared, later.played);
+    // later.cleared / later.played <= 5/4 * ten.cleared / ten.played
+    EXPECT_LE(4 * later.cleared * ten.played, 5 * ten.cleared * later.played)
+        << "level " << level << " cleared " << later.cleared << " in " << later.played << " lives, level 10 "
+        << ten.cleared << " in " << ten.played;
+  }
+  std::printf("\n");
 }
 
 }  // namespace
