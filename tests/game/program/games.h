@@ -91,10 +91,16 @@ gameResult playGame(F bot, uint8_t dsw1, uint8_t dsw2, int seed, int64_t limit) 
   return r;
 }
 
-// Frames an idle Wren lives on the given level with the given switches.
-inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
+// Frames an idle Wren lives on the given level with the given switches; seed
+// frames pass in the attract before the coin, so each seed meets its own
+// random numbers.
+inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level, int seed = 0) {
   Board b(dsw1, dsw2);
-  if (!b.play()) return -1;
+  if (!b.attract()) return -1;
+  b.frames(seed * 37);
+  b.coin();
+  b.start(1);
+  if (!b.until([&] { return b.mode() == kes::ModePlay && b.ram(kes::RamPlayState) == kes::PlayOn; }, 400)) return -1;
   if (level > 1) {
     b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
     b.g->RAM[kes::RamPlayState] = kes::PlayClear;
