@@ -4,7 +4,11 @@
 // a bot that clears level 1, and random play over every switch setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdio>
 #include <queue>
 #include <random>
@@ -119,6 +123,65 @@ TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
   EXPECT_EQ(drops, (std::vector<int64_t>{2000, 2000 * 2 * 2}));
   EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X3"));
   EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
+}
+
+// The pop-up shows the whole of a big drop: the fourth drop of the chain on
+// four creatures, one of them stunned, is 8000 x 2 x 4, five digits.
+TEST_F(Play, APopUpShowsTheWholeScoreOfABigDrop) {
+  freeze(b);
+  b.g->RAM[pb() + kes::PbDrops] = 3;
+  for (int i = 0; i < 4; ++i) putCreature(b, i, 1 + i % 2, 10, 2);
+  b.g->RAM[slot(0) + kes::CrState] = kes::CrStunned;
+  b.g->RAM[slot(0) + kes::CrTime] = 250;
+  b.dig(10, 1);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 1; }, 200));
+  for (const auto& e : b.events)
+    if (e.Kind == game::EventDrop) {
+      EXPECT_EQ(e.Points, 64000);
+    }
+  auto shown = [&] {
+    for (int rec : {5, 6})
+      if (b.ram(kes::shadowAddr(rec, game::SpriteCode)) == kes::PopBig + 9) return true;
+    return false;
+  };
+  EXPECT_TRUE(b.until(shown, 60)) << "the 64000 pop-up, not 9000";
+}
+
+// Every score a pop-up can show has its own picture: the art names each
+// pop-up sprite by its value ("sprite pop36000 ..."), and every value the
+// score table can give (gems, the chest on any level, every drop with or
+// without a stunned creature at every step of the chain) is one of them, the
+// one the program picks.
+TEST(PopUps, EveryScoreTheTableGivesHasItsOwnPicture) {
+  std::map<int, int> drawn;  // value -> sprite code
+  for (const char* file : {"items.txt", "program_extra.txt"}) {
+    std::ifstream in(std::string(KESTROVE_ROM_DIR) + "/art/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string word, name;
+    int code = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      if (ls >> word >> name >> code && word == "sprite" && name.rfind("pop", 0) == 0)
+        drawn[std::stoi(name.substr(3))] = code;
+    }
+  }
+  Board b;
+  const uint16_t sc = kes::table(*b.g, kes::TocScores);
+  auto byte = [&](int off) { return static_cast<int>(b.g->Rom(static_cast<uint16_t>(sc + off))); };
+  std::set<int> scores = {kes::scoreWord(*b.g, kes::ScGem), kes::scoreWord(*b.g, kes::ScStreak)};
+  for (int level = 1; level <= 40; ++level)
+    scores.insert(std::min(kes::scoreWord(*b.g, kes::ScChestStep) * level, kes::scoreWord(*b.g, kes::ScChestCap)));
+  for (int n = 0; n < 5; ++n)
+    for (int stunned : {1, byte(kes::ScStunned)})
+      for (int chain = 1; chain <= byte(kes::ScChain); ++chain)
+        scores.insert(kes::scoreWord(*b.g, kes::ScCrush + 2 * n) * stunned * chain);
+  EXPECT_GT(*scores.rbegin(), 9999) << "the table makes five-digit drops";
+  for (int v : scores) {
+    ASSERT_TRUE(drawn.count(v)) << v << " has no pop-up in the art";
+    EXPECT_EQ(kes::popFor(v), drawn[v]) << v;
+  }
+  // A score between two pictures (none the table makes) shows the one below.
+  EXPECT_EQ(kes::popFor(13000), drawn[12000]);
 }
 
 // Hard rock: no way through for Wren or a beetle, but a falling boulder that
