@@ -169,7 +169,7 @@ void showBoulder(Game& g, int k) {
     case BdPopup: code = g.RAM[b + BdPop]; break;
     default: return hideShadow(g, 5 + k);
   }
-  setShadow(g, 5 + k, 1, code, spriteA(x), spriteB(y));
+  setShadow(g, 5 + k, SpriteShown, code, spriteA(x), spriteB(y));
 }
 
 uint8_t popFor(int points) {
