@@ -434,7 +434,7 @@ std::vector<uint8_t> readDemo(const fs::path& root, uint16_t base) {
       if (demos.size() == kes::DemoMax) fail(s, l.no, "more than " + std::to_string(kes::DemoMax) + " demonstrations");
       demo d;
       d.line = l.no;
-      d.head[kes::DmLevel] = static_cast<uint8_t>(number(s, l.no, w[1], 1, kes::LevelCount));
+      d.head[kes::DmLevel] = static_cast<uint8_t>(number(s, l.no, w[1], 1, kes::DemoLevelMax));
       for (int k = 0; k < 4; ++k) d.head[kes::DmSeed + k] = static_cast<uint8_t>(number(s, l.no, "0x" + w[2 + k], 0, 255));
       demos.push_back(d);
       continue;

@@ -130,6 +130,7 @@ inline constexpr int HiRecord = 6;
 // (little endian); then the scripts: pairs (frames, control byte active high),
 // each ended by frames 0.
 inline constexpr int DemoMax = 4;
+inline constexpr int DemoLevelMax = 2 * LevelCount;  // a demonstration plays a level of the first two passes
 inline constexpr int DemoRecord = 7;
 inline constexpr int DmLevel = 0;
 inline constexpr int DmSeed = 1;
@@ -153,6 +154,7 @@ enum TextId : uint8_t {
   TxHowStunned,
   TxCastStunned, TxCastPoints,
   TxHudChain,
+  TxDemoNext,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -172,6 +174,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "HOW_STUNNED",
     "CAST_STUNNED", "CAST_POINTS",
     "HUD_CHAIN",
+    "DEMO_NEXT",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

@@ -166,7 +166,7 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
        "program/demo.txt:7: input letters are R L U D F or -, not Q"},
       {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\n12 R\n",
        "program/demo.txt:6: a script line before the first demo line"},
-      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 12 0 0 0 0\n12 R\n",
+      {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 21 0 0 0 0\n12 R\n",
        "program/demo.txt:6: "},
       {"program/hiscores.txt", "GEM 7500", "GEM 75000", "program/hiscores.txt:5: the table must be in falling order"},
       {"program/palettes.txt", "palette SERVICE", "palette SERVICES", "unknown palette: SERVICES"},
