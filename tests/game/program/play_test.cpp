@@ -922,7 +922,7 @@ TEST(LaterPasses, PassTwoPlaysTheFieldMirroredWithMoreWisps) {
 // as well is kept. The board is run again from power-on for every try (its
 // play is the same for the same inputs), so a kept recording replays as it
 // was made.
-constexpr int DemoPassTwo = 12;  // level 2 again, mirrored, with a wisp more
+constexpr int DemoPassTwo = 11;  // level 1 again, mirrored, faster, with a wisp more
 
 struct demoWanted {
   int level;
@@ -934,7 +934,7 @@ struct demoWanted {
 // How near a game comes to what a demonstration wants: one point for each
 // thing it must show, and for lasting, and for ending by itself in time.
 double demoFitness(const shown& s, const demoWanted& w) {
-  const int least = std::getenv("DEMO_MIN_SECONDS") ? std::atoi(std::getenv("DEMO_MIN_SECONDS")) * kes::FramesPerSecond : w.minFrames;
+  const int least = w.minFrames;
   double f = std::min(1.0, double(s.frames) / least);
   f += (!w.multiCrush || s.multiCrush) + (!w.streak || s.streak) + (!w.chest || s.chest) + (!w.golem || s.golem);
   f += (!w.rock || s.rockBroken()) + std::min(1.0, double(s.drops) / std::max(1, w.drops)) + (s.crushed >= 1);
@@ -948,10 +948,9 @@ TEST(Demo, DISABLED_RecordTheDemonstrations) {
   // played mirrored; each crushes a creature at least. (The first of the
   // loop's four, level 1's chain of drops and streak, is kept as it was.)
   const demoWanted demos[] = {
-      {4, true, false, false, false, false, 2, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
+      {4, true, false, false, false, false, 2, 42 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
       {6, false, false, true, false, true, 1, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
-      {std::getenv("DEMO_PASS_TWO") ? std::atoi(std::getenv("DEMO_PASS_TWO")) : DemoPassTwo, false, false, false, true,
-       false, 1, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
+      {DemoPassTwo, false, false, false, true, false, 1, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
   };
   // The script is written, step by step, into the free program space after the tables.
   size_t used = kestest::image().size();
