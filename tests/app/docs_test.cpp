@@ -147,13 +147,18 @@ TEST(Docs, ReadmeKeysFilesAndOptions) {
   }
 }
 
-// README quotes the performance report's latest table as docs/performance.md
-// gives it, row for row, so that the two never tell different figures.
+// README quotes the performance report's latest table (the first table under
+// docs/performance.md's latest figures) row for row, so that the two never
+// tell different figures.
 TEST(Docs, ReadmeQuotesTheLatestPerformanceTable) {
-  auto rows = [](const std::vector<std::string>& sec) {
+  auto rows = [](const std::vector<std::string>& sec) {  // the section's first table
     std::vector<std::string> out;
     for (const auto& l : sec) {
-      if (l.starts_with("| ")) out.push_back(l);
+      if (l.starts_with("|")) {
+        out.push_back(l);
+      } else if (!out.empty()) {
+        break;
+      }
     }
     return out;
   };
