@@ -393,19 +393,116 @@ struct loop {
 #ifdef __EMSCRIPTEN__
   webTiming timing;
 
+  // The page's pass: as pass, but the page's thread never waits for the
+  // game's task. An update that hands a board frame to the task returns
+  // here, and the pass goes on when the task is back: woken by the page
+  // (Atomics.waitAsync on the hand-off's word), or at the next display frame,
+  // which polls. The updates, their inputs and their board frames are those
+  // of pass, in the same order, so a recording plays the same.
+  struct browserState {
+    bool active = false;  // a pass is under way
+    bool inUpdate = false;  // its update waits for the game's task
+    Pass p;
+    int64_t done = 0;  // updates of the pass finished
+    uint32_t wakeups = 0;  // page wake-ups asked for, to tell a stale one
+  } web;
+
   // The page calls this once a display frame. A page cannot close itself, so
   // a quit (Escape, the gamepad's chord) leaves it running.
   static void browserPass(void* arg) {
     loop& lp = *static_cast<loop*>(arg);
+    if (lp.web.active) {
+      lp.goOn();  // the task may be back: the pass that waits for it goes on
+      return;
+    }
     lp.timing.beginPass();
-    Pass p;
-    lp.pass(p);
-    lp.timing.endPass(lp.updates);
+    lp.web = browserState{true, false, Pass{1, true, 0}, 0, lp.web.wakeups};
+    if (!lp.events()) {
+      lp.endBrowserPass(false);
+      return;
+    }
+    const int64_t now = clockNow();
+    lp.looseAudio(now);
+    lp.reportPlace(now, false);
+    if (lp.cb.Pace) lp.web.p = lp.cb.Pace(now, lp.display);
+    lp.goOn();
   }
+
+  // Runs the pass's updates until one waits for the task, or to the draw.
+  void goOn() {
+    while (web.done < web.p.updates) {
+      Step s;
+      if (web.inUpdate) {
+        if (cb.Ready && !cb.Ready()) {
+          sleepOnTask();
+          return;
+        }
+        timing.beginWork();
+        s = cb.Resume();
+      } else {
+        timing.beginWork();
+        // Each update reads the input just before it runs; a program without
+        // the parts (the ROM problem screen) runs no board.
+        s = cb.Begin ? cb.Begin(input()) : cb.Update(input());
+      }
+      timing.endWork();
+      web.inUpdate = s == Step::Waiting;
+      if (web.inUpdate) continue;
+      web.done++;
+      updates++;
+    }
+    endBrowserPass(web.p.draw);
+  }
+
+  void endBrowserPass(bool drawNow) {
+    if (drawNow) draw();
+    web.active = false;
+    timing.endPass(updates);
+  }
+
+  // Asks the page to call kestroveTaskBack when the task hands the board
+  // frame back; without Atomics.waitAsync the next display frame polls.
+  void sleepOnTask() {
+    const int* word = cb.Sleeper ? cb.Sleeper() : nullptr;
+    const uint32_t ticket = ++web.wakeups;
+    if (!word) {
+      // Back already (or no word to wait on): go on soon, outside this call.
+      EM_ASM({ setTimeout(function() { Module._kestroveTaskBack($0); }, 0); }, ticket);
+      return;
+    }
+    EM_ASM(
+        {
+          if (!Atomics.waitAsync) return;
+          var w = Atomics.waitAsync(HEAP32, $0 >> 2, -1);
+          var back = function() { Module._kestroveTaskBack($1); };
+          if (w.async) {
+            w.value.then(back);
+          } else {
+            queueMicrotask(back);
+          }
+        },
+        word, ticket);
+  }
+
+  static loop* browserLoop;
 #endif
 };
 
+#ifdef __EMSCRIPTEN__
+loop* loop::browserLoop = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's wake-up once the game's task handed its board frame back
+// (sleepOnTask); one asked for before the latest is stale.
+extern "C" EMSCRIPTEN_KEEPALIVE void kestroveTaskBack(uint32_t ticket) {
+  loop* lp = loop::browserLoop;
+  if (!lp || !lp->web.active || !lp->web.inUpdate || ticket != lp->web.wakeups) return;
+  lp->goOn();
+}
+#endif
 
 namespace {
 
@@ -540,6 +637,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   // this call does not return: the loop lives as long as the page.
   lp.display.vsync = true;  // the page's frames are the display's
   lp.timing.wrap(lp.cb);
+  loop::browserLoop = &lp;
   held.release();
   emscripten_set_main_loop_arg(loop::browserPass, &lp, 0, 1);
 #endif
