@@ -98,7 +98,7 @@ Step app::updateEditor(const platform::Input& input) {
 Step app::updatePlay(const platform::Input& input) {
   auto key = [&](Action a) { return keys.pressed(a, input); };
   if (key(Action::Quit)) return Step::Quit;
-  if (!paused && key(Action::View)) view = nextView(view);
+  if (!paused && key(Action::View)) pickView(nextView(view));
   if (key(Action::Fullscreen) && window.ToggleFullscreen) window.ToggleFullscreen();
 
   padState p = pad.poll(input.pads);
@@ -113,7 +113,7 @@ Step app::updatePlay(const platform::Input& input) {
     return Step::Continue;
   }
   dipOpenInput(input, p);
-  if (p.view) view = nextView(view);
+  if (p.view) pickView(nextView(view));
   if (p.relaxed || key(Action::Relaxed)) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
@@ -234,6 +234,7 @@ platform::Callbacks callbacks(app& a) {
   cb.Sleeper = [&a] { return a.BoardSleeper(); };
   cb.Draw = [&a](rgba::Image& t) { a.Draw(t); };
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
+  cb.Editing = [&a] { return a.Editing(); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
   cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   cb.Away = [&a](bool gone) { a.away(gone); };

@@ -135,7 +135,11 @@ struct app {
   const int* BoardSleeper();
   platform::Step Resume();
   void Draw(rgba::Image& target);
-  std::pair<int64_t, int64_t> Layout(int64_t outsideW, int64_t outsideH) const;
+  // The logical screen for an outside (window, page) of that size; a turn
+  // of the outside to tall or back steps the view (views.cpp).
+  std::pair<int64_t, int64_t> Layout(int64_t outsideW, int64_t outsideH);
+  // The picture is the editor's, which takes touches all over.
+  bool Editing() const;
   // Starts this update's board frames; true when at least one is due (the
   // first is in flight on the board's task then, the rest follow it).
   bool runBoard(bool coinEvent);
@@ -193,6 +197,15 @@ struct app {
   void saveDips();
 
  private:
+  // The outside's shape as Layout last saw it, and the view a turn to tall
+  // replaced; shapeChose while the view is the one a turn chose.
+  bool shapeSeen = false, shapeTall = false, shapeChose = false;
+  View wideView = View::Landscape;
+  void followShape(int64_t w, int64_t h);
+  void pickView(View v) {  // the player's pick (L, the right bumper)
+    view = v;
+    shapeChose = false;
+  }
   bool inFrame = false;    // a board frame is on the board's task
   bool frameBack = false;  // and has come back (BoardDone took the hand-back)
   bool saveAfter = false;  // the update's Save key, acted on once its board frames are back

@@ -45,6 +45,10 @@ struct Callbacks {
   std::function<const int*()> Sleeper;
   std::function<void(rgba::Image&)> Draw;              // paint the logical screen (cleared first)
   std::function<std::pair<int64_t, int64_t>(int64_t, int64_t)> Layout;  // outside size -> logical size
+  // The picture is a screen that takes touches all over (the DIP editor's):
+  // a runner whose own controls lie over the picture (the page's) moves
+  // them away meanwhile. May be empty.
+  std::function<bool()> Editing;
   std::function<void(std::span<uint8_t>)> Audio;       // fill 16-bit stereo frames (may be empty)
   // Given a monotonic clock reading in nanoseconds: what this pass does.
   std::function<Pass(int64_t now, const Display&)> Pace;

@@ -221,7 +221,7 @@ struct loop {
     SDL_GetRendererOutputSize(renderer, &ww, &wh);
     auto [lw, lh] = cb.Layout(ww, wh);
 #ifdef __EMSCRIPTEN__
-    followPageShape(lw, lh);
+    tellPage(lw, lh, cb.Editing && cb.Editing());
 #endif
     const Scaling sc = Scale(ww, wh, lw, lh);
     textures(lw, lh, sc);

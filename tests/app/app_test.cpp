@@ -245,6 +245,39 @@ TEST(Views, LayoutFollowsViewAndEditor) {
   EXPECT_EQ(f.a->view, app::View::Landscape);
 }
 
+// A window or page turned taller than wide shows the tall view, and turned
+// back the view it had; a view the player picks meanwhile stays, and a view
+// a turn chose is not remembered as the player's.
+TEST(Views, ATallOutsideShowsTheTallView) {
+  fixture f;
+  struct step {
+    int64_t w, h;
+    bool pressL;  // the player steps the view first
+    std::pair<int64_t, int64_t> logical;
+  };
+  const step steps[] = {
+      {1152, 648, false, {384, 216}},  // wide, the saved view
+      {390, 520, false, {240, 320}},   // a phone in portrait
+      {390, 520, false, {240, 320}},   // no turn, no change
+      {844, 390, false, {384, 216}},   // landscape again: the view it had
+      {390, 520, false, {240, 320}},
+      {390, 520, true, {384, 216}},    // the player's pick, tall as the outside is
+      {844, 390, false, {384, 216}},   // stays through the turn
+      {0, 0, false, {384, 216}},       // no size: nothing to follow
+  };
+  for (const step& s : steps) {
+    if (s.pressL) f.update({}, {platform::KeyL});
+    EXPECT_EQ(f.a->Layout(s.w, s.h), s.logical) << s.w << " x " << s.h;
+  }
+  f.a->Layout(390, 520);
+  f.update({}, {});
+  EXPECT_EQ(f.a->view, app::View::Tall);
+  EXPECT_NE(f.a->desk.view, std::optional<app::View>(app::View::Tall)) << "the turn's view was kept as the player's";
+  f.a->dip->Open = true;
+  EXPECT_EQ(f.a->Layout(390, 520), (std::pair<int64_t, int64_t>{384, 216})) << "the editor replaces every view";
+  EXPECT_TRUE(f.a->Editing());
+}
+
 // The notice alone, drawn where it should be, for comparison.
 rgba::Image noticeAt(int64_t w, int64_t h, const std::string& msg, int64_t x, int64_t y) {
   rgba::Image im = rgba::New(w, h);
