@@ -1,6 +1,7 @@
 # The browser build's page (included from src/app/CMakeLists.txt, where the
 # program target is made): ${CMAKE_BINARY_DIR}/site/ gets kestrove.html (our
-# own page, not emscripten's) and its scripts, kestrove.js, kestrove.wasm,
+# own page, not emscripten's) and its scripts (sound-worklet.js the sound's
+# AudioWorklet), kestrove.js, kestrove.wasm,
 # kestrove.worker.js and kestrove.data (the ROM set, mounted at / where the
 # ROM search looks).
 set(site ${CMAKE_BINARY_DIR}/site)
@@ -27,18 +28,20 @@ target_link_options(kestrove PRIVATE
   # helpers' names begin with a dollar, which no shell line carries safely.
   @${CMAKE_CURRENT_BINARY_DIR}/audio-link.rsp
   --pre-js ${CMAKE_CURRENT_LIST_DIR}/storage.js
+  # The sound's AudioWorklet and its context (src/platform/webaudio.cpp).
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/sound.js"
   # kestrove.html?replay=URL plays the recording at URL.
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/watch.js"
   "SHELL:--preload-file ${romset}@/kestrove.zip")
 set_target_properties(kestrove PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${site}
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${CMAKE_CURRENT_LIST_DIR}/canvas-ratio.js;${CMAKE_CURRENT_LIST_DIR}/watch.js;${romset}")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/storage.js;${CMAKE_CURRENT_LIST_DIR}/sound.js;${CMAKE_CURRENT_LIST_DIR}/canvas-ratio.js;${CMAKE_CURRENT_LIST_DIR}/watch.js;${romset}")
 add_dependencies(kestrove romset icons)
 
 # The page, its scripts and its icon are copied whenever they change, not
 # only when the program is linked again. isolate.js is the page's service
 # worker, for hosts that send no isolation headers.
-set(page_files kestrove.html page.js loader.js touch.js help.js isolate.js)
+set(page_files kestrove.html page.js loader.js touch.js help.js isolate.js sound-worklet.js)
 set(page_out ${site}/kestrove-32.png)
 set(page_copy)
 foreach(f IN LISTS page_files)

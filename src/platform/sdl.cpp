@@ -22,6 +22,7 @@
 #include "platform/present_log.h"
 #include "platform/scaling.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/webaudio.h"
 #include "platform/webkeys.h"
 #include "platform/webtiming.h"
 #endif
@@ -311,7 +312,7 @@ struct loop {
   }
 
   void reopenAudio() {
-    if (!audio || audio->device) return;
+    if (!audio || audio->device || audio->page) return;
     if (OpenAudio(*audio, audio->pull).empty()) {
       silentClock = -1;
       if (cb.Say) cb.Say("SOUND OUTPUT: " + (audio->wanted.empty() ? std::string("SYSTEM DEFAULT") : audio->wanted));
@@ -323,6 +324,15 @@ struct loop {
   // every few seconds, where the system does not say that one came.
   void looseAudio(int64_t now) {
     if (!audio) return;
+#ifdef __EMSCRIPTEN__
+    if (audio->page) {
+      if (!WebAudioFailed()) return;  // its own thread keeps it fed
+      CloseAudio(*audio);
+      audio->pageFailed = true;
+      reopenAudio();
+      return;
+    }
+#endif
     if (audio->device && SDL_GetAudioDeviceStatus(audio->device) == SDL_AUDIO_STOPPED) lostAudio();
     if (audio->device) return;
     if (now >= audioRetry) {
@@ -354,7 +364,7 @@ struct loop {
     }
     CloseAudio(*audio);
     reopenAudio();
-    return {audio->wanted, audio->device != 0};
+    return {audio->wanted, audio->device != 0 || audio->page};
   }
 
   // One pass of the loop: the events, the updates that are due, a draw when
@@ -521,6 +531,12 @@ void setHints() {
 std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
   setHints();
   out.pull = std::move(pull);
+#ifdef __EMSCRIPTEN__
+  if (!out.pageFailed && OpenWebAudio(out.pull)) {
+    out.page = true;
+    return "";
+  }
+#endif
   if (!out.subsystem) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
     out.subsystem = true;
@@ -540,6 +556,10 @@ std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) 
 }
 
 void CloseAudio(Audio& out) {
+#ifdef __EMSCRIPTEN__
+  if (out.page) CloseWebAudio();
+  out.page = false;
+#endif
   if (out.device) SDL_CloseAudioDevice(out.device);
   out.device = 0;
 }
