@@ -87,8 +87,9 @@
     function show() {
       var sum = 0, all = 0, whole = true;
       files.forEach(function (f) {
+        var size = total[f] || known[f];
         sum += got[f] || 0;
-        if (total[f]) all += total[f]; else whole = false;
+        if (size) all += size; else whole = false;
       });
       if (whole && all > 0) {
         bar.value = Math.min(1, sum / all);
@@ -101,7 +102,7 @@
     return Promise.all(files.map(function (f) {
       return fetch(f).then(function (res) {
         if (!res.ok) throw new Error(f + ': ' + res.status + ' ' + res.statusText);
-        total[f] = known[f] || (!res.headers.get('Content-Encoding') && Number(res.headers.get('Content-Length'))) || 0;
+        total[f] = (!res.headers.get('Content-Encoding') && Number(res.headers.get('Content-Length'))) || 0;
         if (!res.body || !res.body.getReader) return res.arrayBuffer();
         var reader = res.body.getReader(), parts = [];
         return (function next() {
@@ -154,7 +155,10 @@
     isolate();
   } else {
     session('clear');
-    sizes().then(download).then(start, function (e) {
+    // The sizes (for the progress bar) come beside the files, not before them.
+    var known = {};
+    sizes().then(function (k) { Object.assign(known, k); });
+    download(known).then(start, function (e) {
       Kestrove.fail('Kestrove could not load its files (' + e.message + '). Reloading the page tries again.');
     });
   }

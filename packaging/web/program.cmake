@@ -10,10 +10,11 @@ set(romset ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrove.zip)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/audio-link.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
 target_link_options(kestrove PRIVATE
-  # The game program's task and the file writer are threads; the pool holds
-  # their workers ready, since the page's own thread may not wait for one to
-  # load.
-  -sPTHREAD_POOL_SIZE=6
+  # The game program's task, the file writer and the sound's filler are
+  # threads (and, now and then, a load's re-run with its board, the quiet
+  # restart's board, a submission); the pool holds their workers ready,
+  # since the page's own thread may not wait for one to load.
+  -sPTHREAD_POOL_SIZE=7
   -sINITIAL_MEMORY=128MB
   -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0

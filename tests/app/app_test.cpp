@@ -595,6 +595,49 @@ TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
   EXPECT_NE(a.g.get(), before);
 }
 
+// The update in parts, as the browser's pass runs it (Begin, then Resume once
+// the board's task is back, found by polling), runs the same board frames on
+// the same inputs as the whole Update: the same recording, the same board.
+TEST(UpdateInParts, RunsTheBoardAsTheWholeUpdateDoes) {
+  auto play = [](bool inParts) {
+    configHome home;
+    auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+    EXPECT_TRUE(s.a) << s.problem;
+    app::app& a = *s.a;
+    int waited = 0;
+    for (int u = 0; u < 700; u++) {
+      Input in;
+      if (u == 60) in = pressing(platform::KeyDigit5);
+      if (u == 100) in = pressing(platform::KeyDigit1);
+      if (u >= 500 && u < 540) in.held[platform::KeyRight] = true;
+      if (u >= 560 && u < 600) in.held[platform::KeyZ] = in.pressed[platform::KeyZ] = true;
+      if (!inParts) {
+        EXPECT_EQ(a.Update(in), platform::Step::Continue);
+        continue;
+      }
+      platform::Step st = a.Begin(in);
+      while (st == platform::Step::Waiting) {
+        while (!a.BoardDone()) std::this_thread::yield();
+        EXPECT_TRUE(a.BoardDone()) << "once back, the frame stays back until Resume";
+        EXPECT_EQ(a.BoardSleeper(), nullptr) << "nothing to wait on for a frame that is back";
+        st = a.Resume();
+        waited++;
+      }
+      EXPECT_EQ(st, platform::Step::Continue);
+      EXPECT_TRUE(a.BoardDone()) << "no board frame in flight between updates";
+    }
+    if (inParts) {
+      EXPECT_GT(waited, 600) << "the board frames did not go through the parts";
+    }
+    EXPECT_TRUE(replay::InGame(*a.g));
+    return std::make_pair(replay::Encode(a.session.rec), a.g->RAM);
+  };
+  const auto whole = play(false);
+  const auto parts = play(true);
+  EXPECT_EQ(parts.first, whole.first) << "the recordings differ";
+  EXPECT_EQ(parts.second, whole.second) << "the boards differ";
+}
+
 // Quitting in the middle of a game keeps it in the replays folder.
 TEST(QuitInAGame, KeepsItsRecording) {
   configHome home;
