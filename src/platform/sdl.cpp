@@ -406,9 +406,11 @@ struct loop {
   // The page's pass: as pass, but the page's thread never waits for the
   // game's task. An update that hands a board frame to the task returns
   // here, and the pass goes on when the task is back: woken by the page
-  // (Atomics.waitAsync on the hand-off's word), or at the next display frame,
-  // which polls. The updates, their inputs and their board frames are those
-  // of pass, in the same order, so a recording plays the same.
+  // (Atomics.waitAsync on the hand-off's word), or, without it, by a message
+  // the page sends itself to look again (sleepOnTask); a display frame that
+  // comes meanwhile looks too. The updates, their inputs and their board
+  // frames are those of pass, in the same order, so a recording plays the
+  // same.
   struct browserState {
     bool active = false;  // a pass is under way
     bool inUpdate = false;  // its update waits for the game's task
@@ -471,25 +473,25 @@ struct loop {
   }
 
   // Asks the page to call kestroveTaskBack when the task hands the board
-  // frame back; without Atomics.waitAsync the next display frame polls.
+  // frame back: Atomics.waitAsync on the hand-off's word where the browser
+  // has it; else the page looks again as soon as it has run its other work
+  // (a message to itself, which, unlike a timer, no browser delays).
   void sleepOnTask() {
     const int* word = cb.Sleeper ? cb.Sleeper() : nullptr;
     const uint32_t ticket = ++web.wakeups;
-    if (!word) {
-      // Back already (or no word to wait on): go on soon, outside this call.
-      EM_ASM({ setTimeout(function() { Module._kestroveTaskBack($0); }, 0); }, ticket);
-      return;
-    }
     EM_ASM(
         {
-          if (!Atomics.waitAsync) return;
-          var w = Atomics.waitAsync(HEAP32, $0 >> 2, -1);
           var back = function() { Module._kestroveTaskBack($1); };
-          if (w.async) {
-            w.value.then(back);
-          } else {
-            queueMicrotask(back);
+          if ($0 && Atomics.waitAsync) {
+            var w = Atomics.waitAsync(HEAP32, $0 >> 2, -1);
+            if (w.async) return void w.value.then(back);
           }
+          if (!Module.kestroveTaskPoll) {
+            var ch = new MessageChannel();
+            ch.port1.onmessage = function(e) { Module._kestroveTaskBack(e.data); };
+            Module.kestroveTaskPoll = function(t) { ch.port2.postMessage(t); };
+          }
+          Module.kestroveTaskPoll($1);
         },
         word, ticket);
   }

@@ -168,17 +168,23 @@ try {
   const work = (await page.send('Runtime.evaluate', { expression: 'JSON.stringify(Module.kestroveWork)', returnByValue: true })).result.value;
   console.log(`host work per display frame in the page (µs): ${work}`);
 
-  // Without AudioWorklet (an older browser) SDL's own output plays the sound.
-  const { identifier: noWorklet } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.AudioWorkletNode;' });
+  // An older browser, without AudioWorklet and Atomics.waitAsync: SDL's own
+  // output plays the sound, and the page, which then looks for the game's
+  // task's hand-back itself, still runs the game at full speed.
+  const { identifier: older } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.AudioWorkletNode; delete Atomics.waitAsync;' });
   await open('');
   await click();
   await waitUpdates(60);
+  const u2 = await updates(), t2 = Date.now();
+  await sleep(2000);
+  const olderRate = ((await updates()) - u2) / ((Date.now() - t2) / 1000);
   const fallback = (await page.send('Runtime.evaluate', {
     expression: '({ring: Module._kestroveSoundRing(), sdl: !!(Module.SDL2 && Module.SDL2.audioContext) && Module.SDL2.audioContext.state})', returnByValue: true,
   })).result.value;
-  console.log(`without AudioWorklet: the ring ${fallback.ring ? 'open' : 'closed'}, SDL's output ${fallback.sdl || 'absent'}`);
+  console.log(`without AudioWorklet and Atomics.waitAsync: the ring ${fallback.ring ? 'open' : 'closed'}, SDL's output ${fallback.sdl || 'absent'}, ${olderRate.toFixed(1)} updates a second`);
   if (fallback.ring || fallback.sdl !== 'running') fail('without AudioWorklet the sound does not fall back to SDL\'s output');
-  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noWorklet });
+  if (olderRate < 54) fail('without Atomics.waitAsync the game runs slow');
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: older });
 
   // 5. The gamepad. The page gets the scripted pad before its own scripts run.
   const fakePad = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'fake-gamepad.js'), 'utf8');
