@@ -61,7 +61,7 @@ try {
   for (const [w, h] of [[1920, 1080], [3840, 2160]]) {
     await page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
     await sleep(1000);
-    const medians = [], p90s = [], rates = [];
+    const medians = [], p90s = [], rates = [], hostMeans = [], hostP99s = [];
     for (let i = 0; i < runs; i++) {
       const r = (await page.send('Runtime.evaluate', {
         expression: `new Promise((done) => {
@@ -77,8 +77,14 @@ try {
       medians.push(r.median);
       p90s.push(r.p90);
       rates.push(r.updates);
+      // The page's thread's own work per display frame (the program's
+      // updates and drawing), over its last 600 passes.
+      const work = await evaluate('Module.kestroveWork');
+      hostMeans.push(work.hostMean);
+      hostP99s.push(work.hostP99);
     }
-    console.log(`${w} x ${h}: frame interval median ${fmt(spread(medians), 'ms', 1)}, 90th percentile ${fmt(spread(p90s), 'ms', 1)}, ${fmt(spread(rates), 'updates a second', 1)}; ${runs} runs of 2 s`);
+    console.log(`${w} x ${h}: frame interval median ${fmt(spread(medians), 'ms', 1)}, 90th percentile ${fmt(spread(p90s), 'ms', 1)}, ${fmt(spread(rates), 'updates a second', 1)};` +
+      ` the page's thread busy ${fmt(spread(hostMeans), 'µs', 0)} a display frame, 99th percentile ${fmt(spread(hostP99s), 'µs', 0)}; ${runs} runs of 2 s`);
   }
 } finally {
   await browser.close();
