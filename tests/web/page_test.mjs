@@ -141,6 +141,14 @@ try {
     if (ahead > 4096) fail('the ring holds more than its capacity');
     if (r1.short !== r0.short) fail('the worklet found the ring short in steady play');
     if (r1.played < 48000 || r1.writtenSum !== r1.playedSum) fail('the frames the worklet played are not the ones the program made');
+    // The run so far as a recording (F5): web.sh makes its first second of
+    // sound natively, the commands reaching the synthesiser at the cycles
+    // the page's did, and holds its checksum against the page's.
+    await key('F5', 'F5', 116);
+    const stateFile = '/home/web_user/.config/kestrove/state.krec';
+    const rec = await waitFor(page, `(() => { try { return Array.from(FS.readFile('${stateFile}')); } catch (e) { return null; } })()`, 10000, 'state.krec');
+    writeFileSync(join(checkDir, 'page-sound.krec'), Buffer.from(rec));
+    writeFileSync(join(checkDir, 'page-sound.sum'), `${(r1.writtenSum >>> 0).toString(16).padStart(8, '0')}\n`);
   }
 
   // The page at full HD: the canvas follows it, the picture exactly 5x.
