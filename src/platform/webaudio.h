@@ -24,7 +24,7 @@ struct webRing {
   static constexpr uint32_t ahead = 2048;       // the thread fills up to 43 ms ahead of the worklet
   static constexpr uint32_t lowWater = 1280;    // below this the worklet wakes the thread
   static constexpr uint32_t block = 256;        // frames made at once
-  static constexpr uint32_t checkFrames = 48000;  // the checksums cover the first second
+  static constexpr uint32_t checkFrames = 192000;  // the checksums cover the first four seconds
   static_assert((capacity & (capacity - 1)) == 0 && ahead <= capacity && lowWater < ahead && block <= ahead);
 
   // Word indexes of the header, shared with sound-worklet.js.

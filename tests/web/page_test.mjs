@@ -117,7 +117,7 @@ try {
   // The sound in play: the page's AudioWorklet plays the ring the program
   // fills. Its counters move at 48 000 frames a second, no quantum finds the
   // ring short in steady play, and the frames it played are the ones the
-  // program made (their checksums over the first second agree).
+  // program made (their checksums over the first four seconds agree).
   const ringState = `(() => { const p = Module._kestroveSoundRing(); if (!p) return null;
     const h = new Uint32Array(HEAPU8.buffer, p, 8), a = Module.kestroveWebAudio;
     return {written: h[0], played: h[1], short: h[2], writtenSum: h[3], playedSum: h[4],
@@ -135,13 +135,13 @@ try {
     const ahead = (r1.written - r1.played) >>> 0;
     console.log(`sound: the worklet (${r1.state}) played ${rate.toFixed(0)} frames a second, ${ahead} frames (${(ahead / 48).toFixed(1)} ms) ahead of it` +
       ` and ${(1000 * r1.latency).toFixed(1)} ms in the browser's output; ${r1.short - r0.short} short quanta in ${seconds.toFixed(1)} s of play (${r1.short} since it began);` +
-      ` the first second's checksum ${(r1.writtenSum >>> 0).toString(16)} written, ${(r1.playedSum >>> 0).toString(16)} played`);
+      ` the first four seconds' checksum ${(r1.writtenSum >>> 0).toString(16)} written, ${(r1.playedSum >>> 0).toString(16)} played`);
     if (r1.state !== 'running') fail('the page\'s sound did not start after the click');
     if (rate < 48000 * 0.9 || rate > 48000 * 1.1) fail(`the worklet plays ${rate.toFixed(0)} frames a second, not 48 000`);
     if (ahead > 4096) fail('the ring holds more than its capacity');
     if (r1.short !== r0.short) fail('the worklet found the ring short in steady play');
-    if (r1.played < 48000 || r1.writtenSum !== r1.playedSum) fail('the frames the worklet played are not the ones the program made');
-    // The run so far as a recording (F5): web.sh makes its first second of
+    if (r1.played < 192000 || r1.writtenSum !== r1.playedSum) fail('the frames the worklet played are not the ones the program made');
+    // The run so far as a recording (F5): web.sh makes its first four seconds of
     // sound natively, the commands reaching the synthesiser at the cycles
     // the page's did, and holds its checksum against the page's.
     await key('F5', 'F5', 116);
