@@ -6,7 +6,7 @@
   var overlay = document.getElementById('start');
   var text = document.getElementById('start-text');
   var bar = document.getElementById('progress');
-  var files = ['kestrove.js', 'kestrove.wasm', 'kestrove.data'];
+  var files = ['kestrove.js', 'kestrove.wasm', 'kestrove.data', 'kestrove.worker.js'];
   var triedKey = 'kestrove-isolation-tried';
 
   function say(msg) { text.textContent = msg; }
@@ -124,6 +124,14 @@
 
   function start(bufs) {
     var wasm = bufs[1], data = bufs[2];
+    // The program's script and its threads' worker script run from the
+    // copies fetched here: the page does not fetch kestrove.js again, and
+    // the pool's workers (a thread each) start without a request of their
+    // own, which took a round trip each, one after another.
+    var js = new Blob([bufs[0]], {type: 'text/javascript'});
+    var workerUrl = URL.createObjectURL(new Blob([bufs[3]], {type: 'text/javascript'}));
+    Module.mainScriptUrlOrBlob = js;
+    Module.locateFile = function (path, dir) { return path === 'kestrove.worker.js' ? workerUrl : dir + path; };
     // The program takes the files the page fetched rather than fetching them again.
     Module.instantiateWasm = function (imports, receive) {
       WebAssembly.instantiate(wasm, imports).then(function (r) {
@@ -144,7 +152,7 @@
       Kestrove.ready.forEach(function (fn) { fn(); });
     };
     var s = document.createElement('script');
-    s.src = 'kestrove.js';
+    s.src = URL.createObjectURL(js);
     s.onerror = function () { Kestrove.fail('Kestrove could not load kestrove.js.'); };
     document.body.appendChild(s);
   }
