@@ -109,6 +109,9 @@ ImageFault imageFault(const Game& g) {
   if (ImageFault f = textFault(im); !f.what.empty()) return f;
   if (!im.has(im.table(TocSpeeds), SpHead + Difficulties * LevelCount * SpeedRow)) return tableFault("SPEEDS");
   if (im.at(im.table(TocSpeeds) + SpPassWisps) > PassWispsMax) return tableFault("PASS WISPS");
+  if (im.at(im.table(TocSpeeds) + SpSecondGolem) > SecondGolemPassMax ||
+      im.at(im.table(TocSpeeds) + SpSecondAfter) > SecondAfterMax)
+    return tableFault("SECOND GOLEM");
   const uint32_t scores = im.table(TocScores);
   if (!im.has(scores, ScoreTableSize)) return tableFault("SCORES");
   if (im.at(scores + ScStreakLen) == 0) return tableFault("GEM STREAK LENGTH 0");
@@ -122,7 +125,7 @@ ImageFault imageFault(const Game& g) {
   for (uint32_t k = 0; k < im.at(demos); ++k) {
     const uint32_t d = demos + 1 + DemoRecord * k;
     const int level = im.at(d + DmLevel);
-    if (level < 1 || level > LevelCount || !scriptInside(im, im.word(d + DmScript)))
+    if (level < 1 || level > DemoLevelMax || !scriptInside(im, im.word(d + DmScript)))
       return tableFault("DEMONSTRATION " + std::to_string(k + 1));
   }
   if (!im.has(im.table(TocHiscores), HiEntries * HiRecord)) return tableFault("HIGH SCORES");
