@@ -1,6 +1,10 @@
 // The execution model: the game program runs on a thread of its own, strictly
 // alternating with the host through two hand-off signals, one board frame per
 // Frame call. Long jumps are exceptions that only the dispatcher stops.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "game/game.h"
 #include "game/program.h"
 
@@ -11,6 +15,41 @@ namespace game {
 struct stopTask {};
 
 namespace {
+
+uint32_t load(const uint32_t& word) {
+  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(word)).load(std::memory_order_acquire);
+}
+void store(uint32_t& word, uint32_t v) { std::atomic_ref<uint32_t>(word).store(v, std::memory_order_release); }
+
+// A batch board's wait for the other side: until word reaches want, for at
+// most about 50 microseconds (a frame of the game program takes a few), then
+// the hand-off's own sleep. Never on a single processor, where the other side
+// cannot run while this one spins.
+void spinFor(const uint32_t& word, uint32_t want) {
+  static const bool several = std::thread::hardware_concurrency() > 1;
+  if (!several) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  for (;;) {
+    for (int i = 0; i < 64; i++) {
+      if (load(word) == want) return;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    if (std::chrono::steady_clock::now() > until) return;
+  }
+}
+
+// The task's side of a frame's end: the frame is given back to the host,
+// and the task waits for the next one.
+void giveBack(Game& g) {
+  const bool batch = g.Batch;  // read while the host waits for this frame
+  const uint32_t n = load(g.framesSent);
+  store(g.framesDone, n);
+  g.yield->send();
+  if (batch) spinFor(g.framesSent, n + 1);
+  g.resume->take();
+}
 
 void taskRun(Game& g) {
   try {
@@ -35,8 +74,7 @@ void taskMain(Game& g) {
     // until the board is dropped.
     g.Faulted = f.msg;
     for (;;) {
-      g.yield->send();
-      g.resume->take();
+      giveBack(g);
       if (g.run.t->stopping) return;
     }
   }
@@ -72,13 +110,15 @@ void Game::Frame() {
     run.t->resume = resume;
     run.t->th = std::thread(taskMain, std::ref(*this));
   }
+  const uint32_t n = framesSent + 1;
+  store(framesSent, n);
   resume->send();
+  if (Batch) spinFor(framesDone, n);
   yield->take();
 }
 
 void waitVblank(Game& g) {
-  g.yield->send();
-  g.resume->take();
+  giveBack(g);
   if (g.run.t->stopping) throw stopTask{};
 }
 

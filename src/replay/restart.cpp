@@ -90,6 +90,7 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
   for (int64_t i = 0; i < FreshPerStep; i++) {
     Apply(g, in);
     fresh.rec.Frames.push_back(in);
+    g.Batch = i + 1 < FreshPerStep;  // this update's frames follow each other at once
     g.Frame();
     const uint64_t at = uint64_t(fresh.rec.Frames.size()) * CyclesPerFrame;
     if (!g.SndCmds.empty()) {
@@ -102,12 +103,14 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
     stillFor = state == lastState ? stillFor + 1 : 0;
     lastState = state;
     if (stillFor >= StillFrames && !InGame(g)) {
+      g.Batch = false;  // it goes on as a live board
       RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
       ready = true;
       picture = 0;  // drawn at the first look
       return;
     }
     if (int64_t(fresh.rec.Frames.size()) >= FreshLimit) {
+      g.Batch = false;
       gaveUp = true;
       return;
     }
