@@ -268,10 +268,17 @@ Writer::~Writer() {
   th.join();
 }
 
-void Writer::Put(const std::string& path, std::string bytes) {
+void Writer::Put(const std::string& path, std::string_view bytes) {
   {
     std::lock_guard<std::mutex> l(mu);
-    pending[path] = std::move(bytes);
+    file* f = nullptr;
+    for (const auto& each : files) {
+      if (each->path == path) f = each.get();
+    }
+    if (!f) f = files.emplace_back(std::make_unique<file>(file{path, {}, {}, false})).get();
+    f->bytes.assign(bytes);
+    if (!f->waiting) waiting++;
+    f->waiting = true;
   }
   wake.notify_one();
 }
@@ -310,7 +317,7 @@ std::vector<std::string> Writer::TakeFailures() {
 
 void Writer::Flush() {
   std::unique_lock<std::mutex> l(mu);
-  done.wait(l, [this] { return pending.empty() && jobs.empty() && !busy; });
+  done.wait(l, [this] { return waiting == 0 && jobs.empty() && !busy; });
 }
 
 int64_t Writer::Failures() {
@@ -321,20 +328,25 @@ int64_t Writer::Failures() {
 void Writer::run() {
   std::unique_lock<std::mutex> l(mu);
   for (;;) {
-    wake.wait(l, [this] { return stopping || !pending.empty() || !jobs.empty(); });
-    if (pending.empty() && jobs.empty()) return;  // stopping, and nothing left to do
-    std::map<std::string, std::string> batch;
-    batch.swap(pending);
+    wake.wait(l, [this] { return stopping || waiting > 0 || !jobs.empty(); });
+    if (waiting == 0 && jobs.empty()) return;  // stopping, and nothing left to do
+    batch.clear();
+    for (const auto& f : files) {
+      if (!f->waiting) continue;
+      f->waiting = false;
+      f->writing.swap(f->bytes);
+      batch.push_back(f.get());
+    }
+    waiting = 0;
     std::vector<job> work;
     work.swap(jobs);
     busy = true;
     l.unlock();
     std::vector<std::string> lost;
-    for (const auto& [path, bytes] : batch) {
-      MakeDirs(UTF8Of(PathOf(path).parent_path()));
-      if (!WriteAtomic(path, bytes)) lost.push_back(path + ": cannot write the file (the old one stays)");
+    for (const file* f : batch) {
+      MakeDirs(UTF8Of(PathOf(f->path).parent_path()));
+      if (!WriteAtomic(f->path, f->writing)) lost.push_back(f->path + ": cannot write the file (the old one stays)");
     }
-    batch.clear();
     for (auto& j : work) j.run();
     work.clear();
     l.lock();
@@ -344,7 +356,7 @@ void Writer::run() {
       anyFailed = true;
     }
     busy = false;
-    if (pending.empty() && jobs.empty()) done.notify_all();
+    if (waiting == 0 && jobs.empty()) done.notify_all();
   }
 }
 

@@ -83,6 +83,9 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
     fresh.rec.DSW1 = live.DSW1;
     fresh.rec.DSW2 = live.DSW2;
     fresh.rec.NVRAM = BatteryOf(live);
+    // Room for a still picture's worth of frames (it comes a second or so in).
+    fresh.rec.Frames.reserve(1024);
+    fresh.rec.SoundAt.reserve(1024);
   }
   if (ready || gaveUp) return;
   game::Game& g = *fresh.g;

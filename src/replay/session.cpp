@@ -6,8 +6,20 @@
 
 namespace replay {
 
+void Session::take(Recording&& r) {
+  std::vector<Input> frames = std::move(rec.Frames);
+  std::vector<uint64_t> sound = std::move(rec.SoundAt);
+  frames.reserve(RecordRoom);
+  sound.reserve(RecordRoom);
+  frames.assign(r.Frames.begin(), r.Frames.end());
+  sound.assign(r.SoundAt.begin(), r.SoundAt.end());
+  rec = std::move(r);  // the header; r's own storage goes with it
+  rec.Frames.swap(frames);
+  rec.SoundAt.swap(sound);
+}
+
 void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
-  rec = Recording{};
+  take(Recording{});
   rec.ROMs = roms;
   rec.From = from;
   // The sound program was powered on with the board; after a reset it plays
@@ -99,7 +111,7 @@ Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
 
 void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
   gameStart = r.GameStart;
-  rec = std::move(r);
+  take(std::move(r));
   soundBase = shift;
   play.reset();
   playAt = 0;

@@ -15,6 +15,12 @@
 
 namespace replay {
 
+// Board frames the recording has room for from the start, and keeps from one
+// recording to the next: an hour of play (a game and the minute of attract
+// mode before it, restart.h), so that recording allocates nothing in that
+// time. A longer game grows it, up to MaxFrames.
+inline constexpr size_t RecordRoom = 206800;
+
 struct Session {
   Recording rec;           // the run so far, from power-on or the last reset
   uint64_t soundBase = 0;  // the synthesiser's cycle that is cycle 0 of rec
@@ -60,6 +66,9 @@ struct Session {
 
  private:
   bool full = false;
+  // r becomes the recording, its frames and sound entries copied into the
+  // storage the recording already has.
+  void take(Recording&& r);
   void keep(Recording r, std::string stamp) const;
 };
 
