@@ -2,6 +2,10 @@
 // save and load keys, and the checks of the headless runner's --verify.
 #include <cstdio>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
+
 #include "app/app.h"
 #include "files/files.h"
 #include "platform/runner.h"
@@ -169,6 +173,9 @@ bool app::loadState() {
   std::string path = stateFile();
   auto l = std::make_unique<stateLoad>();
   l->th = std::thread([l = l.get(), path, id = romID, &roms = *roms] {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    pthread_setname_np(pthread_self(), "kestrove-load");
+#endif
     replay::Decoded d = path.empty() ? replay::Decoded{} : replay::ReadFile(path);
     if (!d) {
       l->notice = d.kind == replay::Problem::Unreadable || path.empty() ? "NO SAVED STATE" : replay::NoticeOf(d.kind);

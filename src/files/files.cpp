@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,7 +258,11 @@ Contents Read(const std::string& path, uint64_t limit) {
 
 std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) { return Read(path, limit).bytes; }
 
-Writer::Writer() : th([this] { run(); }) {}
+Writer::Writer() {
+  jobs.reserve(MaxJobs);
+  working.reserve(MaxJobs);
+  th = std::thread([this] { run(); });
+}
 
 Writer::~Writer() {
   {
@@ -326,6 +331,9 @@ int64_t Writer::Failures() {
 }
 
 void Writer::run() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  pthread_setname_np(pthread_self(), "kestrove-disk");  // for a debugger, top -H and the allocation counter
+#endif
   std::unique_lock<std::mutex> l(mu);
   for (;;) {
     wake.wait(l, [this] { return stopping || waiting > 0 || !jobs.empty(); });
@@ -338,8 +346,7 @@ void Writer::run() {
       batch.push_back(f.get());
     }
     waiting = 0;
-    std::vector<job> work;
-    work.swap(jobs);
+    working.swap(jobs);
     busy = true;
     l.unlock();
     std::vector<std::string> lost;
@@ -347,8 +354,8 @@ void Writer::run() {
       MakeDirs(UTF8Of(PathOf(f->path).parent_path()));
       if (!WriteAtomic(f->path, f->writing)) lost.push_back(f->path + ": cannot write the file (the old one stays)");
     }
-    for (auto& j : work) j.run();
-    work.clear();
+    for (auto& j : working) j.run();
+    working.clear();
     l.lock();
     failures += int64_t(lost.size());
     if (!lost.empty()) {

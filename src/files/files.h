@@ -128,7 +128,8 @@ class Writer {
     std::function<void()> run;
     std::string key;
   };
-  std::vector<job> jobs;
+  std::vector<job> jobs;     // room for MaxJobs: handing a job over allocates nothing
+  std::vector<job> working;  // the thread's: the jobs it runs now (swapped with jobs)
   std::vector<std::string> failed;
   std::atomic<bool> anyFailed{false};
   bool busy = false;

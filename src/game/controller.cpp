@@ -5,6 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
+
 #include "game/game.h"
 #include "game/program.h"
 
@@ -64,6 +68,11 @@ void taskRun(Game& g) {
 }
 
 void taskMain(Game& g) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Its own name, not the one of the thread that made the board (a state
+  // load's), which it outlives.
+  pthread_setname_np(pthread_self(), "kestrove-game");
+#endif
   g.resume->take();
   if (g.run.t->stopping) return;
 #ifdef KESTROVE_FAULTS_THROW

@@ -6,20 +6,41 @@
 
 namespace replay {
 
-void Session::take(Recording&& r) {
-  std::vector<Input> frames = std::move(rec.Frames);
-  std::vector<uint64_t> sound = std::move(rec.SoundAt);
-  frames.reserve(RecordRoom);
-  sound.reserve(RecordRoom);
-  frames.assign(r.Frames.begin(), r.Frames.end());
-  sound.assign(r.SoundAt.begin(), r.SoundAt.end());
-  rec = std::move(r);  // the header; r's own storage goes with it
-  rec.Frames.swap(frames);
-  rec.SoundAt.swap(sound);
+namespace {
+
+template <class T>
+void assignKept(std::vector<T>& to, const std::vector<T>& from) {
+  if (to.capacity() < from.size()) to.reserve(from.size() + from.size() / 2);
+  to.assign(from.begin(), from.end());
+}
+
+}  // namespace
+
+void CopyInto(Recording& to, const Recording& from) {
+  to.Version = from.Version;
+  to.From = from.From;
+  to.DSW1 = from.DSW1;
+  to.DSW2 = from.DSW2;
+  to.ROMs = from.ROMs;
+  to.NVRAM = from.NVRAM;
+  to.Scores = from.Scores;
+  to.GameStart = from.GameStart;
+  to.SoundEnd = from.SoundEnd;
+  assignKept(to.Frames, from.Frames);
+  assignKept(to.SoundAt, from.SoundAt);
+}
+
+Session::Session() : keeping(std::make_unique<kept>()) {
+  rec.Frames.reserve(RecordRoom);
+  rec.SoundAt.reserve(RecordRoom);
+}
+
+Session::~Session() {
+  if (keeping->busy.load(std::memory_order_acquire)) keeping->disk->Flush();
 }
 
 void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
-  take(Recording{});
+  CopyInto(rec, Recording{});
   rec.ROMs = roms;
   rec.From = from;
   // The sound program was powered on with the board; after a reset it plays
@@ -68,9 +89,7 @@ bool Session::After(game::Game& g, sound::Synth* s) {
   }
   const bool inGame = InGame(g);
   if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
-  if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty() && !full) {
-    keep(Snapshot(g, s), Clock ? Clock() : StampNow());
-  }
+  if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty() && !full) keepRun(g, s);
   wasInGame = inGame;
   if (play && playAt >= play->Frames.size()) {
     play.reset();
@@ -82,7 +101,31 @@ bool Session::After(game::Game& g, sound::Synth* s) {
 
 void Session::KeepNow(const game::Game& g, sound::Synth* s) {
   if (!InGame(g) || lastPlayed || Playing() || replaysDir.empty() || full) return;
-  keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+  keepRun(g, s);
+}
+
+void Session::keepRun(const game::Game& g, sound::Synth* s) {
+  std::string stamp = Clock ? Clock() : StampNow();
+  kept& k = *keeping;
+  if (!Disk || k.busy.load(std::memory_order_acquire)) {
+    keep(Snapshot(g, s), std::move(stamp));
+    return;
+  }
+  CopyInto(k.rec, rec);
+  finish(k.rec, g, s);
+  k.stamp.assign(stamp);
+  k.dir.assign(replaysDir);
+  k.disk = Disk;
+  k.busy.store(true, std::memory_order_relaxed);  // the hand-over below orders it
+  if (Disk->Run([slot = &k] { slot->store(); })) return;
+  k.busy.store(false, std::memory_order_relaxed);
+  Disk->Fail(replaysDir + ": the recording of the game could not be kept (the disk is far behind)");
+}
+
+void Session::kept::store() {
+  if (Store(dir, rec, stamp).empty()) disk->Fail(dir + ": the recording of the game could not be kept");
+  Prune(dir);
+  busy.store(false, std::memory_order_release);
 }
 
 void Session::keep(Recording r, std::string stamp) const {
@@ -102,16 +145,20 @@ void Session::keep(Recording r, std::string stamp) const {
 
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {
   Recording r = rec;
+  finish(r, g, s);
+  return r;
+}
+
+void Session::finish(Recording& r, const game::Game& g, sound::Synth* s) const {
   r.Scores = ScoresOf(g);
   r.GameStart = gameStart;
   const uint64_t now = s ? NowOf(*s) - soundBase : 0;
   r.SoundEnd = r.SoundAt.empty() ? now : std::max(now, r.SoundAt.back());
-  return r;
 }
 
 void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
   gameStart = r.GameStart;
-  take(std::move(r));
+  CopyInto(rec, r);
   soundBase = shift;
   play.reset();
   playAt = 0;

@@ -3,8 +3,10 @@
 // games of the replays folder, and save states as recordings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,10 @@ namespace replay {
 // time. A longer game grows it, up to MaxFrames.
 inline constexpr size_t RecordRoom = 206800;
 
+// to becomes a copy of from, in the storage its lists already have (grown
+// when they are shorter).
+void CopyInto(Recording& to, const Recording& from);
+
 struct Session {
   Recording rec;           // the run so far, from power-on or the last reset
   uint64_t soundBase = 0;  // the synthesiser's cycle that is cycle 0 of rec
@@ -35,6 +41,12 @@ struct Session {
   // Keeps finished games on its thread (the file, then the folder's pruning,
   // which reads every kept game); on the caller's thread when null.
   files::Writer* Disk = nullptr;
+
+  Session();
+  // Waits for the writer while it still stores a game from here.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // A new recording for a board that is about to run its first frame.
   void Start(const Identity& roms, Origin from, uint64_t soundNow);
@@ -66,10 +78,23 @@ struct Session {
 
  private:
   bool full = false;
-  // r becomes the recording, its frames and sound entries copied into the
-  // storage the recording already has.
-  void take(Recording&& r);
+  // A game over's game for the writer, in storage of its own kept from one
+  // game to the next, so that a game over allocates nothing on the caller's
+  // thread; busy from the hand-over until the writer has stored it (a game
+  // over meanwhile takes the copying way).
+  struct kept {
+    Recording rec;
+    std::string stamp, dir;
+    files::Writer* disk = nullptr;
+    std::atomic<bool> busy{false};
+    void store();  // on the writer's thread
+  };
+  std::unique_ptr<kept> keeping;
   void keep(Recording r, std::string stamp) const;
+  // Keeps the run so far, through keeping when it is free.
+  void keepRun(const game::Game& g, sound::Synth* s);
+  // A copy of the run so far (r) finished as Snapshot finishes it.
+  void finish(Recording& r, const game::Game& g, sound::Synth* s) const;
 };
 
 }  // namespace replay

@@ -155,6 +155,35 @@ TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
   EXPECT_EQ(d.rec->Scores, m.overScores);
 }
 
+// A game over copies the run into storage it keeps: every field arrives, and
+// storage that held a longer run is used again rather than made anew.
+TEST(Session, CopyIntoCopiesEveryFieldIntoTheStorageThere) {
+  replay::Recording from;
+  from.From = replay::Origin::Reset;
+  from.DSW1 = 0x12;
+  from.DSW2 = 0x34;
+  from.ROMs[5] = 7;
+  from.NVRAM[63] = 9;
+  from.Scores = {1200, 3400};
+  from.GameStart = 2;
+  from.Frames.assign(5, replay::Input{});
+  from.Frames[3].P1 = 0x7E;
+  from.SoundAt = {10, 20};
+  from.SoundEnd = 30;
+  replay::Recording to;
+  to.Frames.assign(100, replay::Input{.Coin = true});
+  to.SoundAt.assign(100, 1);
+  const replay::Input* frames = to.Frames.data();
+  const uint64_t* sound = to.SoundAt.data();
+  replay::CopyInto(to, from);
+  EXPECT_EQ(replay::Encode(to), replay::Encode(from));
+  EXPECT_EQ(to.Frames.data(), frames);
+  EXPECT_EQ(to.SoundAt.data(), sound);
+  from.Version = 2;  // not in Encode's bytes but the header's first field
+  replay::CopyInto(to, from);
+  EXPECT_EQ(to.Version, 2);
+}
+
 TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
   machine m;
   m.session.replaysDir = tempDir("head");
