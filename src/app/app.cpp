@@ -11,9 +11,9 @@ namespace app {
 
 using platform::Step;
 
-void app::say(const std::string& msg) {
+void app::say(std::string_view msg) {
   notice = noticeFrames;
-  noticeMsg = msg;
+  noticeMsg.assign(msg);
 }
 
 Step app::Update(const platform::Input& input) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,7 +139,7 @@ struct app {
   void saveStats();
   void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
-  void say(const std::string& msg);
+  void say(std::string_view msg);  // into noticeMsg's own storage: a notice makes no string
   // A file the writer could not write: in the log, the log file and on the notice line.
   void reportLoss(const std::string& what);
 

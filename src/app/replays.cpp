@@ -130,7 +130,8 @@ void app::restartQuietly() {
   g->Relaxed = relaxed;
   tr->Rebind(*g);      // attract mode: the panels keep the last game's counts
   const uint64_t shift = replay::TakeOver(*synth, std::move(f.seq));
-  session.Resume(std::move(f.rec), shift, *g);
+  session.Resume(f.rec, shift, *g);
+  restart.GiveBack(std::move(f.rec));
 }
 
 void app::replayControls(const platform::Input& input) {
@@ -206,7 +207,7 @@ bool app::finishLoad() {
   }
   l->res.g->Relaxed = relaxed;
   const uint64_t shift = adoptBoard(l->res);
-  session.Resume(std::move(l->rec), shift, *g);
+  session.Resume(l->rec, shift, *g);
   restart.Drop();
   say("STATE LOADED");
   return true;

@@ -112,13 +112,16 @@ taskRef::~taskRef() {
   }
 }
 
+void Game::StartTask() {
+  if (started) return;
+  started = true;
+  run.t = std::make_unique<task>();
+  run.t->resume = resume;
+  run.t->th = std::thread(taskMain, std::ref(*this));
+}
+
 void Game::Frame() {
-  if (!started) {
-    started = true;
-    run.t = std::make_unique<task>();
-    run.t->resume = resume;
-    run.t->th = std::thread(taskMain, std::ref(*this));
-  }
+  StartTask();
   const uint32_t n = framesSent + 1;
   store(framesSent, n);
   resume->send();

@@ -127,6 +127,9 @@ struct Game {
   // Host side of the execution model.
   void Coin() { coinIRQ = true; }
   void Frame();
+  // Starts the game program's task, waiting for its first frame; the first
+  // Frame does it when nothing has. From any thread, before the first Frame.
+  void StartTask();
 
   // The carry flag: the board's one-bit way for a routine to pass a yes/no to
   // its caller. Part of the board's interface; our game program returns

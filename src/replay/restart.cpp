@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "replay/resim.h"
+#include "replay/session.h"
 #include "replay/sound.h"
 
 namespace replay {
@@ -68,24 +69,58 @@ bool Restart::fits(const game::Game& live) const {
          relaxed == live.Relaxed;
 }
 
+Restart::Restart() : made(std::make_unique<making>()) {
+  // Room for a still picture's worth of frames (it comes a second or so in).
+  fresh.rec.Frames.reserve(1024);
+  fresh.rec.SoundAt.reserve(1024);
+}
+
+Restart::~Restart() {
+  if (made->busy.load(std::memory_order_acquire)) made->disk->Flush();
+}
+
+void Restart::making::make() {
+  g = game::New(roms->Main);
+  g->DSW1 = dsw1;
+  g->DSW2 = dsw2;
+  SetBattery(*g, nvram);
+  g->StartTask();
+  seq = sound::New(roms->Sound);
+  busy.store(false, std::memory_order_release);
+}
+
+bool Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
+  making& m = *made;
+  if (m.busy.load(std::memory_order_acquire)) return false;
+  const bool forLive = m.roms == &roms && m.dsw1 == live.DSW1 && m.dsw2 == live.DSW2 && m.nvram == BatteryOf(live);
+  if (!(forLive && m.g)) {
+    m.g.reset();  // made for settings since changed
+    m.seq.reset();
+    m.roms = &roms;
+    m.dsw1 = live.DSW1;
+    m.dsw2 = live.DSW2;
+    m.nvram = BatteryOf(live);
+    m.disk = Disk;
+    m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
+    if (Disk && Disk->Run([slot = &m] { slot->make(); })) return false;
+    m.make();  // no writer, or one far behind
+  }
+  fresh.g = std::move(m.g);
+  fresh.seq = std::move(m.seq);
+  return true;
+}
+
 void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
   if (!fits(live)) {
     Drop();
     relaxed = live.Relaxed;
-    fresh.g = game::New(roms.Main);
-    fresh.g->DSW1 = live.DSW1;
-    fresh.g->DSW2 = live.DSW2;
-    SetBattery(*fresh.g, BatteryOf(live));
-    fresh.seq = sound::New(roms.Sound);
-    fresh.rec = Recording{};
+    if (!freshBoard(roms, live)) return;
+    CopyInto(fresh.rec, Recording{});
     fresh.rec.ROMs = id;
     fresh.rec.From = Origin::PowerOn;
     fresh.rec.DSW1 = live.DSW1;
     fresh.rec.DSW2 = live.DSW2;
     fresh.rec.NVRAM = BatteryOf(live);
-    // Room for a still picture's worth of frames (it comes a second or so in).
-    fresh.rec.Frames.reserve(1024);
-    fresh.rec.SoundAt.reserve(1024);
   }
   if (ready || gaveUp) return;
   game::Game& g = *fresh.g;
@@ -144,12 +179,19 @@ bool Restart::Matches(const game::Game& live, video::Renderer& r) {
 
 Fresh Restart::Take() {
   Fresh out = std::move(fresh);
+  fresh = Fresh{};
   Drop();
   return out;
 }
 
+void Restart::GiveBack(Recording&& r) {
+  if (r.Frames.capacity() > fresh.rec.Frames.capacity()) fresh.rec = std::move(r);
+}
+
 void Restart::Drop() {
-  fresh = Fresh{};
+  fresh.g.reset();
+  fresh.seq.reset();
+  CopyInto(fresh.rec, Recording{});  // its storage stays for the next fresh board
   lastState = 0;
   stillFor = 0;
   ready = false;

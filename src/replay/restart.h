@@ -14,10 +14,12 @@
 // is simply never restarted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "assets/assets.h"
+#include "files/files.h"
 #include "game/game.h"
 #include "replay/format.h"
 #include "sound/seq.h"
@@ -46,6 +48,17 @@ struct Fresh {
 };
 
 struct Restart {
+  // Makes each fresh board (its memory, its sound program and its task's
+  // thread) on its thread, so that the update allocates nothing for it: the
+  // fresh board then starts its frames an update or so later. On the
+  // caller's thread when null.
+  files::Writer* Disk = nullptr;
+
+  Restart();
+  ~Restart();  // waits for the writer while it still makes a board for it
+  Restart(const Restart&) = delete;
+  Restart& operator=(const Restart&) = delete;
+
   // Runs up to FreshPerStep frames of the fresh board, started (or started
   // again) from what the live board is set to now.
   void Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live);
@@ -57,6 +70,9 @@ struct Restart {
   bool Matches(const game::Game& live, video::Renderer& r);
   // Hands over the fresh board and forgets it.
   Fresh Take();
+  // The recording Take handed over, once it has been copied where it goes:
+  // its storage serves the next fresh board.
+  void GiveBack(Recording&& r);
   // Forgets the fresh board (a game began, the switches changed).
   void Drop();
 
@@ -78,6 +94,22 @@ struct Restart {
   bool relaxed = false;      // the controls setting the fresh board runs with
   rgba::Image shown = rgba::New(240, 240);  // where pictures are drawn to be compared
   bool fits(const game::Game& live) const;
+  // A board and sound program made on the writer's thread for the settings
+  // here; busy from the hand-over until they are made.
+  struct making {
+    const assets::ROMs* roms = nullptr;
+    uint8_t dsw1 = 0, dsw2 = 0;
+    Battery nvram{};
+    std::unique_ptr<game::Game> g;
+    std::unique_ptr<sound::Seq> seq;
+    files::Writer* disk = nullptr;
+    std::atomic<bool> busy{false};
+    void make();  // on the writer's thread
+  };
+  std::unique_ptr<making> made;
+  // Puts a new board and sound program for live's settings in fresh: false
+  // while the writer is still making them.
+  bool freshBoard(const assets::ROMs& roms, const game::Game& live);
 };
 
 // A digest of the board's video state (video RAM, colour RAM, palette,

@@ -10,7 +10,8 @@ namespace {
 
 template <class T>
 void assignKept(std::vector<T>& to, const std::vector<T>& from) {
-  if (to.capacity() < from.size()) to.reserve(from.size() + from.size() / 2);
+  // Room to spare: the next game is most likely no longer than half as long again.
+  if (to.capacity() < from.size()) to.reserve(std::max<size_t>(from.size() + from.size() / 2, 16384));
   to.assign(from.begin(), from.end());
 }
 
@@ -156,7 +157,7 @@ void Session::finish(Recording& r, const game::Game& g, sound::Synth* s) const {
   r.SoundEnd = r.SoundAt.empty() ? now : std::max(now, r.SoundAt.back());
 }
 
-void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
+void Session::Resume(const Recording& r, uint64_t shift, const game::Game& g) {
   gameStart = r.GameStart;
   CopyInto(rec, r);
   soundBase = shift;

@@ -74,7 +74,7 @@ struct Session {
   Recording Snapshot(const game::Game& g, sound::Synth* s) const;
   // Goes on recording from a loaded recording whose sound program was moved
   // on by shift cycles when it took over.
-  void Resume(Recording r, uint64_t shift, const game::Game& g);
+  void Resume(const Recording& r, uint64_t shift, const game::Game& g);
 
  private:
   bool full = false;

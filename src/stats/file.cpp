@@ -99,6 +99,7 @@ void countsInto(std::string& out, const char* key, const Counts& c, bool last) {
 
 void encodeInto(const Tracker& t, std::string& out) {
   out.clear();
+  out.reserve(1024);  // a file takes 500 bytes or so, up to 1 000 with the largest counters
   out.append("{\n");
   countsInto(out, "Life", t.LifeP[0], false);
   countsInto(out, "Life2", t.LifeP[1], true);

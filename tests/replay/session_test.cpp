@@ -378,37 +378,43 @@ namespace {
 // from power-on reaches a still picture; when the running board shows the
 // same picture the fresh one can take over unseen, and its recording re-runs
 // to exactly its board and sound program.
+// The same whether the fresh board is made in place or on the writer's thread.
 TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
-  const assets::ROMs& roms = scripted::roms();
-  auto gfx = assets::Decode(roms);
-  auto r = video::New(*gfx);
-  rgba::Image a = rgba::New(240, 240), b = rgba::New(240, 240);
-  auto live = game::New(roms.Main);
-  live->NVRAM[3] = 0x42;  // a battery the fresh board must take over too
-  replay::Restart restart;
-  const replay::Identity id = replay::IdentityOf(roms);
-  int64_t matchedAt = -1;
-  for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
-    live->Frame();
-    live->SndCmds.clear();
-    if (f < replay::RestartAfter) continue;
-    restart.Advance(roms, id, *live);
-    if (restart.Matches(*live, *r)) matchedAt = f;
-  }
-  ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
-  replay::Fresh fresh = restart.Take();
-  EXPECT_EQ(replay::PictureOf(*live, *r, a), replay::PictureOf(*fresh.g, *r, b));
-  EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
-  EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
+  for (bool writer : {false, true}) {
+    SCOPED_TRACE(writer ? "made by the writer" : "made in place");
+    const assets::ROMs& roms = scripted::roms();
+    auto gfx = assets::Decode(roms);
+    auto r = video::New(*gfx);
+    rgba::Image a = rgba::New(240, 240), b = rgba::New(240, 240);
+    auto live = game::New(roms.Main);
+    live->NVRAM[3] = 0x42;  // a battery the fresh board must take over too
+    files::Writer disk;
+    replay::Restart restart;
+    if (writer) restart.Disk = &disk;
+    const replay::Identity id = replay::IdentityOf(roms);
+    int64_t matchedAt = -1;
+    for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
+      live->Frame();
+      live->SndCmds.clear();
+      if (f < replay::RestartAfter) continue;
+      restart.Advance(roms, id, *live);
+      if (restart.Matches(*live, *r)) matchedAt = f;
+    }
+    ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
+    replay::Fresh fresh = restart.Take();
+    EXPECT_EQ(replay::PictureOf(*live, *r, a), replay::PictureOf(*fresh.g, *r, b));
+    EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
+    EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
 
-  replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
-  ASSERT_TRUE(d) << d.err;
-  replay::Resumed again = replay::Resimulate(roms, *d.rec, true);
-  ASSERT_TRUE(again) << again.err;
-  EXPECT_EQ(again.g->RAM, fresh.g->RAM);
-  EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
-  EXPECT_EQ(again.seq->Now, fresh.seq->Now);
-  EXPECT_EQ(again.seq->AY, fresh.seq->AY);
+    replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
+    ASSERT_TRUE(d) << d.err;
+    replay::Resumed again = replay::Resimulate(roms, *d.rec, true);
+    ASSERT_TRUE(again) << again.err;
+    EXPECT_EQ(again.g->RAM, fresh.g->RAM);
+    EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
+    EXPECT_EQ(again.seq->Now, fresh.seq->Now);
+    EXPECT_EQ(again.seq->AY, fresh.seq->AY);
+  }
 }
 
 // Nothing is taken over while the switches differ from the fresh board's.
