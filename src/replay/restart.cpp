@@ -1,6 +1,8 @@
 #include "replay/restart.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "replay/resim.h"
 #include "replay/session.h"
@@ -89,32 +91,38 @@ void Restart::making::make() {
   busy.store(false, std::memory_order_release);
 }
 
-bool Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
+void Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
   making& m = *made;
-  if (m.busy.load(std::memory_order_acquire)) return false;
-  const bool forLive = m.roms == &roms && m.dsw1 == live.DSW1 && m.dsw2 == live.DSW2 && m.nvram == BatteryOf(live);
-  if (!(forLive && m.g)) {
-    m.g.reset();  // made for settings since changed
-    m.seq.reset();
+  // Asked for when the last fresh board was made: ready long since, nearly always.
+  while (m.busy.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  auto settings = [&] {
     m.roms = &roms;
     m.dsw1 = live.DSW1;
     m.dsw2 = live.DSW2;
     m.nvram = BatteryOf(live);
     m.disk = Disk;
-    m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
-    if (Disk && Disk->Run([slot = &m] { slot->make(); })) return false;
-    m.make();  // no writer, or one far behind
+  };
+  const bool forLive = m.roms == &roms && m.dsw1 == live.DSW1 && m.dsw2 == live.DSW2 && m.nvram == BatteryOf(live);
+  if (!(forLive && m.g)) {
+    m.g.reset();  // made for settings since changed
+    m.seq.reset();
+    settings();
+    m.make();  // here: the first one, or one for new settings
   }
   fresh.g = std::move(m.g);
   fresh.seq = std::move(m.seq);
-  return true;
+  // The next one for the same settings, made by the writer meanwhile.
+  if (!Disk) return;
+  settings();
+  m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
+  if (!Disk->Run([slot = &m] { slot->make(); })) m.busy.store(false, std::memory_order_relaxed);
 }
 
 void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
   if (!fits(live)) {
     Drop();
     relaxed = live.Relaxed;
-    if (!freshBoard(roms, live)) return;
+    freshBoard(roms, live);
     CopyInto(fresh.rec, Recording{});
     fresh.rec.ROMs = id;
     fresh.rec.From = Origin::PowerOn;

@@ -48,10 +48,10 @@ struct Fresh {
 };
 
 struct Restart {
-  // Makes each fresh board (its memory, its sound program and its task's
-  // thread) on its thread, so that the update allocates nothing for it: the
-  // fresh board then starts its frames an update or so later. On the
-  // caller's thread when null.
+  // Makes the next fresh board (its memory, its sound program and its task's
+  // thread) on its thread while the last one runs, so that the update
+  // allocates nothing for it; the board is the same either way, and so is the
+  // update it starts in. Everything on the caller's thread when null.
   files::Writer* Disk = nullptr;
 
   Restart();
@@ -107,9 +107,9 @@ struct Restart {
     void make();  // on the writer's thread
   };
   std::unique_ptr<making> made;
-  // Puts a new board and sound program for live's settings in fresh: false
-  // while the writer is still making them.
-  bool freshBoard(const assets::ROMs& roms, const game::Game& live);
+  // Puts a new board and sound program for live's settings in fresh: the one
+  // the writer made for them, or one made here; and asks the writer for the next.
+  void freshBoard(const assets::ROMs& roms, const game::Game& live);
 };
 
 // A digest of the board's video state (video RAM, colour RAM, palette,
