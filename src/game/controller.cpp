@@ -7,6 +7,7 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
+#include <sched.h>
 #endif
 
 #include "game/game.h"
@@ -26,13 +27,21 @@ uint32_t load(const uint32_t& word) {
 void store(uint32_t& word, uint32_t v) { std::atomic_ref<uint32_t>(word).store(v, std::memory_order_release); }
 
 // A batch board's wait for the other side: until word reaches want, for at
-// most about 50 microseconds (a frame of the game program takes a few), then
+// most about 20 microseconds (a frame of the game program takes a few), then
 // the hand-off's own sleep. Never on a single processor, where the other side
 // cannot run while this one spins.
+bool severalProcessors() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;  // this thread's own
+#endif
+  return std::thread::hardware_concurrency() > 1;
+}
+
 void spinFor(const uint32_t& word, uint32_t want) {
-  static const bool several = std::thread::hardware_concurrency() > 1;
+  thread_local const bool several = severalProcessors();
   if (!several) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
   for (;;) {
     for (int i = 0; i < 64; i++) {
       if (load(word) == want) return;
