@@ -273,19 +273,28 @@ Writer::~Writer() {
   th.join();
 }
 
+Writer::file& Writer::fileOf(const std::string& path) {
+  for (const auto& each : files) {
+    if (each->path == path) return *each;
+  }
+  return *files.emplace_back(std::make_unique<file>(file{path, {}, {}, false}));
+}
+
 void Writer::Put(const std::string& path, std::string_view bytes) {
   {
     std::lock_guard<std::mutex> l(mu);
-    file* f = nullptr;
-    for (const auto& each : files) {
-      if (each->path == path) f = each.get();
-    }
-    if (!f) f = files.emplace_back(std::make_unique<file>(file{path, {}, {}, false})).get();
-    f->bytes.assign(bytes);
-    if (!f->waiting) waiting++;
-    f->waiting = true;
+    file& f = fileOf(path);
+    f.bytes.assign(bytes);
+    if (!f.waiting) waiting++;
+    f.waiting = true;
   }
   wake.notify_one();
+}
+
+void Writer::Prepare(const std::string& path, size_t room) {
+  std::lock_guard<std::mutex> l(mu);
+  file& f = fileOf(path);
+  f.bytes.reserve(room);  // the thread gives the other buffer as much at its first write
 }
 
 bool Writer::Run(std::function<void()> run, const std::string& key) {
@@ -343,6 +352,8 @@ void Writer::run() {
       if (!f->waiting) continue;
       f->waiting = false;
       f->writing.swap(f->bytes);
+      // The caller's buffer as large as the one written: here, not at its next Put.
+      if (f->bytes.capacity() < f->writing.capacity()) f->bytes.reserve(f->writing.capacity());
       batch.push_back(f.get());
     }
     waiting = 0;

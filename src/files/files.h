@@ -90,6 +90,10 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   void Put(const std::string& path, std::string_view bytes);
+  // Makes path's buffers now, with room for files of room bytes, so that even
+  // the first Put of such a file allocates nothing (for the files written in
+  // play, at start-up). Writes nothing.
+  void Prepare(const std::string& path, size_t room);
   // Runs job on the thread, after the writes waiting when it was handed over:
   // for disk work that is more than replacing one file (choosing a free name,
   // removing old files). Jobs run one at a time, in the order given. A job
@@ -124,6 +128,7 @@ class Writer {
   std::vector<std::unique_ptr<file>> files;  // never shrinks: the thread holds pointers into it
   size_t waiting = 0;                        // files with bytes waiting
   std::vector<file*> batch;                  // the thread's: the files it is writing now
+  file& fileOf(const std::string& path);     // under the lock: path's, made the first time
   struct job {
     std::function<void()> run;
     std::string key;

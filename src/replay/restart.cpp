@@ -87,39 +87,36 @@ Restart::~Restart() {
 
 void Restart::making::make() {
   g = game::New(roms->Main);
-  g->DSW1 = dsw1;
-  g->DSW2 = dsw2;
-  SetBattery(*g, nvram);
-  g->StartTask();
+  g->StartTask();  // it waits for its first frame: the switches and battery are set before
   seq = sound::New(roms->Sound);
   busy.store(false, std::memory_order_release);
+}
+
+void Restart::Prepare(const assets::ROMs& roms) {
+  making& m = *made;
+  if (!Disk || m.busy.load(std::memory_order_acquire) || (m.g && m.roms == &roms)) return;
+  m.g.reset();
+  m.seq.reset();
+  m.roms = &roms;
+  m.disk = Disk;
+  m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
+  if (!Disk->Run([slot = &m] { slot->make(); })) m.busy.store(false, std::memory_order_relaxed);
 }
 
 void Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
   making& m = *made;
   // Asked for when the last fresh board was made: ready long since, nearly always.
   while (m.busy.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  auto settings = [&] {
+  if (!m.g || m.roms != &roms) {
     m.roms = &roms;
-    m.dsw1 = live.DSW1;
-    m.dsw2 = live.DSW2;
-    m.nvram = BatteryOf(live);
-    m.disk = Disk;
-  };
-  const bool forLive = m.roms == &roms && m.dsw1 == live.DSW1 && m.dsw2 == live.DSW2 && m.nvram == BatteryOf(live);
-  if (!(forLive && m.g)) {
-    m.g.reset();  // made for settings since changed
-    m.seq.reset();
-    settings();
-    m.make();  // here: the first one, or one for new settings
+    m.make();  // here: none was asked for
   }
   fresh.g = std::move(m.g);
   fresh.seq = std::move(m.seq);
-  // The next one for the same settings, made by the writer meanwhile.
-  if (!Disk) return;
-  settings();
-  m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
-  if (!Disk->Run([slot = &m] { slot->make(); })) m.busy.store(false, std::memory_order_relaxed);
+  fresh.g->DSW1 = live.DSW1;
+  fresh.g->DSW2 = live.DSW2;
+  SetBattery(*fresh.g, BatteryOf(live));
+  Prepare(roms);  // the next one, made by the writer meanwhile
 }
 
 void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {

@@ -59,6 +59,9 @@ struct Restart {
   Restart(const Restart&) = delete;
   Restart& operator=(const Restart&) = delete;
 
+  // Has the writer make the next fresh board now (at start-up), so that
+  // even the first one is not made on the caller's thread.
+  void Prepare(const assets::ROMs& roms);
   // Runs up to FreshPerStep frames of the fresh board, started (or started
   // again) from what the live board is set to now.
   void Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live);
@@ -94,12 +97,10 @@ struct Restart {
   bool relaxed = false;      // the controls setting the fresh board runs with
   rgba::Image shown = rgba::New(240, 240);  // where pictures are drawn to be compared
   bool fits(const game::Game& live) const;
-  // A board and sound program made on the writer's thread for the settings
-  // here; busy from the hand-over until they are made.
+  // A board (its task started, no frame run) and a sound program made on the
+  // writer's thread; busy from the hand-over until they are made.
   struct making {
     const assets::ROMs* roms = nullptr;
-    uint8_t dsw1 = 0, dsw2 = 0;
-    Battery nvram{};
     std::unique_ptr<game::Game> g;
     std::unique_ptr<sound::Seq> seq;
     files::Writer* disk = nullptr;
@@ -107,8 +108,8 @@ struct Restart {
     void make();  // on the writer's thread
   };
   std::unique_ptr<making> made;
-  // Puts a new board and sound program for live's settings in fresh: the one
-  // the writer made for them, or one made here; and asks the writer for the next.
+  // Puts a new board and sound program in fresh, set as live is: the ones
+  // the writer made, or ones made here; and asks the writer for the next.
   void freshBoard(const assets::ROMs& roms, const game::Game& live);
 };
 
