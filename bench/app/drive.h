@@ -133,12 +133,14 @@ struct driver {
     f.allocFrames = allocFrames;
     f.allocs = allocs;
     f.background = background;
-    // KESTROVE_SLOW_FRAMES set: each step over 2 ms is listed with its number.
+    // KESTROVE_SLOW_FRAMES set: each step over 2 ms, or over 500 us of
+    // processor time, is listed with its number.
     const bool list = std::getenv("KESTROVE_SLOW_FRAMES") != nullptr;
     for (size_t i = 0; i < us.size(); i++) {
-      if (us[i] <= 2000) continue;
-      f.over2ms++;
-      if (list) std::fprintf(stderr, "step %zu: %.0f us, processor %.0f us\n", i, us[i], cpu[i]);
+      if (us[i] > 2000) f.over2ms++;
+      if (list && (us[i] > 2000 || cpu[i] > 500)) {
+        std::fprintf(stderr, "step %zu: %.0f us, processor %.0f us\n", i, us[i], cpu[i]);
+      }
     }
     const spread wall(us), proc(cpu);
     f.meanUs = wall.mean, f.p99Us = wall.p99, f.maxUs = wall.max;

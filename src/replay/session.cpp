@@ -10,8 +10,9 @@ namespace {
 
 template <class T>
 void assignKept(std::vector<T>& to, const std::vector<T>& from) {
-  // Room to spare: the next game is most likely no longer than half as long again.
-  if (to.capacity() < from.size()) to.reserve(std::max<size_t>(from.size() + from.size() / 2, 16384));
+  // As much room as the list copied has (a game over's copy of the recording
+  // then grows no more than the recording does), and half as much again.
+  if (to.capacity() < from.size()) to.reserve(std::max(from.size() + from.size() / 2, from.capacity()));
   to.assign(from.begin(), from.end());
 }
 
