@@ -1,7 +1,6 @@
 // The execution model: the game program runs on a thread of its own, strictly
 // alternating with the host through two hand-off signals, one board frame per
 // Frame call. Long jumps are exceptions that only the dispatcher stops.
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,10 +20,10 @@ struct stopTask {};
 
 namespace {
 
-uint32_t load(const uint32_t& word) {
-  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(word)).load(std::memory_order_acquire);
-}
-void store(uint32_t& word, uint32_t v) { std::atomic_ref<uint32_t>(word).store(v, std::memory_order_release); }
+// The hand-off counters are plain words read and written atomically (the
+// compiler's own atomics: the browser's C++ library has no std::atomic_ref).
+uint32_t load(const uint32_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
+void store(uint32_t& word, uint32_t v) { __atomic_store_n(&word, v, __ATOMIC_RELEASE); }
 
 // A batch board's wait for the other side: until word reaches want, for at
 // most about 20 microseconds (a frame of the game program takes a few), then

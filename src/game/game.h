@@ -114,7 +114,7 @@ struct Game {
   bool Batch = false;
   // Frames the host has handed to the task, and frames the task has given
   // back: what each side looks for while it waits (read and written only
-  // through std::atomic_ref, so the board stays copyable).
+  // atomically, in controller.cpp, so the board stays copyable).
   uint32_t framesSent = 0;
   uint32_t framesDone = 0;
 
