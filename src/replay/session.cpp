@@ -33,8 +33,13 @@ void CopyInto(Recording& to, const Recording& from) {
 }
 
 Session::Session() : keeping(std::make_unique<kept>()) {
-  rec.Frames.reserve(RecordRoom);
-  rec.SoundAt.reserve(RecordRoom);
+  // The recording's room, and the same for a game over's copy of it: made
+  // here, with the program, rather than at the first game over.
+  for (Recording* r : {&rec, &keeping->rec}) {
+    r->Frames.reserve(RecordRoom);
+    r->SoundAt.reserve(RecordRoom);
+  }
+  keeping->dir.reserve(512);
 }
 
 Session::~Session() {
