@@ -128,12 +128,14 @@ void Game::StartTask() {
   run.t->th = std::thread(taskMain, std::ref(*this));
 }
 
-void Game::Frame() {
+void Game::Start() {
   StartTask();
-  const uint32_t n = framesSent + 1;
-  store(framesSent, n);
+  store(framesSent, framesSent + 1);
   resume->send();
-  if (Batch) spinFor(framesDone, n);
+}
+
+void Game::Wait() {
+  if (Batch) spinFor(framesDone, framesSent);
   yield->take();
 }
 

@@ -64,7 +64,9 @@ struct Session {
   bool After(game::Game& g, sound::Synth* s);
 
   // Keeps the game in progress, if one is and it is the player's, as a game
-  // over would (at a quit).
+  // over would (at a quit). Where a quit does not end the program (the
+  // browser's page runs on), the game may go on: its game over, or another
+  // quit, writes the longer run over the same file, so one game is one file.
   void KeepNow(const game::Game& g, sound::Synth* s);
   // The recording reached MaxFrames: it stops growing and is neither kept nor saved.
   bool Full() const { return full; }
@@ -90,8 +92,12 @@ struct Session {
     void store();  // on the writer's thread
   };
   std::unique_ptr<kept> keeping;
-  void keep(Recording r, std::string stamp) const;
-  // Keeps the run so far, through keeping when it is free.
+  // The file of the game in progress that a quit kept: its path once it is
+  // written (on the writer's thread, when there is one); null when none was.
+  std::shared_ptr<std::string> keptAtQuit;
+  void keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const;
+  // Keeps the run at a game over: through keeping when it is free and no quit
+  // kept the game before (that file is written over, the copying way).
   void keepRun(const game::Game& g, sound::Synth* s);
   // A copy of the run so far (r) finished as Snapshot finishes it.
   void finish(Recording& r, const game::Game& g, sound::Synth* s) const;
