@@ -20,6 +20,7 @@ void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
   lastPlayed = false;
   gameStart = 0;
   full = false;
+  keptAtQuit.reset();
 }
 
 void Session::Play(Recording r) {
@@ -55,9 +56,12 @@ bool Session::After(game::Game& g, sound::Synth* s) {
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
-  if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
+  if (inGame && !wasInGame) {
+    gameStart = int64_t(rec.Frames.size()) - 1;
+    keptAtQuit.reset();
+  }
   if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty() && !full) {
-    keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+    keep(Snapshot(g, s), Clock ? Clock() : StampNow(), std::move(keptAtQuit));
   }
   wasInGame = inGame;
   if (play && playAt >= play->Frames.size()) {
@@ -70,18 +74,38 @@ bool Session::After(game::Game& g, sound::Synth* s) {
 
 void Session::KeepNow(const game::Game& g, sound::Synth* s) {
   if (!InGame(g) || lastPlayed || Playing() || replaysDir.empty() || full) return;
-  keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+  if (!keptAtQuit) keptAtQuit = std::make_shared<std::string>();
+  keep(Snapshot(g, s), Clock ? Clock() : StampNow(), keptAtQuit);
 }
 
-void Session::keep(Recording r, std::string stamp) const {
+namespace {
+
+// Stores r under a new name for stamp, or over the file an earlier keep of
+// the same game wrote (over, when it holds a path), and notes where.
+std::string storeOver(const std::string& dir, const Recording& r, const std::string& stamp, std::string* over) {
+  std::string path;
+  if (over && !over->empty()) {
+    path = WriteFile(*over, r) ? *over : "";
+  } else {
+    path = Store(dir, r, stamp);
+  }
+  if (over && !path.empty()) *over = path;
+  return path;
+}
+
+}  // namespace
+
+void Session::keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const {
   if (!Disk) {
-    Keep(replaysDir, r, stamp);
+    if (!storeOver(replaysDir, r, stamp, over.get()).empty()) Prune(replaysDir);
     return;
   }
   files::Writer* disk = Disk;
   const std::string lost = replaysDir + ": the recording of the game could not be kept";
-  bool queued = Disk->Run([disk, lost, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
-    if (Store(dir, r, stamp).empty()) disk->Fail(lost);
+  // over is touched only by the writer's jobs, one at a time, in order.
+  bool queued = Disk->Run([disk, lost, dir = replaysDir, r = std::move(r), stamp = std::move(stamp),
+                           over = std::move(over)] {
+    if (storeOver(dir, r, stamp, over.get()).empty()) disk->Fail(lost);
   });
   // One pruning after any number of kept games: a newer one replaces a waiting one.
   if (queued) queued = Disk->Run([dir = replaysDir] { Prune(dir); }, "prune " + replaysDir);
@@ -107,6 +131,7 @@ void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
   wasInGame = InGame(g);
   lastPlayed = false;
   full = false;
+  keptAtQuit.reset();
 }
 
 }  // namespace replay
