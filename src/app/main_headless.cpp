@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());
     return 2;
   }
+  // --verify re-runs the whole recording once, in its check: the program
+  // starts with no playback, which would re-run the part before its last game.
+  app::replayArg verified;
+  if (opt.verify) verified = app::takeReplayArg(opt.programArgs);
   app::started s = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
   if (!s.a) {
     platform::LogLine(s.problem);
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", s.replayError.c_str());
     return 1;
   }
-  if (opt.verify) return app::verifyReplay(*s.a, s.replayPath);
+  if (opt.verify) return app::verifyReplay(*s.a, verified.path);
   // Scripted runs are the same whatever the machine's speed: F8 waits for its load.
   s.a->loadWait = std::chrono::hours(1);
   s.a->ranked.keepAlways = !submitTo.empty();

@@ -43,10 +43,12 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
         ((budget.stop && budget.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() > budget.until)) {
       out.err = "the re-run did not finish in its time";
       out.outOfTime = true;
+      g.Batch = false;
       out.seq.reset();
       return out;
     }
     Apply(g, r.Frames[f]);
+    g.Batch = f + 1 < count;  // the frames follow each other at once; the board is handed back live
     g.Frame();
     out.tr->Frame();
     if (!g.SndCmds.empty() && out.seq) {

@@ -59,6 +59,7 @@ struct Tracker {
   int64_t dist = 0;               // distance walked not yet turned into a step
   bool keep = false;              // the file is there but could not be read: never replace it
   bool Watching = false;          // a recording plays: this game's counters move, the all-time ones stay
+  std::string saveBytes;          // the file's bytes as last saved, kept for the next save's
 
   // The board's OnEvent handler; runs on the game task inside a board frame.
   void Event(const game::Event& e);
@@ -77,7 +78,7 @@ struct Tracker {
   // All-time counters to the file (crash-safe replace). Empty on success,
   // otherwise a message beginning with the path.
   std::optional<std::string> Save(const std::string& path);
-  // The same bytes, made now and handed to w to write on its thread.
+  // The same bytes, made now in saveBytes and handed to w to write on its thread.
   std::optional<std::string> Save(const std::string& path, files::Writer& w);
 };
 
@@ -85,8 +86,10 @@ struct Tracker {
 // OnEvent is left alone: the owner binds it once the file is loaded.
 std::unique_ptr<Tracker> New(game::Game& board);
 
-// The file's bytes for the all-time counters of a tracker.
+// The file's bytes for the all-time counters of a tracker; the same into out
+// (replacing what it held), which allocates nothing once out has held a file.
 std::string encode(const Tracker& t);
+void encodeInto(const Tracker& t, std::string& out);
 // The saved record in a file's bytes; nothing when they are not a valid file.
 std::optional<saved> decode(const std::string& text);
 
