@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> bodies;
   for (int i = 0; i < count; i++) {
-    replay::Recording r = *d.rec;
+    replay::Recording r = *d;
     r.Frames.insert(r.Frames.end(), size_t(i), r.Frames.back());
     bodies.push_back(replay::Encode(r));
   }
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
   const double rate = proven / wall;
   std::printf("load: %d submissions of a %zu-frame game from %d clients, the listing read %zu times meanwhile\n",
-              count, d.rec->Frames.size(), clients, listMs.size());
+              count, d->Frames.size(), clients, listMs.size());
   std::printf("proven %d, refused %d, in %.2f s: %.1f verifications/s, %.1f per second per core (%d cores)\n",
               proven.load(), refused.load(), wall, rate, rate / cores, cores);
   std::printf("submission latency ms: p50 %.1f p99 %.1f\n", percentile(submitMs, 0.5), percentile(submitMs, 0.99));

@@ -18,16 +18,17 @@ void app::say(const std::string& msg) {
 
 Step app::Update(const platform::Input& input) {
   frames++;
-  for (const std::string& lost : disk.TakeFailures()) reportLoss(lost);
+  for (const result::Error& lost : disk.TakeFailures()) reportLoss(lost);
   Step s = updateAny(input);
   // Quitting in the middle of a game keeps it in the replays folder as a game over does.
   if (s == Step::Quit) session.KeepNow(*g, synth.get());
   return s;
 }
 
-void app::reportLoss(const std::string& what) {
+void app::reportLoss(const result::Error& lost) {
+  const std::string& what = lost.Message();
   platform::LogLine(what);
-  platform::AppendLog(files::ConfigDir(), what);
+  platform::AppendLog(files::ConfigDir(), what).Ignore();  // the line on the standard error stream stays
   if (what.find("recording of the game") != std::string::npos) {
     say("RECORDING NOT KEPT");
     return;
@@ -171,7 +172,9 @@ void app::resetMachine() {
 void app::saveStats() {
   std::string path = statsFile();
   if (path.empty()) return;
-  tr->Save(path, disk);  // best effort: errors are ignored
+  // Best effort, as every preference file: a write that fails comes back
+  // through disk.TakeFailures(); a file kept since Load is left alone.
+  tr->Save(path, disk).Ignore();
 }
 
 platform::Callbacks callbacks(app& a) {

@@ -134,7 +134,7 @@ struct app {
   void drawNotice(rgba::Image& target);
   void say(const std::string& msg);
   // A file the writer could not write: in the log, the log file and on the notice line.
-  void reportLoss(const std::string& what);
+  void reportLoss(const result::Error& lost);
 
   // Pause (pause.cpp): the board, the statistics and the sound stand still
   // between two board frames, with "PAUSED" on the notice line.
@@ -153,7 +153,7 @@ struct app {
   // file (the message when it cannot be played), the playback's keys, the
   // board frames an update's worth of time stands for, the save and load keys.
   void startRecording(replay::Origin from);
-  std::string startReplay(const std::string& path);
+  result::Done startReplay(const std::string& path);
   std::string replayNotice() const;  // what a playback's keys are
   std::string submitOffer() const;   // the rankings' offer, with its key (submit.cpp)
   void replayControls(const platform::Input& input);

@@ -28,7 +28,7 @@ namespace {
 // program's folder.
 void portableFiles(const std::string& exeDir) {
 #ifdef _WIN32
-  if (exeDir.empty() || files::Read(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).absent) return;
+  if (exeDir.empty() || files::ReadAll(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).kind() == result::Kind::Missing) return;
   ::_wputenv_s(L"APPDATA", files::PathOf(exeDir).wstring().c_str());
 #else
   (void)exeDir;
@@ -40,7 +40,7 @@ void portableFiles(const std::string& exeDir) {
 // too; and if even that window cannot open, into a message box.
 [[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
-  if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
+  if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg).Ignore();  // said on stderr already
   static app::errApp e{msg};  // the browser's loop runs on after this frame is gone
   auto cb = app::callbacks(e);
   platform::WindowOptions opt{"Kestrove - ROM problem", 240, 240, exeDir, "", &icon, {}, nullptr};
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
     std::string msg = "No sound output could be opened; playing on without sound (" + err + ")";
     platform::LogLine(msg);
-    if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
+    if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg).Ignore();  // said on stderr already
     a.say(platform::NoSoundNotice);
   }
   platform::WindowOptions opt{"Kestrove", 384, 216, exeDir, files::ConfigDir(), &icon, a.desk.place, &audio};

@@ -38,27 +38,22 @@ void app::startRecording(replay::Origin from) {
   fastForward = false;
 }
 
-std::string app::startReplay(const std::string& path) {
+result::Done app::startReplay(const std::string& path) {
   replay::Decoded d = replay::ReadFile(path);
-  replay::Problem kind = d.kind;
-  std::string err = d.err;
   if (d) {
-    if (std::string other = replay::CheckROMs(*d.rec, romID); !other.empty()) {
-      kind = replay::Problem::OtherROMs;
-      err = path + ": " + other;
-    }
+    if (result::Done fits = replay::CheckROMs(*d, romID); !fits) d = result::Wrap(path, fits.error());
   }
-  if (!err.empty()) {
-    say(replay::NoticeOf(kind));
-    return err;
+  if (!d) {
+    say(replay::NoticeOf(d.error().kind));
+    return d.error();
   }
   // The run up to the last game's start is re-run at once, with no picture:
   // the playback shows the game.
-  replay::Recording& r = *d.rec;
+  replay::Recording& r = *d;
   const int64_t skip = r.GameStart;
   if (skip > 0 && !adoptRecording(r, skip)) {
     say(replay::NoticeOf(replay::Problem::Damaged));
-    return path + ": damaged recording (sound)";
+    return result::Fail(replay::Problem::Damaged, path + ": damaged recording (sound)");
   }
   if (skip == 0) {
     replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
@@ -68,7 +63,7 @@ std::string app::startReplay(const std::string& path) {
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
   say(replayNotice());
-  return "";
+  return {};
 }
 
 std::string app::replayNotice() const {
@@ -150,11 +145,11 @@ void app::saveState() {
     return;
   }
   bool ok = !path.empty() && files::MakeDirs(files::ConfigDir()) &&
-            replay::WriteFile(path, session.Snapshot(*g, synth.get()));
+            replay::WriteFile(path, session.Snapshot(*g, synth.get())).ok();
   if (!ok && !path.empty()) {
     std::string what = path + ": the saved state could not be written (the old one stays)";
     platform::LogLine(what);
-    platform::AppendLog(files::ConfigDir(), what);
+    platform::AppendLog(files::ConfigDir(), what).Ignore();  // said on the standard error stream already
   }
   say(ok ? "STATE SAVED" : "STATE NOT SAVED");
 }
@@ -169,13 +164,15 @@ bool app::loadState() {
   std::string path = stateFile();
   auto l = std::make_unique<stateLoad>();
   l->th = std::thread([l = l.get(), path, id = romID, &roms = *roms] {
-    replay::Decoded d = path.empty() ? replay::Decoded{} : replay::ReadFile(path);
+    replay::Decoded d = path.empty() ? replay::Decoded(result::Fail(replay::Problem::Unreadable, "no saved state"))
+                                     : replay::ReadFile(path);
     if (!d) {
-      l->notice = d.kind == replay::Problem::Unreadable || path.empty() ? "NO SAVED STATE" : replay::NoticeOf(d.kind);
-    } else if (!replay::CheckROMs(*d.rec, id).empty()) {
-      l->notice = replay::NoticeOf(replay::Problem::OtherROMs);
+      const replay::Problem kind = d.error().kind;
+      l->notice = kind == replay::Problem::Unreadable ? "NO SAVED STATE" : replay::NoticeOf(kind);
+    } else if (result::Done fits = replay::CheckROMs(*d, id); !fits) {
+      l->notice = replay::NoticeOf(fits.error().kind);
     } else {
-      l->rec = std::move(*d.rec);
+      l->rec = std::move(*d);
       l->res = replay::Resimulate(roms, l->rec, true, -1, {std::chrono::steady_clock::time_point::max(), &l->stop});
       if (!l->res) l->notice = replay::NoticeOf(replay::Problem::Damaged);
     }
@@ -218,7 +215,7 @@ int verifyReplay(app& a, const std::string& path) {
   }
   replay::Checked c = replay::Check(*a.roms, a.romID, *bytes);
   if (c.frames == 0 && !c) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.message().c_str());
     return 1;
   }
   std::printf("%s: %lld frames, scores %lld %lld\n", path.c_str(), static_cast<long long>(c.frames),
@@ -227,7 +224,7 @@ int verifyReplay(app& a, const std::string& path) {
     std::printf("verified: the scores match the recording\n");
     return 0;
   }
-  std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.message().c_str());
   return 1;
 }
 

@@ -59,7 +59,7 @@ void app::saveScreenshot(const rgba::Image& target) {
   }
   std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
   std::vector<uint8_t> png = rgba::EncodePNG(target);
-  bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())).ok();
   if (!ok) platform::LogLine(path + ": the screenshot could not be written");
   say(ok ? "SCREENSHOT SAVED" : "SCREENSHOT NOT SAVED");
 }

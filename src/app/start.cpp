@@ -71,16 +71,10 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   replayArg replay = takeReplayArg(args);
   // 1-3: the ROM set, or the message for the ROM problem window.
   std::vector<std::string> found = findROMs(args, exeDir, homeDir());
-  assets::Loaded loaded;
-  if (!found.empty()) {
-    loaded = assets::LoadMulti(found);
-  } else {
-    // This build carries no built-in archive.
-    auto e = std::make_shared<assets::Error>();
-    e->msg = "no ROM set";
-    loaded.err = e;
-  }
-  if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
+  // This build carries no built-in archive.
+  assets::Loaded loaded =
+      found.empty() ? assets::Loaded(result::Fail(result::Kind::Missing, "no ROM set")) : assets::LoadMulti(found);
+  if (!loaded) return {nullptr, romProblem(loaded.error(), found), "", ""};
 
   auto a = std::make_unique<app>();
   // One configuration folder, one writer: a second copy would write its own
@@ -90,7 +84,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
     showTheFirstCopy();
     return {nullptr, alreadyRunning(files::ConfigDir()), "", ""};
   }
-  a->roms = std::move(loaded.roms);
+  a->roms = std::move(*loaded);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
   bool classic = classicMode(args);
@@ -135,7 +129,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   if (!rankingsErr.empty()) a->say(rankingsErr);
   std::string replayError = replay.err;
   if (!replayError.empty()) a->say("NO RECORDING GIVEN");
-  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);
+  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path).message();
   return {std::move(a), "", replay.path, replayError};
 }
 

@@ -58,7 +58,8 @@ std::string Env(const char* name) {
 }
 #endif
 
-bool MakeDirs(const std::string& dir) {
+namespace {
+bool makeDirs(const std::string& dir) {
   std::error_code ec;
   if (fs::is_directory(PathOf(dir), ec)) return true;
 #ifdef _WIN32
@@ -73,6 +74,12 @@ bool MakeDirs(const std::string& dir) {
   }
 #endif
   return fs::is_directory(PathOf(dir), ec);
+}
+}  // namespace
+
+result::Done MakeDirs(const std::string& dir) {
+  if (makeDirs(dir)) return {};
+  return result::Fail(result::Kind::Unwritable, dir + ": cannot make the folder");
 }
 
 namespace {
@@ -193,16 +200,16 @@ bool temporaryOf(const std::string& candidate, const std::string& name) {
 
 }  // namespace
 
-bool WriteAtomic(const std::string& path, std::string_view data) {
+result::Done WriteAtomic(const std::string& path, std::string_view data) {
   fs::path target = resolved(PathOf(path));
-  if (target.empty()) return false;
-  bool ok = replace(target, data);
+  const bool ok = !target.empty() && replace(target, data);
+  if (!ok) return result::Fail(result::Kind::Unwritable, path + ": cannot write the file (the old one stays)");
 #ifdef __EMSCRIPTEN__
   // In the browser the files live in memory; the page copies them to its
   // lasting storage after each write (from any thread: the page's own runs it).
-  if (ok) MAIN_THREAD_ASYNC_EM_ASM({ if (Module.kestroveSync) Module.kestroveSync(); });
+  MAIN_THREAD_ASYNC_EM_ASM({ if (Module.kestroveSync) Module.kestroveSync(); });
 #endif
-  return ok;
+  return {};
 }
 
 void RemoveStale(const std::string& path) {
@@ -234,28 +241,27 @@ void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::s
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
-Contents Read(const std::string& path, uint64_t limit) {
+result::Of<std::string> ReadAll(const std::string& path, uint64_t limit) {
+  const auto unreadable = [&] { return result::Fail(result::Kind::Unreadable, path + ": cannot read the file"); };
   std::error_code ec;
   fs::path p = PathOf(path);
   auto st = fs::status(p, ec);
   if (st.type() == fs::file_type::not_found ||
       (ec && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory))) {
-    return {std::nullopt, true};
+    return result::Fail(result::Kind::Missing, path + ": no such file");
   }
   // Only regular files are read: a folder, a FIFO or a device is no file of ours.
-  if (ec || !fs::is_regular_file(st)) return {};
+  if (ec || !fs::is_regular_file(st)) return unreadable();
   auto size = fs::file_size(p, ec);
-  if (ec || size > limit) return {};
+  if (ec || size > limit) return unreadable();
   std::ifstream f(p, std::ios::binary);
-  if (!f) return {};
+  if (!f) return unreadable();
   std::string s(static_cast<size_t>(size), '\0');
   f.read(s.data(), static_cast<std::streamsize>(size));
   s.resize(static_cast<size_t>(f.gcount()));
-  if (f.bad()) return {};
-  return {std::move(s), false};
+  if (f.bad()) return unreadable();
+  return s;
 }
-
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) { return Read(path, limit).bytes; }
 
 Writer::Writer() : th([this] { run(); }) {}
 
@@ -276,7 +282,7 @@ void Writer::Put(const std::string& path, std::string bytes) {
   wake.notify_one();
 }
 
-bool Writer::Run(std::function<void()> run, const std::string& key) {
+result::Done Writer::Run(std::function<void()> run, const std::string& key) {
   {
     std::lock_guard<std::mutex> l(mu);
     if (!key.empty()) {
@@ -287,21 +293,21 @@ bool Writer::Run(std::function<void()> run, const std::string& key) {
         }
       }
     }
-    if (jobs.size() >= MaxJobs) return false;
+    if (jobs.size() >= MaxJobs) return result::Fail(result::Kind::Refused, "too many jobs waiting for the disk");
     jobs.push_back({std::move(run), key});
   }
   wake.notify_one();
-  return true;
+  return {};
 }
 
-void Writer::Fail(std::string what) {
+void Writer::Fail(result::Error what) {
   std::lock_guard<std::mutex> l(mu);
   failures++;
   failed.push_back(std::move(what));
   anyFailed = true;
 }
 
-std::vector<std::string> Writer::TakeFailures() {
+std::vector<result::Error> Writer::TakeFailures() {
   if (!anyFailed.load(std::memory_order_relaxed)) return {};
   std::lock_guard<std::mutex> l(mu);
   anyFailed = false;
@@ -329,10 +335,11 @@ void Writer::run() {
     work.swap(jobs);
     busy = true;
     l.unlock();
-    std::vector<std::string> lost;
+    std::vector<result::Error> lost;
     for (const auto& [path, bytes] : batch) {
-      MakeDirs(UTF8Of(PathOf(path).parent_path()));
-      if (!WriteAtomic(path, bytes)) lost.push_back(path + ": cannot write the file (the old one stays)");
+      // A folder that cannot be made shows as the write that fails in it.
+      MakeDirs(UTF8Of(PathOf(path).parent_path())).Ignore();
+      if (result::Done w = WriteAtomic(path, bytes); !w) lost.push_back(w.error());
     }
     batch.clear();
     for (auto& j : work) j.run();

@@ -295,15 +295,20 @@ std::optional<std::string> readBounded(std::istream& in, uint64_t limit) {
 
 // The script: a file, a pipe or other stream named on the command line
 // (--script <(...)), or "-" for the standard input, read up to its bound.
-files::Contents readScript(const std::string& path) {
-  if (path == "-") return {readBounded(std::cin, scriptLimit), false};
-  files::Contents text = files::Read(path, scriptLimit);
-  if (text.bytes || text.absent) return text;
+// Missing when there is no such file; Unreadable otherwise.
+result::Of<std::string> readScript(const std::string& path) {
+  const auto streamed = [&](std::istream& in) -> result::Of<std::string> {
+    if (std::optional<std::string> text = readBounded(in, scriptLimit)) return std::move(*text);
+    return result::Fail(result::Kind::Unreadable, path + ": cannot read the file");
+  };
+  if (path == "-") return streamed(std::cin);
+  result::Of<std::string> text = files::ReadAll(path, scriptLimit);
+  if (text || text.kind() == result::Kind::Missing) return text;
   std::error_code ec;
   if (std::filesystem::is_directory(files::PathOf(path), ec)) return text;
   std::ifstream in(files::PathOf(path), std::ios::binary);
   if (!in) return text;
-  return {readBounded(in, scriptLimit), false};
+  return streamed(in);
 }
 
 }  // namespace
@@ -311,13 +316,13 @@ files::Contents readScript(const std::string& path) {
 int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
   std::vector<ScriptEvent> events;
   if (!opt.script.empty()) {
-    files::Contents text = readScript(opt.script);
-    if (!text.bytes) {
+    result::Of<std::string> text = readScript(opt.script);
+    if (!text) {
       std::fprintf(stderr, "%s: cannot read the script (%s)\n", opt.script.c_str(),
-                   text.absent ? "no such file" : "not a readable file of at most 64 MB");
+                   text.kind() == result::Kind::Missing ? "no such file" : "not a readable file of at most 64 MB");
       return 2;
     }
-    if (std::string err = ParseScript(*text.bytes, events); !err.empty()) {
+    if (std::string err = ParseScript(*text, events); !err.empty()) {
       std::fprintf(stderr, "%s: %s\n", opt.script.c_str(), err.c_str());
       return 2;
     }

@@ -28,12 +28,12 @@ LoadedSet LoadROMSet(const std::string& path) {
   assets::Loaded l = assets::LoadMulti({path});
   LoadedSet out;
   if (!l) {
-    out.err = l.err ? l.err->Message() : "the ROM set could not be loaded";
+    out.err = l.error().Message();
     return out;
   }
   out.set.reset(new ROMSet);
-  out.set->id = replay::IdentityOf(*l.roms);
-  out.set->roms = std::move(l.roms);
+  out.set->id = replay::IdentityOf(**l);
+  out.set->roms = std::move(*l);
   return out;
 }
 
@@ -72,9 +72,9 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
               std::chrono::steady_clock::time_point deadline) {
   if (auto no = Precheck(body, lim)) return *no;
   replay::Decoded d = replay::Decode(body);
-  if (!d) return refuse(d.kind == replay::Problem::Version ? 422 : 400, "damaged recording");
-  const replay::Recording& r = *d.rec;
-  if (!replay::CheckROMs(r, s.id).empty()) return refuse(422, "a recording of another ROM set");
+  if (!d) return refuse(d.error().kind == replay::Problem::Version ? 422 : 400, "damaged recording");
+  const replay::Recording& r = *d;
+  if (!replay::CheckROMs(r, s.id)) return refuse(422, "a recording of another ROM set");
   if (r.GameStart <= 0) return refuse(422, "the recording holds no game");
 
   // The run as replay::Verify makes it, with the clock looked at as it goes

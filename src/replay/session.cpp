@@ -75,17 +75,23 @@ void Session::KeepNow(const game::Game& g, sound::Synth* s) {
 
 void Session::keep(Recording r, std::string stamp) const {
   if (!Disk) {
-    Keep(replaysDir, r, stamp);
+    // Without a writer no one hears of a game not kept: best effort, as before.
+    Keep(replaysDir, r, stamp).Ignore();
     return;
   }
   files::Writer* disk = Disk;
   const std::string lost = replaysDir + ": the recording of the game could not be kept";
-  bool queued = Disk->Run([disk, lost, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
-    if (Store(dir, r, stamp).empty()) disk->Fail(lost);
+  // The writer's failure keeps the design's line, its cause the reason.
+  const auto failure = [](std::string msg, result::Error cause) {
+    result::Kind k = cause.kind;
+    return result::Error{k, std::move(msg), std::make_shared<const result::Error>(std::move(cause)), {}};
+  };
+  result::Done queued = Disk->Run([disk, lost, failure, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
+    if (result::Of<std::string> kept = Store(dir, r, stamp); !kept) disk->Fail(failure(lost, kept.error()));
   });
   // One pruning after any number of kept games: a newer one replaces a waiting one.
   if (queued) queued = Disk->Run([dir = replaysDir] { Prune(dir); }, "prune " + replaysDir);
-  if (!queued) Disk->Fail(lost + " (the disk is far behind)");
+  if (!queued) Disk->Fail(failure(lost + " (the disk is far behind)", queued.error()));
 }
 
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {

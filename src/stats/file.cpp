@@ -84,10 +84,10 @@ std::optional<saved> decode(const std::string& text) {
 }
 
 void Tracker::Load(const std::string& path) {
-  files::Contents text = files::Read(path);
-  keep = !text.bytes && !text.absent;
-  if (!text.bytes) return;
-  auto s = decode(*text.bytes);
+  result::Of<std::string> text = files::ReadAll(path);
+  keep = text.kind() == result::Kind::Unreadable;
+  if (!text) return;
+  auto s = decode(*text);
   if (!s) return;
   LifeP[0] = s->Life;
   LifeP[1] = s->Life2;
@@ -95,24 +95,26 @@ void Tracker::Load(const std::string& path) {
 
 namespace {
 
-std::string keptMessage(const std::string& path) {
-  return path + ": not replaced: the statistics file there could not be read";
+result::Error keptError(const std::string& path) {
+  return result::Fail(result::Kind::Unreadable, path + ": not replaced: the statistics file there could not be read");
 }
 
 }  // namespace
 
-std::optional<std::string> Tracker::Save(const std::string& path) {
+result::Done Tracker::Save(const std::string& path) {
   Dirty = false;
-  if (keep) return keptMessage(path);
-  if (!files::WriteAtomic(path, encode(*this))) return path + ": cannot write the statistics file";
-  return std::nullopt;
+  if (keep) return keptError(path);
+  if (result::Done w = files::WriteAtomic(path, encode(*this)); !w)
+    return result::Error{result::Kind::Unwritable, path + ": cannot write the statistics file",
+                         std::make_shared<const result::Error>(w.error()), {}};
+  return {};
 }
 
-std::optional<std::string> Tracker::Save(const std::string& path, files::Writer& w) {
+result::Done Tracker::Save(const std::string& path, files::Writer& w) {
   Dirty = false;
-  if (keep) return keptMessage(path);
+  if (keep) return keptError(path);
   w.Put(path, encode(*this));
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace stats

@@ -74,11 +74,13 @@ struct Tracker {
   // changes nothing. A file that is there but cannot be read (permissions, past
   // the size limit) is kept: no later save replaces it.
   void Load(const std::string& path);
-  // All-time counters to the file (crash-safe replace). Empty on success,
-  // otherwise a message beginning with the path.
-  std::optional<std::string> Save(const std::string& path);
-  // The same bytes, made now and handed to w to write on its thread.
-  std::optional<std::string> Save(const std::string& path, files::Writer& w);
+  // All-time counters to the file (crash-safe replace). The error's message
+  // begins with the path; a file kept since Load is Unreadable, a failed
+  // write Unwritable.
+  result::Done Save(const std::string& path);
+  // The same bytes, made now and handed to w to write on its thread (whose
+  // failures come back through w.TakeFailures()).
+  result::Done Save(const std::string& path, files::Writer& w);
 };
 
 // A tracker watching board, one player, everything else zero. The board's

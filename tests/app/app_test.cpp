@@ -574,8 +574,8 @@ TEST(QuitInAGame, KeepsItsRecording) {
   for (const auto& e : fs::directory_iterator(home.dir / "kestrove" / "replays")) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
   replay::Decoded d = replay::ReadFile(kept[0].string());
-  ASSERT_TRUE(d) << d.err;
-  EXPECT_GT(d.rec->GameStart, 0);
+  ASSERT_TRUE(d) << d.message();
+  EXPECT_GT(d->GameStart, 0);
 }
 
 }  // namespace

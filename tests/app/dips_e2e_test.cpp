@@ -99,7 +99,8 @@ class DipsProgram : public testing::Test {
   void TearDown() override { fs::remove_all(tmp); }
 
   std::optional<std::string> dipsJSON(const fs::path& config) const {
-    return files::ReadAll((config / "kestrove" / "dips.json").string());
+    auto text = files::ReadAll((config / "kestrove" / "dips.json").string());
+    return text ? std::optional<std::string>(*text) : std::nullopt;
   }
 
   fs::path tmp;
