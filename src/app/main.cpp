@@ -44,8 +44,9 @@ void portableFiles(const std::string& exeDir) {
   static app::errApp e{msg};  // the browser's loop runs on after this frame is gone
   auto cb = app::callbacks(e);
   platform::WindowOptions opt{"Kestrove - ROM problem", 240, 240, exeDir, "", &icon, {}, nullptr};
-  std::string err = platform::RunSDL(cb, opt, nullptr);
-  if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
+  if (result::Done ran = platform::RunSDL(cb, opt, nullptr); !ran) {
+    platform::ReportFatal(msg + "\n\n(" + ran.error().Message() + ")", files::ConfigDir());
+  }
   SDL_Quit();
   std::exit(1);
 }
@@ -84,17 +85,17 @@ int main(int argc, char** argv) {
   // plays on in silence, and the loop takes up an output that comes later.
   static platform::Audio audio;
   audio.wanted = a.audioPrefs.device;
-  if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
-    std::string msg = "No sound output could be opened; playing on without sound (" + err + ")";
+  if (result::Done opened = platform::OpenAudio(audio, cb.Audio); !opened) {
+    std::string msg = "No sound output could be opened; playing on without sound (" + opened.error().Message() + ")";
     platform::LogLine(msg);
     if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg).Ignore();  // said on stderr already
     a.say(platform::NoSoundNotice);
   }
   platform::WindowOptions opt{"Kestrove", 384, 216, exeDir, files::ConfigDir(), &icon, a.desk.place, &audio};
-  std::string err = platform::RunSDL(cb, opt, &a.window);
+  result::Done ran = platform::RunSDL(cb, opt, &a.window);
   platform::CloseAudio(audio);
-  if (!err.empty()) {
-    platform::ReportFatal("Kestrove cannot open its window (" + err + ")", files::ConfigDir());
+  if (!ran) {
+    platform::ReportFatal("Kestrove cannot open its window (" + ran.error().Message() + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }

@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     return submitRun(submitTo, name.empty() ? "AAA" : name, *body);
   }
   platform::HeadlessOptions opt;
-  if (std::string err = platform::ParseHeadless(args, opt); !err.empty()) {
-    std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());
+  if (result::Done parsed = platform::ParseHeadless(args, opt); !parsed) {
+    std::fprintf(stderr, "kestrove-headless: %s\n", parsed.error().Message().c_str());
     return 2;
   }
   app::started s = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));

@@ -330,7 +330,7 @@ void runHere(const fs::path& config, const std::string& script, int64_t updates,
   app::started st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
   ASSERT_TRUE(st.a) << st.problem;
   std::vector<platform::ScriptEvent> events;
-  ASSERT_EQ(platform::ParseScript(script, events), "");
+  ASSERT_TRUE(platform::ParseScript(script, events));
   platform::scriptState devices;
   for (int64_t u = 1; u <= updates; u++) {
     st.a->Update(devices.apply(events, u));

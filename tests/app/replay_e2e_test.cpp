@@ -296,7 +296,7 @@ struct inProcess {
     EXPECT_TRUE(s.a) << s.problem;
     a = std::move(s.a);
     a->loadWait = std::chrono::hours(1);  // as the headless runner: a load takes over in its update
-    EXPECT_EQ(platform::ParseScript(script, events), "");
+    EXPECT_TRUE(platform::ParseScript(script, events));
   }
   void update() {
     u++;
