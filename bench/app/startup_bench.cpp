@@ -58,8 +58,11 @@ void BM_StartUpWhole(benchmark::State& st) {
   std::string config = benchapp::scratchConfig();
   for (auto _ : st) {
     auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-    if (!s.a) st.SkipWithError("no ROM set");
-    benchmark::DoNotOptimize(s.a.get());
+    if (!s) {
+      st.SkipWithError("no ROM set");
+      return;
+    }
+    benchmark::DoNotOptimize(s->a.get());
   }
   std::filesystem::remove_all(config);
 }

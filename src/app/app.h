@@ -213,12 +213,9 @@ void saveRelaxed(bool on);
 void savePlus(bool on, files::Writer& w);
 void saveRelaxed(bool on, files::Writer& w);
 
-// "--replay FILE" taken out of the arguments: the file, or what is wrong.
-struct replayArg {
-  std::string path;
-  std::string err;
-};
-replayArg takeReplayArg(std::vector<std::string>& args);
+// "--replay FILE" taken out of the arguments: the file (empty when there is
+// no --replay), or Invalid ("--replay needs a file").
+result::Of<std::string> takeReplayArg(std::vector<std::string>& args);
 // The save state's file in the configuration directory; empty when it is unknown.
 std::string stateFile();
 // The headless runner's --verify: prints the frames and scores of a re-run of
@@ -253,15 +250,15 @@ struct errApp {
 };
 
 // Start-up up to the window: the ROM set, preferences, board, renderer,
-// editor, statistics and synthesiser. On a ROM problem, app is empty and
-// problem holds the message for the ROM problem window.
+// editor, statistics and synthesiser. The error's message is the ROM problem
+// window's text (the loader's error, of its kind, as the cause), or Refused
+// with alreadyRunning's when another copy holds the configuration folder.
 struct started {
   std::unique_ptr<app> a;
-  std::string problem;
-  std::string replayPath;   // from --replay
-  std::string replayError;  // the recording cannot be played: the message (the app runs live)
+  std::string replayPath;  // from --replay
+  result::Done replay;     // the recording cannot be played: why (the app runs live)
 };
-started startUp(const std::vector<std::string>& args, const std::string& exeDir);
+result::Of<started> startUp(const std::vector<std::string>& args, const std::string& exeDir);
 // The message when another copy of the program holds the configuration folder dir.
 std::string alreadyRunning(const std::string& dir);
 

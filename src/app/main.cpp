@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     std::printf("kestrove %s\n", app::version().c_str());
     return 0;
   }
-  if (std::string err = app::checkOptions(args); !err.empty()) {
-    std::fprintf(stderr, "kestrove: %s\n", err.c_str());
+  if (result::Done ok = app::checkOptions(args); !ok) {
+    std::fprintf(stderr, "kestrove: %s\n", ok.error().Message().c_str());
     return 2;
   }
   args = app::recordingsAsReplay(args);
@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
   portableFiles(exeDir);
   rgba::Image icon = icon::WindowImage();
-  app::started s = app::startUp(args, exeDir);
-  if (!s.a) showError(app::insideZipNote(exeDir) + s.problem, exeDir, icon);
-  app::app& a = *s.a;
-  if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
+  result::Of<app::started> s = app::startUp(args, exeDir);
+  if (!s) showError(app::insideZipNote(exeDir) + s.error().Message(), exeDir, icon);
+  app::app& a = *s->a;
+  if (!s->replay) platform::LogLine(s->replay.error().Message());  // the window says it on its notice line
   auto cb = app::callbacks(a);
   // Sound starts before the window opens. The device calls through audio
   // until it is closed, and in the browser the loop runs on after main's

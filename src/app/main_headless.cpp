@@ -97,14 +97,14 @@ int main(int argc, char** argv) {
   const bool updates = std::find(args.begin(), args.end(), "--updates") != args.end();
   if (!submitTo.empty() && !updates) {
     std::vector<std::string> rest = args;
-    app::replayArg replay = app::takeReplayArg(rest);
-    if (replay.path.empty()) {
+    const std::string path = app::takeReplayArg(rest).value_or("");
+    if (path.empty()) {
       std::fprintf(stderr, "kestrove-headless: --submit needs --replay FILE or --updates N\n");
       return 2;
     }
-    auto body = files::ReadAll(replay.path, replay::MaxFileSize);
+    auto body = files::ReadAll(path, replay::MaxFileSize);
     if (!body) {
-      std::fprintf(stderr, "kestrove-headless: cannot read %s\n", replay.path.c_str());
+      std::fprintf(stderr, "kestrove-headless: cannot read %s\n", path.c_str());
       return 1;
     }
     return submitRun(submitTo, name.empty() ? "AAA" : name, *body);
@@ -114,16 +114,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", parsed.error().Message().c_str());
     return 2;
   }
-  app::started s = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
-  if (!s.a) {
-    platform::LogLine(s.problem);
-    app::errApp e{s.problem};
+  result::Of<app::started> started = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
+  if (!started) {
+    platform::LogLine(started.error().Message());
+    app::errApp e{started.error().Message()};
     auto cb = app::callbacks(e);
     platform::RunHeadless(cb, opt);
     return 1;
   }
-  if (!s.replayError.empty()) {
-    std::fprintf(stderr, "kestrove-headless: %s\n", s.replayError.c_str());
+  app::started& s = *started;
+  if (!s.replay) {
+    std::fprintf(stderr, "kestrove-headless: %s\n", s.replay.error().Message().c_str());
     return 1;
   }
   if (opt.verify) return app::verifyReplay(*s.a, s.replayPath);

@@ -11,21 +11,19 @@
 
 namespace app {
 
-replayArg takeReplayArg(std::vector<std::string>& args) {
-  replayArg out;
+result::Of<std::string> takeReplayArg(std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); i++) {
     if (args[i] != "--replay") continue;
     // An option is never taken for the file ("--replay --verify" lacks one).
     if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-      out.err = "--replay needs a file";
       args.erase(args.begin() + ptrdiff_t(i));
-      break;
+      return result::Fail(result::Kind::Invalid, "--replay needs a file");
     }
-    out.path = args[i + 1];
+    std::string path = args[i + 1];
     args.erase(args.begin() + ptrdiff_t(i), args.begin() + ptrdiff_t(i) + 2);
-    break;
+    return path;
   }
-  return out;
+  return "";
 }
 
 std::string stateFile() {

@@ -66,15 +66,18 @@ std::string alreadyRunning(const std::string& dir) {
          ". Only one copy at a time keeps its games, statistics and high scores there.";
 }
 
-started startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
+result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
   std::vector<std::string> args = givenArgs;
-  replayArg replay = takeReplayArg(args);
+  result::Of<std::string> replay = takeReplayArg(args);
   // 1-3: the ROM set, or the message for the ROM problem window.
   std::vector<std::string> found = findROMs(args, exeDir, homeDir());
   // This build carries no built-in archive.
   assets::Loaded loaded =
       found.empty() ? assets::Loaded(result::Fail(result::Kind::Missing, "no ROM set")) : assets::LoadMulti(found);
-  if (!loaded) return {nullptr, romProblem(loaded.error(), found), "", ""};
+  if (!loaded) {
+    const result::Error& cause = loaded.error();
+    return result::Error{cause.kind, romProblem(cause, found), std::make_shared<const result::Error>(cause), {}};
+  }
 
   auto a = std::make_unique<app>();
   // One configuration folder, one writer: a second copy would write its own
@@ -82,7 +85,7 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->instance = files::InstanceLock::Take(files::ConfigDir());
   if (!a->instance.taken) {
     showTheFirstCopy();
-    return {nullptr, alreadyRunning(files::ConfigDir()), "", ""};
+    return result::Fail(result::Kind::Refused, alreadyRunning(files::ConfigDir()));
   }
   a->roms = std::move(*loaded);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
@@ -124,13 +127,17 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
   a->session.Disk = &a->disk;  // a game over never waits for the disk
   // The rankings server, only when the player named one.
-  std::string rankingsErr;
-  a->ranked.server = loadRankingsServer(&rankingsErr);
-  if (!rankingsErr.empty()) a->say(rankingsErr);
-  std::string replayError = replay.err;
-  if (!replayError.empty()) a->say("NO RECORDING GIVEN");
-  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path).message();
-  return {std::move(a), "", replay.path, replayError};
+  result::Of<std::string> server = loadRankingsServer();
+  if (!server) a->say(server.error().Message());
+  a->ranked.server = server.value_or("");
+  started s{std::move(a), replay.value_or(""), {}};
+  if (!replay) {
+    s.a->say("NO RECORDING GIVEN");
+    s.replay = replay.error();
+  } else if (!s.replayPath.empty()) {
+    s.replay = s.a->startReplay(s.replayPath);
+  }
+  return s;
 }
 
 }  // namespace app

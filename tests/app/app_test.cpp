@@ -311,8 +311,8 @@ TEST(MachineReset, FreshBoardKeepsSwitchesAndCancelsTheCoin) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   EXPECT_EQ(a.view, app::View::Board);
   EXPECT_FALSE(a.plus);
   Input none;
@@ -443,13 +443,14 @@ TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto first = app::startUp({"kestrove", zip}, "");
-  ASSERT_TRUE(first.a) << first.problem;
+  ASSERT_TRUE(first) << first.message();
   auto second = app::startUp({"kestrove", zip}, "");
-  EXPECT_FALSE(second.a);
-  EXPECT_EQ(second.problem, app::alreadyRunning(files::ConfigDir()));
-  first.a.reset();
+  EXPECT_FALSE(second);
+  EXPECT_EQ(second.message(), app::alreadyRunning(files::ConfigDir()));
+  EXPECT_EQ(second.kind(), result::Kind::Refused);
+  first->a.reset();
   auto third = app::startUp({"kestrove", zip}, "");
-  EXPECT_TRUE(third.a) << third.problem;
+  EXPECT_TRUE(third) << third.message();
 }
 
 }  // namespace
@@ -463,8 +464,8 @@ TEST(QuietRestart, AnIdleMachinesRecordingStaysShort) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   Input none;
   size_t longest = 0;
   for (int64_t u = 0; u < 4 * replay::RestartAfter; u++) {
@@ -497,7 +498,7 @@ TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
   for (const auto& p : ours) std::ofstream(p) << "x";
   for (const auto& p : others) std::ofstream(p) << "x";
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
+  ASSERT_TRUE(s) << s.message();
   for (const auto& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
   for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
 }
@@ -506,14 +507,14 @@ TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
 TEST(StartUp, AFailedWriteIsSaid) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
+  ASSERT_TRUE(s) << s.message();
   fs::create_directories(home.dir / "kestrove" / "plus.txt" / "inside");  // no file can replace a full folder
   Input plus;
   plus.pressed[platform::KeyP] = plus.held[platform::KeyP] = true;
-  s.a->Update(plus);
-  s.a->disk.Flush();
-  s.a->Update(Input{});
-  EXPECT_EQ(s.a->noticeMsg, "PLUS.TXT NOT SAVED");
+  s->a->Update(plus);
+  s->a->disk.Flush();
+  s->a->Update(Input{});
+  EXPECT_EQ(s->a->noticeMsg, "PLUS.TXT NOT SAVED");
   auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
   ASSERT_TRUE(log);
   EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
@@ -544,8 +545,8 @@ void startAGame(app::app& a) {
 TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   startAGame(a);
   a.Update(pressing(platform::KeyF5));
   ASSERT_EQ(a.noticeMsg, "STATE SAVED");
@@ -566,10 +567,10 @@ TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
 TEST(QuitInAGame, KeepsItsRecording) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  startAGame(*s.a);
-  EXPECT_EQ(s.a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
-  s.a->disk.Flush();
+  ASSERT_TRUE(s) << s.message();
+  startAGame(*s->a);
+  EXPECT_EQ(s->a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
+  s->a->disk.Flush();
   std::vector<fs::path> kept;
   for (const auto& e : fs::directory_iterator(home.dir / "kestrove" / "replays")) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
@@ -733,10 +734,11 @@ TEST(Desktop, TheViewIsRememberedButNotInClassicMode) {
 
 TEST(Options, UnknownOnesRecordingsAndHelp) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(app::checkOptions({"kestrove", "--bogus"}), "unknown option --bogus (see --help)");
-  EXPECT_EQ(app::checkOptions({"kestrove", "-x", "roms.zip"}), "unknown option -x (see --help)");
-  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}), "--replay needs a file");
-  EXPECT_EQ(app::checkOptions({"kestrove", "a.zip", "-classic", "--replay", "-odd.krec", "--classic"}), "");
+  EXPECT_EQ(app::checkOptions({"kestrove", "--bogus"}).message(), "unknown option --bogus (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "-x", "roms.zip"}).message(), "unknown option -x (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}).kind(), result::Kind::Invalid);
+  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}).message(), "--replay needs a file");
+  EXPECT_TRUE(app::checkOptions({"kestrove", "a.zip", "-classic", "--replay", "-odd.krec", "--classic"}));
   EXPECT_TRUE(app::wantsHelp({"kestrove", "-h"}));
   EXPECT_FALSE(app::wantsHelp({"kestrove", "h"}));
   EXPECT_EQ(app::recordingsAsReplay({"kestrove", "C:\\Users\\Zoë\\game 1.KREC"}),
@@ -799,9 +801,9 @@ TEST(ReplayArg, AnOptionIsNoFile) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
-    app::replayArg r = app::takeReplayArg(args);
-    EXPECT_EQ(r.path, c.path);
-    EXPECT_EQ(r.err, c.err);
+    result::Of<std::string> r = app::takeReplayArg(args);
+    EXPECT_EQ(r.value_or(""), c.path);
+    EXPECT_EQ(r.message(), c.err);
     EXPECT_EQ(args, c.left);
   }
 }

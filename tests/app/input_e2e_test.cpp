@@ -56,8 +56,8 @@ struct configHome {
 
 std::unique_ptr<app::app> startProgram() {
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  EXPECT_TRUE(s.a) << s.problem;
-  return std::move(s.a);
+  EXPECT_TRUE(s) << s.message();
+  return std::move(s->a);
 }
 
 // Standard-layout button numbers.

@@ -109,10 +109,10 @@ TEST(ReplayArg, TakenOutOfTheArguments) {
   };
   for (const c& x : cases) {
     std::vector<std::string> args = x.args;
-    app::replayArg r = app::takeReplayArg(args);
+    result::Of<std::string> r = app::takeReplayArg(args);
     EXPECT_EQ(args, x.rest) << x.args.back();
-    EXPECT_EQ(r.path, x.path) << x.args.back();
-    EXPECT_EQ(r.err, x.err) << x.args.back();
+    EXPECT_EQ(r.value_or(""), x.path) << x.args.back();
+    EXPECT_EQ(r.message(), x.err) << x.args.back();
   }
 }
 
@@ -291,10 +291,10 @@ struct inProcess {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<std::string> args = {"kestrove", KESTROVE_ROMSET, "-classic"};
     args.insert(args.end(), extra.begin(), extra.end());
-    app::started s = app::startUp(args, "");
-    EXPECT_EQ(s.replayError, "");
-    EXPECT_TRUE(s.a) << s.problem;
-    a = std::move(s.a);
+    auto s = app::startUp(args, "");
+    EXPECT_EQ(s->replay.message(), "");
+    EXPECT_TRUE(s) << s.message();
+    a = std::move(s->a);
     a->loadWait = std::chrono::hours(1);  // as the headless runner: a load takes over in its update
     EXPECT_TRUE(platform::ParseScript(script, events));
   }

@@ -82,8 +82,8 @@ TEST_F(Xvfb, TheProgramRunsInARealWindow) {
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
 
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   platform::Callbacks inner = app::callbacks(a);
   platform::Callbacks cb = inner;
   int64_t updates = 0, draws = 0;
@@ -135,8 +135,8 @@ TEST_F(Xvfb, SilentPlayPauseWhenAwayAndTheWindowsPlace) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   platform::Callbacks cb = app::callbacks(a);
   platform::Audio audio;
   EXPECT_FALSE(platform::OpenAudio(audio, cb.Audio)) << "an audio driver that does not exist opened";
