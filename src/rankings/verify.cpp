@@ -24,17 +24,13 @@ struct ROMSet {
 
 void ROMSetDeleter::operator()(ROMSet* p) const { delete p; }
 
-LoadedSet LoadROMSet(const std::string& path) {
+result::Of<ROMSetPtr> LoadROMSet(const std::string& path) {
   assets::Loaded l = assets::LoadMulti({path});
-  LoadedSet out;
-  if (!l) {
-    out.err = l.error().Message();
-    return out;
-  }
-  out.set.reset(new ROMSet);
-  out.set->id = replay::IdentityOf(**l);
-  out.set->roms = std::move(*l);
-  return out;
+  if (!l) return l.error();
+  ROMSetPtr set(new ROMSet);
+  set->id = replay::IdentityOf(**l);
+  set->roms = std::move(*l);
+  return set;
 }
 
 std::string IdentityHex(const ROMSet& s) { return replay::HexOf(s.id); }

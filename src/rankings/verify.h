@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "result/result.h"
+
 namespace rankings {
 
 // What the server takes. The recording's header is checked against these
@@ -43,11 +45,8 @@ struct ROMSetDeleter {
   void operator()(ROMSet* p) const;
 };
 using ROMSetPtr = std::unique_ptr<ROMSet, ROMSetDeleter>;
-struct LoadedSet {
-  ROMSetPtr set;
-  std::string err;
-};
-LoadedSet LoadROMSet(const std::string& path);
+// The set, or the loader's error (assets::LoadMulti's).
+result::Of<ROMSetPtr> LoadROMSet(const std::string& path);
 // The set's identity in lower-case hex, for the page and the logs.
 std::string IdentityHex(const ROMSet& s);
 
