@@ -61,11 +61,12 @@ int submitRun(const std::string& server, const std::string& name, const std::str
   std::fprintf(stderr, "kestrove-headless: %s: this build sends nothing\n", server.c_str());
   return 1;
 #else
-  rankings::Answer a = rankings::SubmitRun(server, name, body);
-  if (a.status == 0) {
-    std::fprintf(stderr, "kestrove-headless: %s: %s\n", server.c_str(), a.err.c_str());
+  result::Of<rankings::Answer> answer = rankings::SubmitRun(server, name, body);
+  if (!answer) {
+    std::fprintf(stderr, "kestrove-headless: %s: %s\n", server.c_str(), answer.error().Message().c_str());
     return 1;
   }
+  const rankings::Answer& a = *answer;
   std::printf("%d %s\n", a.status, a.body.c_str());
   return a.status == 200 || a.status == 201 ? 0 : 1;
 #endif

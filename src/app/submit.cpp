@@ -30,9 +30,8 @@ result::Of<std::string> loadRankingsServer() {
 #ifdef KESTROVE_NO_RANKINGS
   return "";  // this build sends nothing
 #else
-  rankings::URL u;
-  if (std::string why = rankings::ParseURL(line, u); !why.empty()) {
-    return result::Fail(result::Kind::Invalid, "RANKINGS.TXT: " + upper(why));
+  if (result::Of<rankings::URL> u = rankings::ParseURL(line); !u) {
+    return result::Wrap(result::Kind::Invalid, "RANKINGS.TXT", result::Fail(u.error().kind, upper(u.error().Message())));
   }
   return line;
 #endif

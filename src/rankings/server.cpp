@@ -152,7 +152,9 @@ void Server::submit(const httplib::Request& req, httplib::Response& res) {
   if (!ValidName(name)) return fail(res, 400, "the name must be three of A-Z, '.' and ' '");
   if (req.get_header_value("Content-Type") != "application/octet-stream")
     return fail(res, 415, "the recording must be sent as application/octet-stream");
-  if (auto no = Precheck(req.body, cfg.lim)) return fail(res, no->status, no->err);
+  if (result::Done fits = Precheck(req.body, cfg.lim); !fits) {
+    return fail(res, StatusOf(fits.error()), fits.error().Message());
+  }
 
   // A bounded number of requests wait for proofs, so the listing always has threads.
   struct slot {

@@ -61,11 +61,10 @@ void Workers::loop(std::unique_ptr<Conn> c, int index) {
       Outcome o;
       o.worker = who;
       if (ch) {
-        o.run = Run{0, j.name, ch.run->score, ch.run->level, ch.run->frames, ch.run->dsw1, ch.run->dsw2, "",
-                    ch.run->relaxed};
+        o.run = Run{0, j.name, ch->score, ch->level, ch->frames, ch->dsw1, ch->dsw2, "", ch->relaxed};
       } else {
-        o.status = ch.status;
-        o.err = ch.err;
+        o.status = StatusOf(ch.error());
+        o.err = ch.error().Message();
       }
       auto st = c->Finish(j, o);
       if (!st) {

@@ -309,15 +309,16 @@ TEST_P(Rankings, ThePageListsTheRunsWithWatchLinksAndServesOnlyItsOwnFiles) {
 
 TEST_P(Rankings, TheGamesOwnClientSubmitsAndReadsTheAnswer) {
   start();
-  rankings::Answer a = rankings::SubmitRun(url(), "CLI", game());
-  EXPECT_EQ(a.status, 201) << a.err << a.body;
+  result::Of<rankings::Answer> a = rankings::SubmitRun(url(), "CLI", game());
+  ASSERT_TRUE(a) << a.message();
+  EXPECT_EQ(a->status, 201) << a->body;
   EXPECT_EQ(rankings::NoticeOfAnswer(a).rfind("RANKED: ", 0), 0u) << rankings::NoticeOfAnswer(a);
   a = rankings::SubmitRun(url(), "CLI", game());
   EXPECT_EQ(rankings::NoticeOfAnswer(a).rfind("ALREADY RANKED", 0), 0u) << rankings::NoticeOfAnswer(a);
   a = rankings::SubmitRun(url(), "CLI", "not a recording");
   EXPECT_EQ(rankings::NoticeOfAnswer(a), "RANKINGS REFUSED: NOT A RECORDING");
   a = rankings::SubmitRun("http://127.0.0.1:1", "CLI", game(), 5);
-  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.kind(), result::Kind::Refused) << "no answer";
   EXPECT_EQ(rankings::NoticeOfAnswer(a), "RANKINGS: CANNOT REACH THE SERVER");
 }
 
