@@ -82,11 +82,13 @@ result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std
   auto a = std::make_unique<app>();
   // One configuration folder, one writer: a second copy would write its own
   // statistics and high scores over the first one's.
-  a->instance = files::InstanceLock::Take(files::ConfigDir());
-  if (!a->instance.taken) {
+  result::Of<files::InstanceLock> lock = files::InstanceLock::Take(files::ConfigDir());
+  if (!lock) {
     showTheFirstCopy();
-    return result::Fail(result::Kind::Refused, alreadyRunning(files::ConfigDir()));
+    return result::Error{result::Kind::Refused, alreadyRunning(files::ConfigDir()),
+                         std::make_shared<const result::Error>(lock.error()), {}};
   }
+  a->instance = std::move(*lock);
   a->roms = std::move(*loaded);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.

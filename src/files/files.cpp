@@ -355,12 +355,11 @@ void Writer::run() {
   }
 }
 
-InstanceLock::InstanceLock(InstanceLock&& o) noexcept : taken(o.taken), handle(std::exchange(o.handle, invalid)) {}
+InstanceLock::InstanceLock(InstanceLock&& o) noexcept : handle(std::exchange(o.handle, invalid)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
   if (this != &o) {
     release();
-    taken = o.taken;
     handle = std::exchange(o.handle, invalid);
   }
   return *this;
@@ -368,15 +367,21 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
 
 InstanceLock::~InstanceLock() { release(); }
 
+namespace {
+[[maybe_unused]] result::Error heldElsewhere(const std::string& dir) {
+  return result::Fail(result::Kind::Refused, dir + ": another copy of the program holds " + InstanceLock::LockName);
+}
+}  // namespace
+
 #if defined(_WIN32)
-InstanceLock InstanceLock::Take(const std::string& dir) {
+result::Of<InstanceLock> InstanceLock::Take(const std::string& dir) {
   InstanceLock l;
   if (dir.empty() || !MakeDirs(dir)) return l;
   // Opened with no sharing: a second open fails while the first copy holds it.
   HANDLE h = ::CreateFileW((PathOf(dir) / LockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    l.taken = ::GetLastError() != ERROR_SHARING_VIOLATION;
+    if (::GetLastError() == ERROR_SHARING_VIOLATION) return heldElsewhere(dir);
     return l;
   }
   l.handle = reinterpret_cast<intptr_t>(h);
@@ -389,17 +394,18 @@ void InstanceLock::release() {
 }
 #elif defined(__EMSCRIPTEN__)
 // One page's storage; the browser has no lock between tabs that we use.
-InstanceLock InstanceLock::Take(const std::string&) { return {}; }
+result::Of<InstanceLock> InstanceLock::Take(const std::string&) { return InstanceLock{}; }
 void InstanceLock::release() {}
 #else
-InstanceLock InstanceLock::Take(const std::string& dir) {
+result::Of<InstanceLock> InstanceLock::Take(const std::string& dir) {
   InstanceLock l;
   if (dir.empty() || !MakeDirs(dir)) return l;
   int fd = ::open((PathOf(dir) / LockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return l;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    l.taken = errno != EWOULDBLOCK;
+    const bool elsewhere = errno == EWOULDBLOCK;
     ::close(fd);
+    if (elsewhere) return heldElsewhere(dir);
     return l;
   }
   l.handle = fd;

@@ -126,17 +126,16 @@ class Writer {
 class InstanceLock {
  public:
   static constexpr const char* LockName = "kestrove.lock";
-  // Takes the lock on dir (creating dir); taken is false when another copy
-  // holds it. A folder where no lock file can be made has no lock to take:
-  // the copy runs, as it always did (taken is true, held false).
-  static InstanceLock Take(const std::string& dir);
+  // Takes the lock on dir (creating dir); Refused when another copy holds it.
+  // A folder where no lock file can be made has no lock to take: the copy
+  // runs, as it always did (a lock that is not held).
+  static result::Of<InstanceLock> Take(const std::string& dir);
   InstanceLock() = default;
   InstanceLock(InstanceLock&& o) noexcept;
   InstanceLock& operator=(InstanceLock&& o) noexcept;
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock();
-  bool taken = true;   // false: another copy runs on this folder
   bool held() const { return handle != invalid; }
 
  private:

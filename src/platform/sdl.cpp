@@ -533,7 +533,7 @@ result::Done RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   }
   lp.readDisplay();
   lp.presentLog.Step("renderer");
-  openGamepads(lp.pads, opt.exeDir, opt.configDir);
+  openGamepads(lp.pads, opt.exeDir, opt.configDir).Ignore();  // without pads the keyboard and touch still play
   if (win) {
     win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
     win->NextSoundDevice = [&lp] { return lp.nextSoundDevice(); };

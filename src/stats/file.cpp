@@ -72,14 +72,15 @@ std::string encode(const Tracker& t) {
   return j.dump(1);
 }
 
-std::optional<saved> decode(const std::string& text) {
+result::Of<saved> decode(const std::string& text) {
+  const auto damaged = [](const char* why) { return result::Fail(result::Kind::Damaged, why); };
   auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  if (j.is_discarded() || !j.is_object()) return damaged("not a JSON object");
   saved s;
   auto life = j.find("Life");
-  if (life != j.end() && !countsInto(*life, s.Life)) return std::nullopt;
+  if (life != j.end() && !countsInto(*life, s.Life)) return damaged("a counter of the wrong type");
   auto life2 = j.find("Life2");
-  if (life2 != j.end() && !countsInto(*life2, s.Life2)) return std::nullopt;
+  if (life2 != j.end() && !countsInto(*life2, s.Life2)) return damaged("a counter of the wrong type");
   return s;
 }
 

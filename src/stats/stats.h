@@ -89,8 +89,9 @@ std::unique_ptr<Tracker> New(game::Game& board);
 
 // The file's bytes for the all-time counters of a tracker.
 std::string encode(const Tracker& t);
-// The saved record in a file's bytes; nothing when they are not a valid file.
-std::optional<saved> decode(const std::string& text);
+// The saved record in a file's bytes; Damaged when they are not a valid file
+// (not JSON, wrong types): such a file is replaced at the next save.
+result::Of<saved> decode(const std::string& text);
 
 // --- panels -------------------------------------------------------------
 
