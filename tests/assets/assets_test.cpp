@@ -141,6 +141,37 @@ TEST(LoadMulti, SizeErrors) {
   }
 }
 
+// What a caller acts on is the error's kind: the ROM problem window gives
+// advice for a set with files missing (and only then finds the details), and
+// tells the other failures as they are.
+TEST(LoadMulti, EachFailureHasItsKind) {
+  tempDir d;
+  members shortP1 = fullSet('k');
+  shortP1[0].second.pop_back();
+  members noMap = fullSet('k');
+  noMap.pop_back();
+  struct kindCase {
+    const char* name;
+    std::string source;
+    result::Kind kind;
+    bool details;  // a MissingError is reachable
+  };
+  const kindCase cases[] = {
+      {"nothing there", (d.path / "absent.zip").string(), result::Kind::Missing, true},
+      {"one file missing", makeZip(d, "nomap.zip", noMap), result::Kind::Missing, true},
+      {"a file of the wrong size", makeZip(d, "short.zip", shortP1), result::Kind::Damaged, false},
+      {"not an archive", d.file("text.zip", "not a zip\n"), result::Kind::Unreadable, false},
+  };
+  for (const auto& c : cases) {
+    auto got = assets::LoadMulti({c.source});
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.kind(), c.kind) << c.name << ": " << got.message();
+    EXPECT_EQ(got.error().As<assets::MissingError>() != nullptr, c.details) << c.name;
+  }
+  auto embedded = assets::LoadEmbedded();
+  EXPECT_EQ(embedded.kind(), result::Kind::Unreadable) << embedded.message();
+}
+
 TEST(LoadMulti, FolderSource) {
   tempDir d;
   for (const auto& [n, data] : fullSet('f')) d.file(n, data);

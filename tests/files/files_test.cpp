@@ -112,8 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Files, ALinkThatLeadsRoundInACircleIsNotWritten) {
   fs::create_symlink("b", fs::path(dir) / "a");
   fs::create_symlink("a", fs::path(dir) / "b");
-  EXPECT_FALSE(files::WriteAtomic(dir + "/a", "new"));
+  result::Done w = files::WriteAtomic(dir + "/a", "new");
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.kind(), result::Kind::Unwritable);
+  EXPECT_EQ(w.message(), dir + "/a: cannot write the file (the old one stays)");
   EXPECT_TRUE(fs::is_symlink(fs::path(dir) / "a"));
+}
+
+// A folder that cannot be made says so, with its path: here a file stands
+// where a folder on the way should be.
+TEST_F(Files, AFolderThatCannotBeMadeIsUnwritable) {
+  put(fs::path(dir) / "file", "x");
+  for (const std::string& sub : {dir + "/file", dir + "/file/below"}) {
+    result::Done made = files::MakeDirs(sub);
+    ASSERT_FALSE(made) << sub;
+    EXPECT_EQ(made.kind(), result::Kind::Unwritable) << sub;
+    EXPECT_EQ(made.message(), sub + ": cannot make the folder");
+  }
 }
 
 // A folder that takes no new file, holding a file that may be written: the

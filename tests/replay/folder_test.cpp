@@ -94,6 +94,19 @@ TEST(Folder, OnlyOurOwnRecordingsArePruned) {
   EXPECT_EQ(left.size(), 5u + 20u);
 }
 
+// A game that cannot be kept says why: a folder that cannot be made (a file
+// stands where it should be) is Unwritable, and nothing is written.
+TEST(Folder, AnUnwritableFolderIsSaid) {
+  const std::string dir = freshDir("unwritable");
+  const std::string blocked = dir + "/replays";
+  std::ofstream(blocked) << "a file, not a folder";
+  result::Of<std::string> kept = replay::Keep(blocked, scored(1, 0), stamp(1));
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.kind(), result::Kind::Unwritable);
+  EXPECT_EQ(kept.message(), blocked + ": cannot make the folder");
+  EXPECT_EQ(names(dir), (std::set<std::string>{"replays"}));
+}
+
 TEST(Folder, KeptNamesAreExactlyThoseKeepGives) {
   for (const char* yes : {"20261230-081500.krec", "20261230-081500-2.krec", "20261230-081500-123.krec"}) {
     EXPECT_TRUE(replay::KeptName(yes)) << yes;

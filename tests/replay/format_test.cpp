@@ -6,6 +6,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,45 @@ TEST(Format, ReadFileNamesTheFile) {
   d = replay::ReadFile(path);
   ASSERT_TRUE(d) << d.message();
   expectSame(*d, sample());
+}
+
+// A recording that cannot be used says why in its kind, which picks the
+// notice line's words, and a file that cannot be read keeps the reason it
+// could not be (no such file, or one that is there but is no readable file).
+TEST(Format, ReadFileKeepsTheKindAndTheCause) {
+  const std::string dir = testing::TempDir() + "kestrove-format-kinds-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir + "/a folder.krec");
+  std::string damaged = replay::Encode(sample());
+  damaged[damaged.size() / 2] ^= 0x40;
+  std::ofstream(dir + "/damaged.krec", std::ios::binary) << damaged;
+  std::ofstream(dir + "/picture.krec", std::ios::binary) << "\x89PNG\r\n\x1a\n0000000000000000000000";
+  struct kindCase {
+    const char* name;
+    replay::Problem kind;
+    std::optional<result::Kind> cause;  // the kind the error wraps, when it wraps one
+    std::string message;                // after the path and ": "
+    std::string notice;
+  };
+  const kindCase cases[] = {
+      {"missing.krec", replay::Problem::Unreadable, result::Kind::Missing, "cannot read the recording",
+       "CANNOT READ THE RECORDING"},
+      {"a folder.krec", replay::Problem::Unreadable, result::Kind::Unreadable, "cannot read the recording",
+       "CANNOT READ THE RECORDING"},
+      {"damaged.krec", replay::Problem::Damaged, replay::Problem::Damaged, "damaged recording (checksum does not match)",
+       "DAMAGED RECORDING"},
+      {"picture.krec", replay::Problem::NotOurs, replay::Problem::NotOurs, "not a Kestrove recording", "NOT A KESTROVE RECORDING"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    replay::Decoded d = replay::ReadFile(path);
+    ASSERT_FALSE(d) << c.name;
+    EXPECT_EQ(d.error().kind, c.kind) << c.name;
+    EXPECT_EQ(d.message(), path + ": " + c.message) << c.name;
+    EXPECT_EQ(replay::NoticeOf(d.error().kind), c.notice) << c.name;
+    ASSERT_NE(d.error().cause, nullptr) << c.name;
+    EXPECT_EQ(d.error().cause->kind, c.cause) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Format, AnotherROMSetIsNamed) {

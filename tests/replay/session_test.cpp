@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -153,6 +154,26 @@ TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
   replay::Decoded d = replay::ReadFile(kept[0].string());
   ASSERT_TRUE(d) << d.message();
   EXPECT_EQ(d->Scores, m.overScores);
+}
+
+// A game the writer could not keep comes back from it as the design's line,
+// of the kind of what failed, for the log and the notice line.
+TEST(Session, AGameThatCannotBeKeptComesBackFromTheWriter) {
+  files::Writer disk;
+  machine m;
+  const std::string dir = tempDir("blocked");
+  m.session.replaysDir = dir + "/replays";
+  std::ofstream(m.session.replaysDir) << "a file where the folder should be";
+  m.session.Disk = &disk;
+  while (m.overFrame < 0 && m.frame < 5000) m.update();
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  disk.Flush();
+  std::vector<result::Error> lost = disk.TakeFailures();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].Message(), m.session.replaysDir + ": the recording of the game could not be kept");
+  EXPECT_EQ(lost[0].kind, result::Kind::Unwritable);
+  ASSERT_NE(lost[0].cause, nullptr);
+  EXPECT_EQ(lost[0].cause->Message(), m.session.replaysDir + ": cannot make the folder");
 }
 
 TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
