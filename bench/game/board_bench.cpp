@@ -17,7 +17,7 @@ const std::array<game::Entry, 1> entries{{{0x100, spin}}};
 const game::Program prog{entries, 0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void BM_BoardFrameHandOff(benchmark::State& st) {
-  auto g = game::newWith({}, prog);
+  auto g = game::newRunning({}, prog);
   for (auto _ : st) g->Frame();
   benchmark::DoNotOptimize(g->RAM[0]);
 }

@@ -31,7 +31,7 @@ void BM_Image(benchmark::State& st) {
   busy b;
   rgba::Image out = rgba::New(240, 240);
   for (auto _ : st) {
-    b.r->imageInto(b.s, out);
+    b.r->pictureInto(b.s, out);
     benchmark::DoNotOptimize(out.Pix.data());
   }
 }

@@ -1,9 +1,5 @@
 #include "rom/tools/art.h"
 
-#include <algorithm>
-#include <climits>
-#include <optional>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,122 +14,62 @@ namespace {
   throw std::runtime_error(where + ": " + what);
 }
 
-std::vector<fs::path> sortedFiles(const fs::path& dir, const std::string& ext) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return out;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path());
+// "legend C V": C is any one character, '#' and '"' too, so a legend line is
+// split at blanks only; a comment may follow.
+void legendLine(const Line& l, std::map<char, uint8_t>& legend) {
+  std::istringstream in(l.text);
+  std::string key, ch, value, more;
+  in >> key >> ch >> value >> more;
+  if (ch.size() != 1 || value.empty() || !(more.empty() || more[0] == '#')) l.fail("expected \"legend CHARACTER VALUE\"");
+  legend[ch[0]] = static_cast<uint8_t>(l.number(value, 0, 7, "colour value"));
+}
+
+void header(const Line& l, Picture& p) {
+  const std::string& kind = l.words()[0];
+  l.want(kind + " NAME CODE");
+  p.name = l.words()[1];
+  p.where = l.where();
+  p.kind = kind == "char" ? Kind::Char : kind == "sprite" ? Kind::Sprite : Kind::Tile;
+  p.size = p.kind == Kind::Char ? 8 : 16;
+  const int last = p.kind == Kind::Char ? 1023 : p.kind == Kind::Sprite ? 255 : 63;
+  p.code = l.number(2, 0, last, kind == "char" ? "character code" : kind + " code");
+}
+
+void pixelRow(const Line& row, const std::map<char, uint8_t>& legend, Picture& p) {
+  if (static_cast<int>(row.text.size()) != p.size) {
+    row.fail("row of " + std::to_string(row.text.size()) + " pixels, want " + std::to_string(p.size));
   }
-  std::sort(out.begin(), out.end());
-  return out;
+  std::vector<uint8_t> pixels;
+  for (char ch : row.text) {
+    auto it = legend.find(ch);
+    if (it == legend.end()) row.fail(std::string("no legend for '") + ch + "'");
+    pixels.push_back(it->second);
+  }
+  p.rows.push_back(row.text);
+  p.pixels.push_back(std::move(pixels));
 }
 
-std::string trimEnd(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
-  return s;
-}
-
-// Outside pictures, a line starting with '#' is a comment, and a header line
-// may end in " # comment". Picture rows and legends are taken as they are, so
-// '#' can be a pixel.
-std::string stripComment(const std::string& line) {
-  std::string s = trimEnd(line);
-  if (s.starts_with("#")) return "";
-  if (s.starts_with("legend ")) return s;
-  auto h = s.find(" #");
-  return trimEnd(h == std::string::npos ? s : s.substr(0, h));
-}
-
-int parseNumber(const std::string& tok, const std::string& where) {
-  const std::optional<long> v = rom::parseNumber(tok);
-  if (!v || *v < INT_MIN || *v > INT_MAX) fail(where, "not a number: " + tok);
-  return static_cast<int>(*v);
-}
-
-struct reader {
-  std::string file;
+// Legends stay in force to the end of the file. A picture's rows are taken as
+// drawn, so '#' can be a pixel.
+void readFile(const Source& s, Art& art) {
   std::map<char, uint8_t> legend;
-  Art& art;
-
-  std::string at(int line) const { return file + ":" + std::to_string(line); }
-
-  void header(const std::string& line, int n, Picture& p) {
-    std::istringstream in(line);
-    std::string kind, extra;
-    in >> kind >> p.name;
-    std::string code;
-    in >> code;
-    if (p.name.empty() || code.empty() || (in >> extra)) fail(at(n), "expected: " + kind + " NAME CODE");
-    p.where = at(n);
-    p.code = parseNumber(code, at(n));
-    if (kind == "char") {
-      p.kind = Kind::Char;
-      p.size = 8;
-      if (p.code < 0 || p.code > 1023) fail(at(n), "character code out of 0-1023");
-    } else if (kind == "sprite") {
-      p.kind = Kind::Sprite;
-      p.size = 16;
-      if (p.code < 0 || p.code > 255) fail(at(n), "sprite code out of 0-255");
-    } else {
-      p.kind = Kind::Tile;
-      p.size = 16;
-      if (p.code < 0 || p.code > 63) fail(at(n), "tile code out of 0-63");
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    const Line& l = s.lines[i];
+    std::string first;
+    std::istringstream(l.text) >> first;
+    if (first == "legend") {
+      legendLine(l, legend);
+      continue;
     }
+    if (l.words().empty()) continue;
+    const std::string& key = l.words()[0];
+    if (key != "char" && key != "sprite" && key != "tile") l.fail("unknown word: " + key);
+    Picture& p = art.pictures.emplace_back();
+    header(l, p);
+    eachRow(s, i, static_cast<size_t>(p.size), "picture " + p.name, [&](const Line& row) { pixelRow(row, legend, p); });
+    i += static_cast<size_t>(p.size);
   }
-
-  void pixelRow(const std::string& line, int n, Picture& p) {
-    if (static_cast<int>(line.size()) != p.size) {
-      fail(at(n), "row of " + std::to_string(line.size()) + " pixels, want " + std::to_string(p.size));
-    }
-    std::vector<uint8_t> row;
-    for (char ch : line) {
-      auto it = legend.find(ch);
-      if (it == legend.end()) fail(at(n), std::string("no legend for '") + ch + "'");
-      row.push_back(it->second);
-    }
-    p.rows.push_back(line);
-    p.pixels.push_back(std::move(row));
-  }
-
-  void read(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) fail(path.string(), "cannot read");
-    std::string raw;
-    int n = 0;
-    Picture* open = nullptr;
-    while (std::getline(in, raw)) {
-      n++;
-      if (open && static_cast<int>(open->pixels.size()) < open->size) {
-        std::string row = trimEnd(raw);
-        if (row.empty()) fail(at(n), "picture " + open->name + " has too few rows");
-        pixelRow(row, n, *open);
-        continue;
-      }
-      std::string line = stripComment(raw);
-      open = nullptr;
-      if (line.empty()) continue;
-      if (line.starts_with("legend ")) {
-        std::istringstream ls(line.substr(7));
-        std::string ch, val;
-        ls >> ch >> val;
-        if (ch.size() != 1) fail(at(n), "legend needs one character");
-        int v = parseNumber(val, at(n));
-        if (v < 0 || v > 7) fail(at(n), "colour value out of 0-7");
-        legend[ch[0]] = static_cast<uint8_t>(v);
-      } else if (line.starts_with("char ") || line.starts_with("sprite ") || line.starts_with("tile ")) {
-        art.pictures.emplace_back();
-        open = &art.pictures.back();
-        header(line, n, *open);
-      } else {
-        fail(at(n), "unexpected line: " + line);
-      }
-    }
-    if (open && static_cast<int>(open->pixels.size()) < open->size) {
-      fail(open->where, "picture " + open->name + " has too few rows");
-    }
-  }
-};
+}
 
 // Characters and sprites share the graphics ROM: sprite s is characters 4s..4s+3.
 void checkOverlaps(Art& art) {
@@ -173,10 +109,7 @@ size_t byte16(int i, int r, int c) { return static_cast<size_t>(32 * i + (c < 8 
 
 Art readArt(const fs::path& root) {
   Art art;
-  for (const auto& f : sortedFiles(root / "art", ".txt")) {
-    reader rd{fs::relative(f, root.parent_path()).string(), {}, art};
-    rd.read(f);
-  }
+  for (const std::string& rel : sourceFiles(root, "art")) readFile(readSource(root, rel), art);
   checkOverlaps(art);
   return art;
 }
@@ -219,37 +152,26 @@ std::vector<uint8_t> encodeTiles(const Art& art) {
 std::vector<uint8_t> readMap(const fs::path& root, const Art& art) {
   std::vector<uint8_t> out(2048, 0);
   for (int page = 0; page < 8; page++) {
-    fs::path path = root / "bgmap" / ("page" + std::to_string(page) + ".txt");
-    std::ifstream in(path);
-    if (!in) continue;  // a missing page is all tile 0
-    std::string file = fs::relative(path, root.parent_path()).string();
-    std::string raw;
-    int n = 0, q = 0;
-    while (std::getline(in, raw)) {
-      n++;
-      std::string line = stripComment(raw);
-      if (line.empty()) continue;
-      std::istringstream words(line);
-      std::string w;
-      int u = 0;
-      std::string where = file + ":" + std::to_string(n);
-      if (q >= 16) fail(where, "more than 16 rows");
-      while (words >> w) {
-        if (u >= 16) fail(where, "more than 16 tiles in a row");
-        auto it = art.tileCodes.find(w);
+    const std::string rel = "bgmap/page" + std::to_string(page) + ".txt";
+    if (!fs::exists(root / rel)) continue;  // a missing page is all tile 0
+    const Source s = readSource(root, rel);
+    int q = 0;
+    for (const Line* l : s.statements()) {
+      if (q >= 16) l->fail("more than 16 rows");
+      const auto& w = l->words();
+      if (w.size() != 16) l->fail("row of " + std::to_string(w.size()) + " tiles, want 16");
+      for (size_t u = 0; u < 16; u++) {
+        auto it = art.tileCodes.find(w[u]);
         int code = it != art.tileCodes.end() ? it->second : -1;
         if (code < 0) {
-          if (w.find_first_not_of("0123456789") != std::string::npos) fail(where, "unknown tile " + w);
-          code = parseNumber(w, where);
-          if (code > 63) fail(where, "tile number out of 0-63");
+          if (w[u].find_first_not_of("0123456789") != std::string::npos) l->fail("unknown tile " + w[u]);
+          code = l->number(w[u], 0, 63, "tile number");
         }
-        out[static_cast<size_t>(256 * page + 16 * q + u)] = static_cast<uint8_t>(code);
-        u++;
+        out[static_cast<size_t>(256 * page + 16 * q) + u] = static_cast<uint8_t>(code);
       }
-      if (u != 16) fail(where, "row of " + std::to_string(u) + " tiles, want 16");
       q++;
     }
-    if (q != 16) fail(file, "page of " + std::to_string(q) + " rows, want 16");
+    if (q != 16) s.failAtEnd("page of " + std::to_string(q) + " rows, want 16");
   }
   return out;
 }

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -26,52 +24,6 @@ namespace fmt = sound::fmt;
 
 constexpr size_t imageSize = 4096;
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-struct Line {
-  std::string where;                // FILE:LINE
-  std::vector<std::string> words;
-};
-
-std::vector<Line> readLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) fail(file.string() + ":0", "cannot read the file");
-  std::vector<Line> out;
-  std::string text;
-  int n = 0;
-  while (std::getline(in, text)) {
-    n++;
-    // "#" opens a comment at the start of a word only: f#4 is a note.
-    for (size_t i = 0; i < text.size(); i++) {
-      if (text[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])))) {
-        text.resize(i);
-        break;
-      }
-    }
-    std::istringstream ws(text);
-    Line l{file.string() + ":" + std::to_string(n), {}};
-    for (std::string w; ws >> w;) l.words.push_back(w);
-    if (!l.words.empty()) out.push_back(std::move(l));
-  }
-  return out;
-}
-
-int number(const Line& l, const std::string& w, int lo, int hi, const char* what) {
-  const std::optional<long> n = parseNumber(w);
-  if (!n) fail(l.where, std::string(what) + " \"" + w + "\" is not a number");
-  const long v = *n;
-  if (v < lo || v > hi) {
-    fail(l.where, std::string(what) + " " + w + " is outside " + std::to_string(lo) + "-" + std::to_string(hi));
-  }
-  return int(v);
-}
-
-void wantWords(const Line& l, size_t n, const char* form) {
-  if (l.words.size() != n) fail(l.where, std::string("expected \"") + form + "\"");
-}
-
 // ---- instruments
 
 struct SeqData {
@@ -80,7 +32,8 @@ struct SeqData {
 };
 
 struct Instrument {
-  std::string name, where;
+  std::string name;
+  const Line* head = nullptr;
   std::optional<SeqData> volume, arp, noise;
   uint8_t vibDelay = 0, vibSpeed = 0, vibDepth = 0;
   int8_t slide = 0;
@@ -99,30 +52,30 @@ uint8_t noiseFrame(const Line& l, const std::string& w) {
     rest = w.substr(1);
     v |= fmt::toneOff;
   } else {
-    fail(l.where, "noise frame \"" + w + "\" is not t, nP or tnP");
+    l.fail("noise frame \"" + w + "\" is not t, nP or tnP");
   }
-  return uint8_t(v | number(l, rest, 0, 31, "noise period"));
+  return uint8_t(v | l.number(rest, 0, 31, "noise period"));
 }
 
 SeqData sequence(const Line& l, int lo, int hi, bool noise) {
   SeqData q;
-  for (size_t i = 1; i < l.words.size(); i++) {
-    const std::string& w = l.words[i];
+  for (size_t i = 1; i < l.words().size(); i++) {
+    const std::string& w = l.words()[i];
     if (w == "|") {
-      if (q.loop != fmt::noLoop) fail(l.where, "a sequence has one loop mark");
+      if (q.loop != fmt::noLoop) l.fail("a sequence has one loop mark");
       q.loop = uint8_t(q.values.size());
       continue;
     }
-    q.values.push_back(noise ? noiseFrame(l, w) : uint8_t(number(l, w, lo, hi, "value")));
+    q.values.push_back(noise ? noiseFrame(l, w) : uint8_t(l.number(w, lo, hi, "value")));
   }
-  if (q.values.empty()) fail(l.where, "\"" + l.words[0] + "\" needs at least one value");
-  if (q.values.size() > 250) fail(l.where, "a sequence holds at most 250 values");
-  if (q.loop != fmt::noLoop && q.loop >= q.values.size()) fail(l.where, "nothing after the loop mark");
+  if (q.values.empty()) l.fail("\"" + l.words()[0] + "\" needs at least one value");
+  if (q.values.size() > 250) l.fail("a sequence holds at most 250 values");
+  if (q.loop != fmt::noLoop && q.loop >= q.values.size()) l.fail("nothing after the loop mark");
   return q;
 }
 
 void instrumentLine(Instrument& in, const Line& l) {
-  const std::string& k = l.words[0];
+  const std::string& k = l.words()[0];
   if (k == "volume") {
     in.volume = sequence(l, 0, 15, false);
   } else if (k == "arp") {
@@ -130,29 +83,30 @@ void instrumentLine(Instrument& in, const Line& l) {
   } else if (k == "noise") {
     in.noise = sequence(l, 0, 0, true);
   } else if (k == "vibrato") {
-    wantWords(l, 4, "vibrato DELAY SPEED DEPTH");
-    in.vibDelay = uint8_t(number(l, l.words[1], 0, 255, "vibrato delay"));
-    in.vibSpeed = uint8_t(number(l, l.words[2], 0, 255, "vibrato speed"));
-    in.vibDepth = uint8_t(number(l, l.words[3], 0, 255, "vibrato depth"));
+    l.want("vibrato DELAY SPEED DEPTH");
+    in.vibDelay = uint8_t(l.number(1, 0, 255, "vibrato delay"));
+    in.vibSpeed = uint8_t(l.number(2, 0, 255, "vibrato speed"));
+    in.vibDepth = uint8_t(l.number(3, 0, 255, "vibrato depth"));
   } else if (k == "slide") {
-    wantWords(l, 2, "slide N");
-    in.slide = int8_t(number(l, l.words[1], -128, 127, "slide"));
+    l.want("slide N");
+    in.slide = int8_t(l.number(1, -128, 127, "slide"));
   } else if (k == "release") {
-    wantWords(l, 2, "release N");
-    in.release = uint8_t(number(l, l.words[1], 0, 15, "release"));
+    l.want("release N");
+    in.release = uint8_t(l.number(1, 0, 15, "release"));
   } else if (k == "envelope") {
-    wantWords(l, 3, "envelope SHAPE PERIOD");
-    in.hwShape = uint8_t(fmt::hwOn | number(l, l.words[1], 0, 15, "envelope shape"));
-    in.hwPeriod = uint16_t(number(l, l.words[2], 0, 65535, "envelope period"));
+    l.want("envelope SHAPE PERIOD");
+    in.hwShape = uint8_t(fmt::hwOn | l.number(1, 0, 15, "envelope shape"));
+    in.hwPeriod = uint16_t(l.number(2, 0, 65535, "envelope period"));
   } else {
-    fail(l.where, "unknown instrument setting \"" + k + "\"");
+    l.fail("unknown instrument setting \"" + k + "\"");
   }
 }
 
 // ---- patterns
 
 struct Pattern {
-  std::string name, where;
+  std::string name;
+  const Line* head = nullptr;
   std::vector<uint8_t> bytes;
   int rows = 0;
 };
@@ -161,16 +115,16 @@ int noteNumber(const Line& l, const std::string& w) {
   static constexpr std::array<int, 7> semis = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
   size_t i = 0;
   const char c = char(std::tolower(static_cast<unsigned char>(w[0])));
-  if (c < 'a' || c > 'g') fail(l.where, "\"" + w + "\" is not a note, rest, hold or setting");
+  if (c < 'a' || c > 'g') l.fail("\"" + w + "\" is not a note, rest, hold or setting");
   int n = semis[size_t(c - 'a')];
   i = 1;
   if (i < w.size() && w[i] == '#') n++, i++;
   else if (i < w.size() && w[i] == 'b' && i + 1 < w.size()) n--, i++;
   if (i + 1 != w.size() || !std::isdigit(static_cast<unsigned char>(w[i]))) {
-    fail(l.where, "note \"" + w + "\" wants a name and an octave 0-7, like c4 or f#3");
+    l.fail("note \"" + w + "\" wants a name and an octave 0-7, like c4 or f#3");
   }
   n += 12 * (w[i] - '0');
-  if (n < 0 || n > fmt::noteLast) fail(l.where, "note \"" + w + "\" is outside c0-b7");
+  if (n < 0 || n > fmt::noteLast) l.fail("note \"" + w + "\" is outside c0-b7");
   return n;
 }
 
@@ -194,25 +148,25 @@ struct PatternBuilder {
     if (w == "|") return;  // a bar line, for the reader
     if (w[0] == '@') {
       auto it = insts.find(w.substr(1));
-      if (it == insts.end()) fail(l.where, "unknown instrument \"" + w.substr(1) + "\"");
+      if (it == insts.end()) l.fail("unknown instrument \"" + w.substr(1) + "\"");
       p.bytes.push_back(uint8_t(fmt::patInst + it->second));
       haveInst = true;
       return;
     }
     if (w[0] == 'l' && w.size() > 1 && std::isdigit(static_cast<unsigned char>(w[1]))) {
-      defaultLen = number(l, w.substr(1), 1, 64, "length");
+      defaultLen = l.number(w.substr(1), 1, 64, "length");
       return;
     }
     std::string head = w;
     int len = defaultLen;
     if (auto colon = w.find(':'); colon != std::string::npos) {
       head = w.substr(0, colon);
-      len = number(l, w.substr(colon + 1), 1, 64, "length");
+      len = l.number(w.substr(colon + 1), 1, 64, "length");
     }
     if (head == "r") return event(fmt::patRest, len);
     if (head == "~") return event(fmt::patHold, len);
     const int n = noteNumber(l, head);
-    if (!haveInst) fail(l.where, "pattern \"" + p.name + "\" plays a note before choosing an instrument");
+    if (!haveInst) l.fail("pattern \"" + p.name + "\" plays a note before choosing an instrument");
     event(uint8_t(n), len);
   }
 };
@@ -225,17 +179,19 @@ struct TrackItem {
 };
 
 struct Song {
-  std::string name, where;
+  std::string name;
+  const Line* head = nullptr;
   bool effect = false;
   int speed = 0;
   uint8_t flags = 0;
   int priority = 0;
   std::array<std::vector<TrackItem>, 3> tracks;
-  std::array<std::string, 3> trackWhere;
+  std::array<const Line*, 3> trackLine{};  // each track's first line
 };
 
 struct Command {
-  std::string where, song;
+  const Line* line = nullptr;
+  std::string song;
   int transpose = 0;
 };
 
@@ -244,48 +200,49 @@ struct Sources {
   std::vector<Pattern> pats;
   std::vector<Song> songs;
   std::map<std::string, int> instIndex, patIndex, songIndex;
-  std::vector<std::pair<size_t, std::vector<Line>>> patternBodies, songBodies;
+  Keys names;  // "instrument NAME", "pattern NAME", "song NAME" (effects are songs)
+  std::vector<std::pair<size_t, std::vector<const Line*>>> patternBodies, songBodies;
   std::array<std::optional<Command>, fmt::cmdCount> commands;
 };
 
 void songLine(Sources& src, Song& s, const Line& l) {
-  const std::string& k = l.words[0];
+  const std::string& k = l.words()[0];
   if (k == "speed") {
-    wantWords(l, 2, "speed N");
-    s.speed = number(l, l.words[1], 1, 255, "speed");
+    l.want("speed N");
+    s.speed = l.number(1, 1, 255, "speed");
   } else if (k == "mode") {
-    wantWords(l, 2, "mode loop|once|resume");
-    const std::string& m = l.words[1];
+    l.want("mode loop|once|resume");
+    const std::string& m = l.words()[1];
     if (m == "loop") s.flags = fmt::flagLoop;
     else if (m == "once") s.flags = 0;
     else if (m == "resume" && !s.effect) s.flags = fmt::flagResume;
-    else fail(l.where, "mode \"" + m + "\" is not loop, once" + (s.effect ? "" : " or resume"));
+    else l.fail("mode \"" + m + "\" is not loop, once" + (s.effect ? "" : " or resume"));
   } else if (k == "priority") {
-    wantWords(l, 2, "priority N");
-    s.priority = number(l, l.words[1], 0, 255, "priority");
+    l.want("priority N");
+    s.priority = l.number(1, 0, 255, "priority");
   } else if (k == "a" || k == "b" || k == "c") {
     const size_t ch = size_t(k[0] - 'a');
-    if (s.trackWhere[ch].empty()) s.trackWhere[ch] = l.where;
-    for (size_t i = 1; i < l.words.size(); i++) {
-      const std::string& w = l.words[i];
+    if (!s.trackLine[ch]) s.trackLine[ch] = &l;
+    for (size_t i = 1; i < l.words().size(); i++) {
+      const std::string& w = l.words()[i];
       if (w == "loop") {
         s.tracks[ch].push_back({TrackItem::Loop, 0});
       } else if (w[0] == 't' && w.size() > 1 && (w[1] == '+' || w[1] == '-' || std::isdigit(static_cast<unsigned char>(w[1])))) {
-        s.tracks[ch].push_back({TrackItem::Transpose, number(l, w.substr(1), -48, 48, "transposition")});
+        s.tracks[ch].push_back({TrackItem::Transpose, l.number(w.substr(1), -48, 48, "transposition")});
       } else {
         std::string name = w;
         int times = 1;
         if (auto star = w.find('*'); star != std::string::npos) {
           name = w.substr(0, star);
-          times = number(l, w.substr(star + 1), 1, 64, "repeat count");
+          times = l.number(w.substr(star + 1), 1, 64, "repeat count");
         }
         auto it = src.patIndex.find(name);
-        if (it == src.patIndex.end()) fail(l.where, "unknown pattern \"" + name + "\"");
+        if (it == src.patIndex.end()) l.fail("unknown pattern \"" + name + "\"");
         for (int r = 0; r < times; r++) s.tracks[ch].push_back({TrackItem::Pat, it->second});
       }
     }
   } else {
-    fail(l.where, "unknown song setting \"" + k + "\"");
+    l.fail("unknown song setting \"" + k + "\"");
   }
 }
 
@@ -303,7 +260,7 @@ std::pair<int, int> trackRows(const Sources& src, const std::vector<TrackItem>& 
 }
 
 void checkSong(const Sources& src, const Song& s) {
-  if (s.speed == 0) fail(s.where, (s.effect ? "effect \"" : "song \"") + s.name + "\" has no speed");
+  if (s.speed == 0) s.head->fail((s.effect ? "effect \"" : "song \"") + s.name + "\" has no speed");
   bool any = false;
   std::optional<std::pair<int, int>> rows;
   for (size_t ch = 0; ch < 3; ch++) {
@@ -311,26 +268,26 @@ void checkSong(const Sources& src, const Song& s) {
     if (t.empty()) continue;
     any = true;
     if (std::count_if(t.begin(), t.end(), [](const TrackItem& i) { return i.kind == TrackItem::Loop; }) > 1) {
-      fail(s.trackWhere[ch], "a track has one loop mark");
+      s.trackLine[ch]->fail("a track has one loop mark");
     }
     const auto r = trackRows(src, t);
-    if (r.second == 0) fail(s.trackWhere[ch], "track " + std::string(1, char('a' + ch)) + " plays no rows");
+    if (r.second == 0) s.trackLine[ch]->fail("track " + std::string(1, char('a' + ch)) + " plays no rows");
     if (!(s.flags & fmt::flagLoop)) continue;
     // Looping tracks run side by side for ever: any difference in length
     // would pull them apart a little more on every pass.
     if (rows && *rows != r) {
-      fail(s.trackWhere[ch], "track " + std::string(1, char('a' + ch)) + " of \"" + s.name + "\" lasts " +
+      s.trackLine[ch]->fail("track " + std::string(1, char('a' + ch)) + " of \"" + s.name + "\" lasts " +
                                  std::to_string(r.first) + "+" + std::to_string(r.second) + " rows, the first track " +
                                  std::to_string(rows->first) + "+" + std::to_string(rows->second));
     }
     rows = r;
   }
-  if (!any) fail(s.where, "\"" + s.name + "\" has no tracks");
+  if (!any) s.head->fail("\"" + s.name + "\" has no tracks");
 }
 
 void commandLine(Sources& src, const Line& l) {
-  if (l.words.size() < 3) fail(l.where, "expected \"command NAME|CODE[-LAST] SONG [TRANSPOSITIONS...]\"");
-  const std::string& codes = l.words[1];
+  if (l.words().size() < 3) l.fail("expected \"command NAME|CODE[-LAST] SONG [TRANSPOSITIONS...]\"");
+  const std::string& codes = l.words()[1];
   int first = 0, last = 0;
   // A name is the sound program's own (src/sound/program/commands.h) and
   // stands for its byte, or all the bytes of its range.
@@ -338,97 +295,69 @@ void commandLine(Sources& src, const Line& l) {
     first = n->first;
     last = n->first + n->count - 1;
   } else if (std::isalpha(static_cast<unsigned char>(codes[0]))) {
-    fail(l.where, "unknown command \"" + codes + "\" (not named in src/sound/program/commands.h)");
+    l.fail("unknown command \"" + codes + "\" (not named in src/sound/program/commands.h)");
   } else if (auto dash = codes.find('-'); dash != std::string::npos && dash > 0) {
-    first = number(l, codes.substr(0, dash), 0, 255, "command");
-    last = number(l, codes.substr(dash + 1), 0, 255, "command");
+    first = l.number(codes.substr(0, dash), 0, 255, "command");
+    last = l.number(codes.substr(dash + 1), 0, 255, "command");
   } else {
-    first = last = number(l, codes, 0, 255, "command");
+    first = last = l.number(codes, 0, 255, "command");
   }
-  if (first > last) fail(l.where, "command range " + codes + " runs backwards");
-  if (first < 3) fail(l.where, "commands 0-2 are the stop commands of the sound program");
-  if (last >= fmt::cmdCount) fail(l.where, "command " + codes + " is outside 3-63");
+  if (first > last) l.fail("command range " + codes + " runs backwards");
+  if (first < 3) l.fail("commands 0-2 are the stop commands of the sound program");
+  if (last >= fmt::cmdCount) l.fail("command " + codes + " is outside 3-63");
   const size_t count = size_t(last - first + 1);
   std::vector<int> tr(count, 0);
-  if (l.words.size() > 3) {
-    if (l.words.size() - 3 != count) {
-      fail(l.where, "command " + codes + " wants " + std::to_string(count) + " transpositions, has " +
-                        std::to_string(l.words.size() - 3));
+  if (l.words().size() > 3) {
+    if (l.words().size() - 3 != count) {
+      l.fail("command " + codes + " wants " + std::to_string(count) + " transpositions, has " +
+                        std::to_string(l.words().size() - 3));
     }
-    for (size_t i = 0; i < count; i++) tr[i] = number(l, l.words[3 + i], -48, 48, "transposition");
+    for (size_t i = 0; i < count; i++) tr[i] = l.number(3 + i, -48, 48, "transposition");
   }
   for (size_t i = 0; i < count; i++) {
     auto& slot = src.commands[size_t(first) + i];
-    if (slot) fail(l.where, "command " + std::to_string(first + int(i)) + " is already bound at " + slot->where);
-    slot = Command{l.where, l.words[2], tr[i]};
+    if (slot) l.fail("command " + std::to_string(first + int(i)) + " is already bound at " + slot->line->where());
+    slot = Command{&l, l.words()[2], tr[i]};
   }
 }
 
 template <class T>
-void define(std::map<std::string, int>& index, std::vector<T>& list, T item, const Line& l, size_t limit,
+void define(Sources& src, std::map<std::string, int>& index, std::vector<T>& list, T item, size_t limit,
             const char* what) {
-  if (l.words.size() != 2) fail(l.where, std::string("expected \"") + l.words[0] + " NAME\"");
-  if (auto it = index.find(item.name); it != index.end()) {
-    fail(l.where, std::string(what) + " \"" + item.name + "\" is already defined at " + list[size_t(it->second)].where);
-  }
-  if (list.size() >= limit) fail(l.where, std::string("too many ") + what + "s (at most " + std::to_string(limit) + ")");
+  const Line& l = *item.head;
+  l.want(l.words()[0] + " NAME");
+  src.names.once(l, std::string(what) + " \"" + item.name + "\"");
+  if (list.size() >= limit) l.fail(std::string("too many ") + what + "s (at most " + std::to_string(limit) + ")");
   index[item.name] = int(list.size());
   list.push_back(std::move(item));
 }
 
-// Splits one file into blocks; a block never runs on into the next file.
-void readBlocks(Sources& src, const std::vector<Line>& lines, const std::string& endWhere) {
-  enum class Block { None, Inst, Pat, Song };
-  Block block = Block::None;
-  std::string openWhere;
-  std::vector<Line> body;
-  for (const Line& l : lines) {
-    const std::string& k = l.words[0];
-    const std::string name = l.words.size() > 1 ? l.words[1] : "";
-    if (block == Block::None) {
-      openWhere = l.where;
-      body.clear();
-      if (k == "instrument") {
-        Instrument in;
-        in.name = name;
-        in.where = l.where;
-        define(src.instIndex, src.insts, in, l, size_t(fmt::patInstLast - fmt::patInst + 1), "instrument");
-        block = Block::Inst;
-      } else if (k == "pattern") {
-        define(src.patIndex, src.pats, Pattern{name, l.where, {}, 0}, l, size_t(fmt::trkPatLast) + 1, "pattern");
-        block = Block::Pat;
-      } else if (k == "song" || k == "effect") {
-        Song s;
-        s.name = name;
-        s.where = l.where;
-        s.effect = k == "effect";
-        define(src.songIndex, src.songs, s, l, 255, "song");
-        block = Block::Song;
-      } else if (k == "command") {
-        commandLine(src, l);
-      } else {
-        fail(l.where, "unknown statement \"" + k + "\"");
-      }
-      continue;
+// Takes one file's blocks and commands; a block never runs on into the next file.
+void readBlocks(Sources& src, const Source& file) {
+  for (const Section& b : sections(file, {"instrument", "pattern", "song", "effect"}, "end", {"command"})) {
+    const Line& l = *b.head;
+    const std::string& k = l.words()[0];
+    const std::string name = l.words().size() > 1 ? l.words()[1] : "";
+    if (k == "command") {
+      commandLine(src, l);
+    } else if (k == "instrument") {
+      Instrument in;
+      in.name = name;
+      in.head = &l;
+      define(src, src.instIndex, src.insts, in, size_t(fmt::patInstLast - fmt::patInst + 1), "instrument");
+      for (const Line* i : b.body) instrumentLine(src.insts.back(), *i);
+    } else if (k == "pattern") {
+      define(src, src.patIndex, src.pats, Pattern{name, &l, {}, 0}, size_t(fmt::trkPatLast) + 1, "pattern");
+      src.patternBodies.push_back({src.pats.size() - 1, b.body});
+    } else {
+      Song s;
+      s.name = name;
+      s.head = &l;
+      s.effect = k == "effect";
+      define(src, src.songIndex, src.songs, s, 255, "song");
+      src.songBodies.push_back({src.songs.size() - 1, b.body});
     }
-    if (k == "end") {
-      wantWords(l, 1, "end");
-      if (block == Block::Inst) {
-        for (const Line& b : body) instrumentLine(src.insts.back(), b);
-      } else if (block == Block::Pat) {
-        src.patternBodies.push_back({src.pats.size() - 1, body});
-      } else {
-        src.songBodies.push_back({src.songs.size() - 1, body});
-      }
-      block = Block::None;
-      continue;
-    }
-    if (k == "instrument" || k == "pattern" || k == "song" || k == "effect" || k == "command") {
-      fail(l.where, "\"" + k + "\" inside the block opened at " + openWhere + " (missing \"end\"?)");
-    }
-    body.push_back(l);
   }
-  if (block != Block::None) fail(endWhere, "the block opened at " + openWhere + " has no \"end\"");
 }
 
 // Patterns and songs are resolved once every file is read, so a block may
@@ -436,12 +365,12 @@ void readBlocks(Sources& src, const std::vector<Line>& lines, const std::string&
 void resolve(Sources& src) {
   for (auto& [i, lines] : src.patternBodies) {
     PatternBuilder pb{src.pats[i], src.instIndex};
-    for (const Line& l : lines)
-      for (const std::string& w : l.words) pb.word(l, w);
-    if (src.pats[i].rows == 0) fail(src.pats[i].where, "pattern \"" + src.pats[i].name + "\" plays no rows");
+    for (const Line* l : lines)
+      for (const std::string& w : l->words()) pb.word(*l, w);
+    if (src.pats[i].rows == 0) src.pats[i].head->fail("pattern \"" + src.pats[i].name + "\" plays no rows");
   }
   for (auto& [i, lines] : src.songBodies) {
-    for (const Line& l : lines) songLine(src, src.songs[i], l);
+    for (const Line* l : lines) songLine(src, src.songs[i], *l);
     checkSong(src, src.songs[i]);
   }
 }
@@ -509,7 +438,7 @@ uint16_t putTrack(Image& img, const std::vector<TrackItem>& t, bool loops) {
   return at;
 }
 
-std::vector<uint8_t> assemble(const Sources& src, const std::string& where) {
+std::vector<uint8_t> assemble(const Sources& src, const Line& whole) {
   Image img;
   img.bytes.assign(fmt::cmdTable + 2 * fmt::cmdCount, 0);
   img.bytes[fmt::hdrMagic0] = fmt::magic0;
@@ -522,7 +451,7 @@ std::vector<uint8_t> assemble(const Sources& src, const std::string& where) {
     uint8_t song = fmt::noSong, tr = 0;
     if (const auto& cmd = src.commands[size_t(c)]) {
       auto it = src.songIndex.find(cmd->song);
-      if (it == src.songIndex.end()) fail(cmd->where, "unknown song \"" + cmd->song + "\"");
+      if (it == src.songIndex.end()) cmd->line->fail("unknown song \"" + cmd->song + "\"");
       song = uint8_t(it->second);
       tr = uint8_t(int8_t(cmd->transpose));
     }
@@ -571,7 +500,7 @@ std::vector<uint8_t> assemble(const Sources& src, const std::string& where) {
     }
   }
   if (img.bytes.size() > imageSize) {
-    fail(where, "the music needs " + std::to_string(img.bytes.size()) + " bytes, the sound ROM holds " +
+    whole.fail("the music needs " + std::to_string(img.bytes.size()) + " bytes, the sound ROM holds " +
                     std::to_string(imageSize));
   }
   img.bytes.resize(imageSize, 0);
@@ -581,22 +510,15 @@ std::vector<uint8_t> assemble(const Sources& src, const std::string& where) {
 }  // namespace
 
 std::vector<uint8_t> buildSound(const fs::path& romRoot) {
-  const fs::path dir = romRoot / "music";
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
-  if (ec) fail(dir.string() + ":0", "cannot list the folder: " + ec.message());
-  std::sort(files.begin(), files.end());
-  if (files.empty()) fail(dir.string() + ":0", "no music sources (*.txt)");
-
+  const Line folder{"music", 0, {}, {}, {}, {}};
+  std::vector<Source> files;
+  for (const std::string& rel : sourceFiles(romRoot, "music")) files.push_back(readSource(romRoot, rel));
+  if (files.empty()) folder.fail("no music sources (*.txt)");
+  // The blocks keep pointers to their lines: files is not changed from here on.
   Sources src;
-  for (const fs::path& f : files) {
-    const auto lines = readLines(f);
-    readBlocks(src, lines, lines.empty() ? f.string() + ":0" : lines.back().where);
-  }
+  for (const Source& f : files) readBlocks(src, f);
   resolve(src);
-  return assemble(src, dir.string() + ":0");
+  return assemble(src, folder);
 }
 
 }  // namespace rom

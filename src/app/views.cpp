@@ -4,21 +4,12 @@
 
 #include "app/app.h"
 #include "platform/debugfont.h"
+#include "replay/restart.h"
 #include "stats/stats.h"
 #include "video/landscape.h"
 
 namespace app {
 namespace {
-
-video::State snapshot(const game::Game& g) {
-  video::State s;
-  s.VRAM = g.VRAM;
-  s.CRAM = g.CRAM;
-  s.Palette = g.Palette;
-  s.Scroll = {g.Scroll, 0};
-  s.VidCtl = g.VidCtl;
-  return s;
-}
 
 void copyInto(rgba::Image& target, const rgba::Image& src, int64_t stretchNum, int64_t stretchDen) {
   // Rows of src cover target's rows, nearest-neighbour, scaled by num/den.
@@ -54,7 +45,7 @@ void drawLandscapeView(app& a, rgba::Image& target) {
   // The board and tall views keep the hardware's flip of cocktail play; the
   // wide layouts show player 2's picture upright.
   rgba::Image& canvas = canvasFor(a, target);
-  a.r->keep(video::Upright(snapshot(*a.g)), a.screen);
+  a.r->keep(video::Upright(replay::SnapshotOf(*a.g)), a.screen);
   if (a.plus) {
     // The panels are drawn again only when their text or a status area
     // changed, or when the canvas no longer holds them.
@@ -74,12 +65,12 @@ void drawLandscapeView(app& a, rgba::Image& target) {
 }
 
 void drawBoardView(app& a, rgba::Image& target) {
-  a.r->keep(snapshot(*a.g), a.screen);
+  a.r->keep(replay::SnapshotOf(*a.g), a.screen);
   copyInto(target, a.screen, 1, 1);
 }
 
 void drawTallView(app& a, rgba::Image& target) {
-  a.r->keep(snapshot(*a.g), a.screen);
+  a.r->keep(replay::SnapshotOf(*a.g), a.screen);
   copyInto(target, a.screen, 4, 3);  // 240 lines stretched over 320
 }
 

@@ -7,14 +7,15 @@
 namespace game {
 
 using EventKind = int64_t;
-inline constexpr EventKind EventShot = 1;    // the player threw a shot (game in progress only)
-inline constexpr EventKind EventHit = 2;     // a shot hit an enemy (Enemy set)
-inline constexpr EventKind EventSquash = 3;  // an enemy was crushed by a falling piece (Enemy set)
-inline constexpr EventKind EventDrop = 4;    // a drop scored (Points set)
-inline constexpr EventKind EventPiece = 5;   // a piece fell one level
-inline constexpr EventKind EventBonus = 6;   // a bonus item was collected (Points set)
+inline constexpr EventKind EventShot = 1;    // Wren threw her spark (game in progress only)
+inline constexpr EventKind EventHit = 2;     // the spark stunned a creature (Enemy set)
+inline constexpr EventKind EventSquash = 3;  // a falling boulder crushed a creature (Enemy set)
+inline constexpr EventKind EventDrop = 4;    // a boulder's fall scored (Points set)
+inline constexpr EventKind EventPiece = 5;   // a boulder fell one 16-pixel cell
+inline constexpr EventKind EventBonus = 6;   // a gem or the chest was collected (Points set)
 
-// Enemy of EventHit and EventSquash: the kind of creature, 1 to EnemyKinds.
+// Enemy of EventHit and EventSquash: the kind of creature (1 beetle, 2 wisp,
+// 3 golem), 1 to EnemyKinds.
 inline constexpr int64_t EnemyKinds = 3;
 
 struct Event {

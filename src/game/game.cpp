@@ -61,7 +61,7 @@ uint8_t Game::Rom(uint16_t a) const {
   return rom[a - ImageBase];
 }
 
-std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& prog) {
+std::unique_ptr<Game> newRunning(std::span<const uint8_t> image, const Program& prog) {
   auto g = std::make_unique<Game>();
   std::copy_n(image.begin(), std::min(image.size(), g->rom.size()), g->rom.begin());
   g->prog = &prog;

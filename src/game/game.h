@@ -128,7 +128,7 @@ struct Game {
 // a shorter image is zero-padded, a longer one cut).
 std::unique_ptr<Game> New(std::span<const uint8_t> image);
 // The same with another game program (tests use small ones).
-std::unique_ptr<Game> newWith(std::span<const uint8_t> image, const Program& prog);
+std::unique_ptr<Game> newRunning(std::span<const uint8_t> image, const Program& prog);
 
 
 // A fault of the game program: the message is reported and the process ends

@@ -4,6 +4,6 @@
 
 namespace game {
 
-std::unique_ptr<Game> New(std::span<const uint8_t> image) { return newWith(image, kestrove()); }
+std::unique_ptr<Game> New(std::span<const uint8_t> image) { return newRunning(image, kestrove()); }
 
 }  // namespace game

@@ -30,7 +30,17 @@ Input idleFor(const game::Game& live) {
 
 }  // namespace
 
-uint64_t VideoStateOf(const game::Game& g) {
+video::State SnapshotOf(const game::Game& g) {
+  video::State s;
+  s.VRAM = g.VRAM;
+  s.CRAM = g.CRAM;
+  s.Palette = g.Palette;
+  s.Scroll = {g.Scroll, 0};
+  s.VidCtl = g.VidCtl;
+  return s;
+}
+
+uint64_t VideoDigestOf(const game::Game& g) {
   fnv f;
   f.add(g.VRAM);
   f.add(g.CRAM);
@@ -40,15 +50,9 @@ uint64_t VideoStateOf(const game::Game& g) {
   return f.h;
 }
 
-uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
-  video::State s;
-  s.VRAM = g.VRAM;
-  s.CRAM = g.CRAM;
-  s.Palette = g.Palette;
-  s.Scroll = {g.Scroll, 0};
-  s.VidCtl = g.VidCtl;
+uint64_t PictureDigestOf(const game::Game& g, video::Renderer& r, rgba::Image& shown) {
   // The picture as shown: the renderer's whole frame holds rows the screen never shows.
-  r.imageInto(s, shown);
+  r.pictureInto(SnapshotOf(g), shown);
   uint64_t h = 1469598103934665603ull;
   const std::vector<uint8_t>& pix = shown.Pix;
   size_t i = 0;
@@ -98,9 +102,9 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
       g.SndCmds.clear();
     }
     fresh.rec.SoundEnd = at;
-    const uint64_t state = VideoStateOf(g);
-    stillFor = state == lastState ? stillFor + 1 : 0;
-    lastState = state;
+    const uint64_t digest = VideoDigestOf(g);
+    stillFor = digest == lastDigest ? stillFor + 1 : 0;
+    lastDigest = digest;
     if (stillFor >= StillFrames && !InGame(g)) {
       RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
       ready = true;
@@ -116,22 +120,22 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
 
 bool Restart::Matches(const game::Game& live, video::Renderer& r) {
   if (!ready || !fits(live)) return false;
-  if (picture == 0) picture = PictureOf(*fresh.g, r, shown);
+  if (picture == 0) picture = PictureDigestOf(*fresh.g, r, shown);
   // The fresh board's picture is a still one, so the live board is looked at
   // only once it has stood still for a frame, and once for each such state:
   // the picture is drawn a few times a minute, not every frame.
-  const uint64_t state = VideoStateOf(live);
-  const bool still = liveLooked && state == liveState;
+  const uint64_t digest = VideoDigestOf(live);
+  const bool still = liveLooked && digest == liveDigest;
   liveLooked = true;
-  if (state != liveState) {
-    liveState = state;
+  if (digest != liveDigest) {
+    liveDigest = digest;
     liveDrawn = false;
     liveMatched = false;
   }
   if (still && !liveDrawn) {
     liveDrawn = true;
     liveMatched = live.Palette == fresh.g->Palette && live.VidCtl == fresh.g->VidCtl &&
-                  PictureOf(live, r, shown) == picture;
+                  PictureDigestOf(live, r, shown) == picture;
   }
   return liveMatched;
 }
@@ -144,7 +148,7 @@ Fresh Restart::Take() {
 
 void Restart::Drop() {
   fresh = Fresh{};
-  lastState = 0;
+  lastDigest = 0;
   stillFor = 0;
   ready = false;
   gaveUp = false;

@@ -66,12 +66,12 @@ struct Restart {
 
  private:
   Fresh fresh;
-  uint64_t lastState = 0;    // the fresh board's video state at its last frame
+  uint64_t lastDigest = 0;   // digest of the fresh board's video state at its last frame
   int64_t stillFor = 0;      // frames it has stood
   bool ready = false;
   bool gaveUp = false;
   uint64_t picture = 0;      // digest of the fresh board's still picture
-  uint64_t liveState = 0;    // the live board's video state at the last look
+  uint64_t liveDigest = 0;   // digest of the live board's video state at the last look
   bool liveLooked = false;
   bool liveDrawn = false;    // its picture was drawn for that state
   bool liveMatched = false;
@@ -80,11 +80,15 @@ struct Restart {
   bool fits(const game::Game& live) const;
 };
 
+// What the renderer draws of the board: its video RAM, colour RAM, palette and
+// registers (the board has one scroll byte; the second is 0). The views and
+// the restart's pictures both draw from it.
+video::State SnapshotOf(const game::Game& g);
 // A digest of the board's video state (video RAM, colour RAM, palette,
 // registers): equal pictures may have different states, never the other way.
-uint64_t VideoStateOf(const game::Game& g);
+uint64_t VideoDigestOf(const game::Game& g);
 // A digest of the 240 x 240 picture the renderer draws of the board, drawn into shown
 // (equal pictures, equal digests; the pixels are taken eight bytes at a time).
-uint64_t PictureOf(const game::Game& g, video::Renderer& r, rgba::Image& shown);
+uint64_t PictureDigestOf(const game::Game& g, video::Renderer& r, rgba::Image& shown);
 
 }  // namespace replay

@@ -3,7 +3,7 @@
 
 namespace sound {
 
-std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog) {
+std::unique_ptr<Seq> newRunning(std::span<const uint8_t> image, const Program& prog) {
   auto s = std::make_unique<Seq>();
   std::copy_n(image.begin(), std::min(image.size(), romSize), s->rom.begin());
   s->nextNMI = nmiPeriod;
@@ -13,7 +13,7 @@ std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog) {
   return s;
 }
 
-std::unique_ptr<Seq> New(std::span<const uint8_t> image) { return New(image, kestroveSound()); }
+std::unique_ptr<Seq> New(std::span<const uint8_t> image) { return newRunning(image, kestroveSound()); }
 
 void Seq::Command(uint8_t b) {
   bgIdle = false;

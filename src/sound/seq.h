@@ -62,7 +62,7 @@ struct Seq {
 const Program& kestroveSound();
 
 // Creation and power-on of a host running prog over the image.
-std::unique_ptr<Seq> New(std::span<const uint8_t> image, const Program& prog);
+std::unique_ptr<Seq> newRunning(std::span<const uint8_t> image, const Program& prog);
 // Creation and power-on of a host running our sound program.
 std::unique_ptr<Seq> New(std::span<const uint8_t> image);
 

@@ -29,12 +29,12 @@ struct Counts {
   int64_t Games = 0;     // per game: 1 for each player taking part; all time: games taken part in
   int64_t Steps = 0;     // distance walked, in steps of 8 position units
   int64_t BestLevel = 0;
-  int64_t Pieces = 0;    // EventPiece
-  int64_t Bonus = 0;     // EventBonus
-  int64_t Shots = 0;     // EventShot
-  KindCounts Hit{};      // EventHit by enemy kind
-  KindCounts Squash{};   // EventSquash by enemy kind
-  int64_t BestDrop = 0;  // largest Points of an EventDrop
+  int64_t Pieces = 0;    // EventPiece: cells fallen by boulders
+  int64_t Bonus = 0;     // EventBonus: gems and chests collected
+  int64_t Shots = 0;     // EventShot: sparks thrown
+  KindCounts Hit{};      // EventHit (creatures stunned) by enemy kind
+  KindCounts Squash{};   // EventSquash (creatures crushed) by enemy kind
+  int64_t BestDrop = 0;  // largest Points of an EventDrop (one boulder's crushes)
   bool operator==(const Counts&) const = default;
 };
 

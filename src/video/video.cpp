@@ -294,7 +294,7 @@ uint8_t* topOf(rgba::Image& out) { return out.Pix.data() + out.offset(out.Rect.M
 
 }  // namespace
 
-void Renderer::imageInto(const State& s, rgba::Image& out) {
+void Renderer::pictureInto(const State& s, rgba::Image& out) {
   DrawRaw(s);
   colours(s, pal);
   turn(buf.data(), pal, topOf(out), out.Stride);
@@ -320,7 +320,7 @@ void Renderer::keep(const State& s, rgba::Image& out) {
 
 rgba::Image Renderer::Image(const State& s) {
   rgba::Image out = rgba::New(240, 240);
-  imageInto(s, out);
+  pictureInto(s, out);
   return out;
 }
 

@@ -50,7 +50,7 @@ struct Renderer {
   // A new 240 x 240 picture of the state.
   rgba::Image Image(const State& s);
   // The same into an existing 240 x 240 image (no allocation).
-  void imageInto(const State& s, rgba::Image& out);
+  void pictureInto(const State& s, rgba::Image& out);
   // The same into an image that this renderer keeps: out holds the picture of
   // the last keep into it, unchanged since, so only the 8 x 8 blocks whose
   // colour indexes changed are coloured again (all of them after a change of

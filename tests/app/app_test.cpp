@@ -68,7 +68,7 @@ struct fixture {
   std::unique_ptr<app::app> a = std::make_unique<app::app>();
   fixture() {
     a->roms = std::make_unique<assets::ROMs>();
-    a->g = game::newWith(a->roms->Main, recordProg);
+    a->g = game::newRunning(a->roms->Main, recordProg);
     a->gfx = assets::Decode(*a->roms);
     a->r = video::New(*a->gfx);
     a->dip = app::newDIPScreen(*a);

@@ -63,7 +63,7 @@ class Dips : public testing::Test {
   void start(bool idleBoard = false) {
     a = std::make_unique<app::app>();
     a->roms = std::make_unique<assets::ROMs>();
-    a->g = idleBoard ? game::newWith(a->roms->Main, idleProg) : game::New(a->roms->Main);
+    a->g = idleBoard ? game::newRunning(a->roms->Main, idleProg) : game::New(a->roms->Main);
     app::loadDips(*a->g);
     a->dip = app::newDIPScreen(*a);
     a->tr = stats::New(*a->g);

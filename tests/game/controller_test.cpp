@@ -91,7 +91,7 @@ const game::Program pauseProg{pauseEntries, 0x100, nullptr, nullptr, countVideo,
 const std::array<game::Entry, 1> badEntries{{{0x100, toBad}}};
 const game::Program badProg{badEntries, 0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-std::unique_ptr<Game> run(const game::Program& p) { return game::newWith({}, p); }
+std::unique_ptr<Game> run(const game::Program& p) { return game::newRunning({}, p); }
 
 TEST(Frame, FirstCallRunsPowerOnToFirstYield) {
   auto g = run(loopProg);

@@ -16,7 +16,7 @@ const game::Program idle{};
 std::unique_ptr<game::Game> board() {
   std::vector<uint8_t> image(game::MainSize);
   std::iota(image.begin(), image.end(), uint8_t{1});
-  return game::newWith(image, idle);
+  return game::newRunning(image, idle);
 }
 
 TEST(MemoryMap, UnmappedReadsAreOpenBus) {
@@ -122,11 +122,11 @@ TEST(MemoryMap, InitialState) {
 
 TEST(MemoryMap, ShortImageIsPaddedLongImageCut) {
   std::vector<uint8_t> small(10, 0x11);
-  auto g = game::newWith(small, idle);
+  auto g = game::newRunning(small, idle);
   EXPECT_EQ(g->Rd(0xB009), 0x11);
   EXPECT_EQ(g->Rd(0xB00A), 0x00);
   std::vector<uint8_t> big(game::MainSize + 5, 0x22);
-  auto h = game::newWith(big, idle);
+  auto h = game::newRunning(big, idle);
   EXPECT_EQ(h->Rd(0xFFFF), 0x22);
 }
 

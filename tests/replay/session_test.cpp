@@ -389,7 +389,7 @@ TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
   }
   ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
   replay::Fresh fresh = restart.Take();
-  EXPECT_EQ(replay::PictureOf(*live, *r, a), replay::PictureOf(*fresh.g, *r, b));
+  EXPECT_EQ(replay::PictureDigestOf(*live, *r, a), replay::PictureDigestOf(*fresh.g, *r, b));
   EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
   EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
 

@@ -153,8 +153,8 @@ TEST(ArtErrors, ClearMessagesWithFileAndLine) {
   const badArt cases[] = {
       {"short row", "legend . 0\nchar a 1\n.......\n", "art/bad.txt:3: row of 7 pixels, want 8"},
       {"no legend", "legend . 0\nchar a 1\n.......q\n", "art/bad.txt:3: no legend for 'q'"},
-      {"code range", "sprite big 256\n", "sprite code out of 0-255"},
-      {"too few rows", "legend . 0\nchar a 1\n........\n", "picture a has too few rows"},
+      {"code range", "sprite big 256\n", "sprite code 256 is out of range 0..255"},
+      {"too few rows", "legend . 0\nchar a 1\n........\n", "art/bad.txt:3: picture a has only 1 of its 8 rows"},
   };
   for (const auto& c : cases) {
     tempRoot root;

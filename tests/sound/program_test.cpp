@@ -364,7 +364,7 @@ TEST(SoundProgram, BackgroundWritesFallInTheStretchThatMakesThem) {
     kestroveSound().runEffect(s, start, length);
     current->inside = false;
   };
-  auto s = New(image(), watched);
+  auto s = newRunning(image(), watched);
   std::vector<AYWrite> outside;
   uint64_t last = 0;
   int writes = 0;

@@ -54,7 +54,7 @@ class SeqTest : public ::testing::Test {
 
 TEST_F(SeqTest, CreationCopiesTheImageAndPowersOnWithoutTheWriteCallback) {
   std::vector<uint8_t> shortImage = {1, 2, 3};
-  auto s = New(shortImage, recording);
+  auto s = newRunning(shortImage, recording);
   EXPECT_EQ(s->rom[0], 1);
   EXPECT_EQ(s->rom[2], 3);
   EXPECT_EQ(s->rom[3], 0);
@@ -67,12 +67,12 @@ TEST_F(SeqTest, CreationCopiesTheImageAndPowersOnWithoutTheWriteCallback) {
   std::vector<uint8_t> longImage(5000, 7);
   longImage[4095] = 8;
   longImage[4096] = 9;
-  auto l = New(longImage, recording);
+  auto l = newRunning(longImage, recording);
   EXPECT_EQ(l->rom[4095], 8);
 }
 
 TEST_F(SeqTest, FirstInterruptAtCycle512) {
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   s->Run(511);
   EXPECT_TRUE(only('n').empty());
   EXPECT_EQ(s->Now, 511u);
@@ -85,7 +85,7 @@ TEST_F(SeqTest, FirstInterruptAtCycle512) {
 }
 
 TEST_F(SeqTest, OneRunDeliversEveryInterruptOnItsOwnCycle) {
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   s->Run(2000);
   std::vector<uint64_t> at;
   for (const Call& c : only('n')) at.push_back(c.now);
@@ -99,7 +99,7 @@ TEST_F(SeqTest, OneRunDeliversEveryInterruptOnItsOwnCycle) {
 
 TEST_F(SeqTest, BusyIsPaidBeforeTheBackgroundGetsAnything) {
   r.nmiCost = 25;
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   s->Run(472);  // the interrupt is 40 cycles ahead
   r.calls.clear();
   s->busy = 100;
@@ -113,7 +113,7 @@ TEST_F(SeqTest, BusyIsPaidBeforeTheBackgroundGetsAnything) {
 
 TEST_F(SeqTest, CommandCostDelaysTheBackgroundByExactlyThatMuch) {
   r.commandCost = 30;
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   s->Run(100);
   r.calls.clear();
   s->Command(0x42);
@@ -126,14 +126,14 @@ TEST_F(SeqTest, CommandCostDelaysTheBackgroundByExactlyThatMuch) {
 }
 
 TEST_F(SeqTest, RunZeroDoesNothing) {
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   s->Run(0);
   EXPECT_TRUE(r.calls.empty());
   EXPECT_EQ(s->Now, 0u);
 }
 
 TEST_F(SeqTest, EmitLandsOnTheRegisterNumberAndFifteen) {
-  auto s = New({}, recording);
+  auto s = newRunning({}, recording);
   std::vector<AYWrite> seen;
   s->OnAY = [&](const AYWrite& w) { seen.push_back(w); };
   s->emit(77, 0, 0x17, 0xAB);

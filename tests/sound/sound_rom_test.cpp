@@ -159,7 +159,7 @@ TEST_F(Sources, BadInputNamesTheFileAndLine) {
   const std::string inst = "instrument i\nend\n";
   const Case cases[] = {
       {"tune x\n", 1, "unknown statement"},
-      {"instrument i\n  volume 16\nend\n", 2, "outside 0-15"},
+      {"instrument i\n  volume 16\nend\n", 2, "out of range 0..15"},
       {"instrument i\n  wobble 3\nend\n", 2, "unknown instrument setting"},
       {"instrument i\n  volume 1 2 |\nend\n", 2, "nothing after the loop mark"},
       {"instrument i\n  noise q3\nend\n", 2, "noise frame"},
@@ -168,7 +168,7 @@ TEST_F(Sources, BadInputNamesTheFileAndLine) {
       {"pattern p\n  c4 d4\nend\n", 2, "before choosing an instrument"},
       {"instrument i\nend\npattern p\n  @i c8\nend\n", 4, "outside c0-b7"},
       {"instrument i\nend\npattern p\n  @i h4\nend\n", 4, "not a note"},
-      {"instrument i\nend\npattern p\n  @i c4:65\nend\n", 4, "outside 1-64"},
+      {"instrument i\nend\npattern p\n  @i c4:65\nend\n", 4, "out of range 1..64"},
       {"instrument i\nend\npattern p\n  @j c4\nend\n", 4, "unknown instrument"},
       {"pattern p\n  l4\nend\n", 1, "plays no rows"},
       {"instrument i\nend\npattern p\n  @i c4\nend\nsong s\n  speed 10\n  a q\nend\n", 8, "unknown pattern"},
@@ -194,7 +194,7 @@ TEST_F(Sources, BadInputNamesTheFileAndLine) {
     fs::remove_all(root / "music");
     fs::create_directories(root / "music");
     file("m.txt", c.text);
-    const std::string where = (root / "music" / "m.txt").string() + ":" + std::to_string(c.line) + ": ";
+    const std::string where = "music/m.txt:" + std::to_string(c.line) + ": ";
     const std::string msg = error();
     EXPECT_EQ(msg.rfind(where, 0), 0u) << msg;
     EXPECT_NE(msg.find(c.says), std::string::npos) << msg;

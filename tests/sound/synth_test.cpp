@@ -300,9 +300,9 @@ TEST(Synth, EnvelopeRestartsLandOnTheirStepThroughTheShortcut) {
   static constexpr Program prog{envReinit, nullptr, envNMI, nullptr};
   auto fast = NewSynth({}, 48000);
   auto hook = std::move(fast->seq->OnAY);
-  fast->seq = New({}, prog);
+  fast->seq = newRunning({}, prog);
   fast->seq->OnAY = std::move(hook);
-  PlainSynth plain(New({}, prog));
+  PlainSynth plain(newRunning({}, prog));
   EXPECT_EQ(differences(*fast, plain, {}, 60), 0u);
 }
 

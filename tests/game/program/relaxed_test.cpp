@@ -89,7 +89,7 @@ bool recordA(game::Game& g) {
 
 TEST(RelaxedProbe, ShiftsWrapModulo256) {
   static const game::Program recorder{{}, 0, nullptr, nullptr, nullptr, nullptr, nullptr, recordA};
-  auto g = game::newWith(kestest::image(), recorder);
+  auto g = game::newRunning(kestest::image(), recorder);
   g->Wr(0x181E, 2);
   EXPECT_FALSE(game::canMove(*g, 6, -3, 0));
   EXPECT_EQ(seenA, 255);
