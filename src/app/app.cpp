@@ -29,11 +29,12 @@ void app::reportLoss(const result::Error& lost) {
   const std::string& what = lost.Message();
   platform::LogLine(what);
   platform::AppendLog(files::ConfigDir(), what).Ignore();  // the line on the standard error stream stays
-  if (what.find("recording of the game") != std::string::npos) {
+  if (lost.As<replay::NotKept>()) {
     say("RECORDING NOT KEPT");
     return;
   }
-  std::string name = files::UTF8Of(files::PathOf(what.substr(0, what.find(": "))).filename());
+  const files::Unwritten* file = lost.As<files::Unwritten>();
+  std::string name = files::UTF8Of(files::PathOf(file ? file->path : what.substr(0, what.find(": "))).filename());
   for (char& c : name) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   say(name + " NOT SAVED");
 }

@@ -203,7 +203,9 @@ bool temporaryOf(const std::string& candidate, const std::string& name) {
 result::Done WriteAtomic(const std::string& path, std::string_view data) {
   fs::path target = resolved(PathOf(path));
   const bool ok = !target.empty() && replace(target, data);
-  if (!ok) return result::Fail(result::Kind::Unwritable, path + ": cannot write the file (the old one stays)");
+  if (!ok) {
+    return result::Fail(result::Kind::Unwritable, path + ": cannot write the file (the old one stays)", Unwritten{path});
+  }
 #ifdef __EMSCRIPTEN__
   // In the browser the files live in memory; the page copies them to its
   // lasting storage after each write (from any thread: the page's own runs it).

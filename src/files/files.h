@@ -41,7 +41,7 @@ result::Done MakeDirs(const std::string& dir);
 // renamed over path. An existing file keeps its permissions, a new one gets
 // 0644. On any failure the old file is untouched and the temporary file
 // removed, and the error is Unwritable, "PATH: cannot write the file (the old
-// one stays)".
+// one stays)", with an Unwritten detail.
 //
 // A symbolic link at path is followed and the file it leads to is replaced, so
 // the link stays. Where no temporary file can be made beside the file (a
@@ -51,6 +51,10 @@ result::Done MakeDirs(const std::string& dir);
 // failure to make the temporary file (no free inode, a name too long) leaves
 // the old file as it is.
 result::Done WriteAtomic(const std::string& path, std::string_view data);
+// The detail of WriteAtomic's error: the file that was not written.
+struct Unwritten {
+  std::string path;
+};
 
 // The largest file ReadAll takes by default: a guard against reading a huge
 // file (a mistaken path, a damaged disk) into memory, far beyond any file of

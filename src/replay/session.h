@@ -15,6 +15,12 @@
 
 namespace replay {
 
+// The detail of the writer's failure for a finished game that could not be
+// kept in the replays folder dir.
+struct NotKept {
+  std::string dir;
+};
+
 struct Session {
   Recording rec;           // the run so far, from power-on or the last reset
   uint64_t soundBase = 0;  // the synthesiser's cycle that is cycle 0 of rec

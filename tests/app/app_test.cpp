@@ -16,6 +16,7 @@
 #include "game/program.h"
 #include "replay/format.h"
 #include "replay/resim.h"
+#include "replay/session.h"
 #include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
@@ -518,6 +519,28 @@ TEST(StartUp, AFailedWriteIsSaid) {
   auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
   ASSERT_TRUE(log);
   EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
+}
+
+// The notice line names what was lost by the error's detail, not its words:
+// a file by its name, a finished game as a recording (whatever file its cause names).
+TEST(StartUp, EachLossIsSaidByWhatWasLost) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s) << s.message();
+  const std::string dips = (home.dir / "kestrove" / "dips.json").string();
+  result::Error unwritten =
+      result::Fail(result::Kind::Unwritable, dips + ": cannot write the file (the old one stays)", files::Unwritten{dips});
+  result::Error notKept{result::Kind::Unwritable, "replays: the recording of the game could not be kept",
+                        std::make_shared<const result::Error>(unwritten), replay::NotKept{"replays"}};
+  struct lossCase {
+    result::Error lost;
+    std::string notice;
+  };
+  for (const lossCase& c : {lossCase{unwritten, "DIPS.JSON NOT SAVED"}, lossCase{notKept, "RECORDING NOT KEPT"}}) {
+    s->a->disk.Fail(c.lost);
+    s->a->Update(Input{});
+    EXPECT_EQ(s->a->noticeMsg, c.notice) << c.lost.Message();
+  }
 }
 
 }  // namespace

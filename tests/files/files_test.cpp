@@ -116,6 +116,8 @@ TEST_F(Files, ALinkThatLeadsRoundInACircleIsNotWritten) {
   ASSERT_FALSE(w);
   EXPECT_EQ(w.kind(), result::Kind::Unwritable);
   EXPECT_EQ(w.message(), dir + "/a: cannot write the file (the old one stays)");
+  ASSERT_NE(w.error().As<files::Unwritten>(), nullptr);
+  EXPECT_EQ(w.error().As<files::Unwritten>()->path, dir + "/a");
   EXPECT_TRUE(fs::is_symlink(fs::path(dir) / "a"));
 }
 

@@ -172,6 +172,8 @@ TEST(Session, AGameThatCannotBeKeptComesBackFromTheWriter) {
   ASSERT_EQ(lost.size(), 1u);
   EXPECT_EQ(lost[0].Message(), m.session.replaysDir + ": the recording of the game could not be kept");
   EXPECT_EQ(lost[0].kind, result::Kind::Unwritable);
+  ASSERT_NE(lost[0].As<replay::NotKept>(), nullptr) << "the notice line says RECORDING NOT KEPT by it";
+  EXPECT_EQ(lost[0].As<replay::NotKept>()->dir, m.session.replaysDir);
   ASSERT_NE(lost[0].cause, nullptr);
   EXPECT_EQ(lost[0].cause->Message(), m.session.replaysDir + ": cannot make the folder");
 }
