@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -99,7 +100,8 @@ class [[nodiscard]] Of {
   // The value, or fallback when there is none.
   T value_or(T fallback) const& { return ok() ? std::get<0>(v) : std::move(fallback); }
 
-  // The error; only when !ok().
+  // The error; only when !ok() (as value() only when ok(): the other is a
+  // fault of the caller).
   const Error& error() const {
     assert(!ok());
     return std::get<1>(v);
