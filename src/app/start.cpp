@@ -76,7 +76,7 @@ result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std
       found.empty() ? assets::Loaded(result::Fail(result::Kind::Missing, "no ROM set")) : assets::LoadMulti(found);
   if (!loaded) {
     const result::Error& cause = loaded.error();
-    return result::Error{cause.kind, romProblem(cause, found), std::make_shared<const result::Error>(cause), {}};
+    return result::Because(cause.kind, romProblem(cause, found), cause);
   }
 
   auto a = std::make_unique<app>();
@@ -85,8 +85,7 @@ result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std
   result::Of<files::InstanceLock> lock = files::InstanceLock::Take(files::ConfigDir());
   if (!lock) {
     showTheFirstCopy();
-    return result::Error{result::Kind::Refused, alreadyRunning(files::ConfigDir()),
-                         std::make_shared<const result::Error>(lock.error()), {}};
+    return result::Because(result::Kind::Refused, alreadyRunning(files::ConfigDir()), lock.error());
   }
   a->instance = std::move(*lock);
   a->roms = std::move(*loaded);

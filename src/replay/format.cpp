@@ -237,8 +237,7 @@ Decoded Decode(std::string_view bytes) {
 Decoded ReadFile(const std::string& path) {
   auto bytes = files::ReadAll(path, MaxFileSize);
   if (!bytes) {
-    return result::Error{Problem::Unreadable, path + ": cannot read the recording",
-                         std::make_shared<const result::Error>(bytes.error()), {}};
+    return result::Because(Problem::Unreadable, path + ": cannot read the recording", bytes.error());
   }
   Decoded d = Decode(*bytes);
   if (!d) return result::Wrap(path, d.error());

@@ -83,8 +83,8 @@ void Session::keep(Recording r, std::string stamp) const {
   const std::string lost = replaysDir + ": the recording of the game could not be kept";
   // The writer's failure keeps the design's line, its cause the reason.
   const auto failure = [dir = replaysDir](std::string msg, result::Error cause) {
-    result::Kind k = cause.kind;
-    return result::Error{k, std::move(msg), std::make_shared<const result::Error>(std::move(cause)), NotKept{dir}};
+    const result::Kind k = cause.kind;
+    return result::Because(k, std::move(msg), std::move(cause), NotKept{dir});
   };
   result::Done queued = Disk->Run([disk, lost, failure, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
     if (result::Of<std::string> kept = Store(dir, r, stamp); !kept) disk->Fail(failure(lost, kept.error()));

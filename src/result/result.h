@@ -63,6 +63,10 @@ struct Error {
 inline Error Fail(Kind kind, std::string message, std::any detail = {}) {
   return Error{kind, std::move(message), nullptr, std::move(detail)};
 }
+// An error in words of its own (which need not repeat the cause's), wrapping cause.
+inline Error Because(Kind kind, std::string message, Error cause, std::any detail = {}) {
+  return Error{kind, std::move(message), std::make_shared<const Error>(std::move(cause)), std::move(detail)};
+}
 // "context: cause's message", of the cause's kind unless given, the cause kept.
 inline Error Wrap(std::string context, Error cause) {
   Kind k = cause.kind;

@@ -106,8 +106,7 @@ result::Done Tracker::Save(const std::string& path) {
   Dirty = false;
   if (keep) return keptError(path);
   if (result::Done w = files::WriteAtomic(path, encode(*this)); !w)
-    return result::Error{result::Kind::Unwritable, path + ": cannot write the statistics file",
-                         std::make_shared<const result::Error>(w.error()), {}};
+    return result::Because(result::Kind::Unwritable, path + ": cannot write the statistics file", w.error());
   return {};
 }
 

@@ -38,6 +38,8 @@ TEST(Error, WrappedErrorsKeepMessageKindCauseAndDetail) {
        "start: set.zip: missing ROM files: [a b]", Kind::Missing, true, true},
       {"wraps one without detail", result::Wrap("x", result::Fail(Kind::Failed, "y")), "x: y", Kind::Failed, true,
        false},
+      {"in words of its own", result::Because(Kind::Unwritable, "replays: not kept", inner),
+       "replays: not kept", Kind::Unwritable, true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.err.Message(), c.message) << c.name;
