@@ -62,7 +62,7 @@ struct stateLoad {
   std::atomic<bool> stop{false};
   replay::Recording rec;       // the state read
   replay::Resumed res;         // its re-run
-  std::string notice;          // why it cannot be loaded; empty when it can
+  result::Done err;            // why it cannot be loaded: its kind picks the notice
   ~stateLoad();                // stops the re-run and waits for its thread
 };
 

@@ -165,14 +165,14 @@ bool app::loadState() {
     replay::Decoded d = path.empty() ? replay::Decoded(result::Fail(replay::Problem::Unreadable, "no saved state"))
                                      : replay::ReadFile(path);
     if (!d) {
-      const replay::Problem kind = d.error().kind;
-      l->notice = kind == replay::Problem::Unreadable ? "NO SAVED STATE" : replay::NoticeOf(kind);
+      l->err = d.error();
     } else if (result::Done fits = replay::CheckROMs(*d, id); !fits) {
-      l->notice = replay::NoticeOf(fits.error().kind);
+      l->err = fits;
     } else {
       l->rec = std::move(*d);
       l->res = replay::Resimulate(roms, l->rec, true, -1, {std::chrono::steady_clock::time_point::max(), &l->stop});
-      if (!l->res) l->notice = replay::NoticeOf(replay::Problem::Damaged);
+      // A re-run that does not fit its recording (or was stopped at a quit) is a damaged state.
+      if (!l->res) l->err = result::Because(replay::Problem::Damaged, path + ": " + l->res.err.message(), l->res.err.error());
     }
     l->done = true;
   });
@@ -188,8 +188,9 @@ bool app::finishLoad() {
   if (!loading || !loading->done) return false;
   std::unique_ptr<stateLoad> l = std::move(loading);
   l->th.join();
-  if (!l->notice.empty()) {
-    say(l->notice);
+  if (!l->err) {
+    const replay::Problem kind = l->err.error().kind;
+    say(kind == replay::Problem::Unreadable ? "NO SAVED STATE" : replay::NoticeOf(kind));
     return false;
   }
   l->res.g->Relaxed = relaxed;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <fstream>
 
@@ -584,6 +585,42 @@ TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
   }
   EXPECT_EQ(a.noticeMsg, "STATE LOADED");
   EXPECT_NE(a.g.get(), before);
+}
+
+// F8 on a state that cannot be loaded says why on the notice line, by the
+// kind of the error, and the game goes on.
+TEST(LoadBeside, AStateThatCannotBeLoadedSaysWhy) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
+  a.loadWait = std::chrono::hours(1);
+  replay::Recording ours;
+  ours.ROMs = a.romID;
+  std::string damaged = replay::Encode(ours);
+  damaged[damaged.size() / 2] ^= 0x20;
+  replay::Recording theirs = ours;
+  theirs.ROMs[0] ^= 1;
+  struct stateCase {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no state.krec
+    std::string notice;
+  };
+  const stateCase cases[] = {
+      {"no saved state", std::nullopt, "NO SAVED STATE"},
+      {"not a recording", "a note of my own\n", "NOT A KESTROVE RECORDING"},
+      {"damaged", damaged, "DAMAGED RECORDING"},
+      {"another ROM set", replay::Encode(theirs), "RECORDING OF ANOTHER ROM SET"},
+  };
+  const fs::path state = home.dir / "kestrove" / "state.krec";
+  for (const auto& c : cases) {
+    fs::remove(state);
+    if (c.bytes) std::ofstream(state, std::ios::binary) << *c.bytes;
+    const game::Game* before = a.g.get();
+    a.Update(pressing(platform::KeyF8));
+    EXPECT_EQ(a.noticeMsg, c.notice) << c.name;
+    EXPECT_EQ(a.g.get(), before) << c.name << ": the game goes on";
+  }
 }
 
 // Quitting in the middle of a game keeps it in the replays folder.
