@@ -235,8 +235,10 @@ std::vector<uint8_t> readSpeeds(const fs::path& root) {
       byte(l, kes::SpRepeatBonus, 1, 0, 16);
       byte(l, kes::SpRepeatMax, 3, 0, 32);
     } else if (k == "pass") {
-      l.want("pass wisps N");
+      l.want("pass wisps N second-golem PASS after SECONDS");
       byte(l, kes::SpPassWisps, 2, 0, kes::PassWispsMax);
+      byte(l, kes::SpSecondGolem, 4, 0, kes::SecondGolemPassMax);
+      byte(l, kes::SpSecondAfter, 6, 0, kes::SecondAfterMax);
     } else {
       const int di = indexOf(diffs, k);
       if (di < 0) l.fail("unknown difficulty: " + k);

@@ -44,6 +44,7 @@ int bringOut(Game& g, Creature kind, bool roster) {
   g.RAM[c + CrDriftLeft] = 0;
   g.RAM[c + CrRoster] = roster ? 1 : 0;
   g.RAM[c + CrStuck] = 0;
+  g.RAM[c + CrGolem] = 0;
   sound(g, snd::Emerge);
   return i;
 }
@@ -100,7 +101,7 @@ int golemSlot(Game& g) {
   return pick;
 }
 
-void golemInstead(Game& g, int i) {
+int golemInstead(Game& g, int i) {
   const uint16_t pb = block(g);
   const uint16_t s = cr(i);
   const int x = g.RAM[s + CrX], y = g.RAM[s + CrY];
@@ -110,9 +111,24 @@ void golemInstead(Game& g, int i) {
     drawCell(g, denCol(g), denRow(g));
   }
   g.RAM[s + CrState] = CrFree;
-  const uint16_t golem = cr(bringOut(g, Creature::Golem, false));
+  const int slot = bringOut(g, Creature::Golem, false);
+  const uint16_t golem = cr(slot);
   g.RAM[golem + CrX] = static_cast<uint8_t>(16 * ((x + 8) / 16));
   g.RAM[golem + CrY] = static_cast<uint8_t>(16 * ((y + 8) / 16));
+  return slot;
+}
+
+// Whether golem k of the level is due: the first when the level drags on or
+// the player has it in hand, the second (on the passes that send one) the
+// speed table's seconds after the first first came out.
+bool golemDue(const Game& g, int k, bool inHand, int seconds) {
+  const uint16_t pb = block(g);
+  if (g.RAM[pb + golemCell(k)] != GolemNotOut) return false;
+  const int time = ramWord(g, static_cast<uint16_t>(pb + PbTime));
+  if (k == 0) return inHand || time >= seconds * FramesPerSecond;
+  const int at = ramWord(g, static_cast<uint16_t>(pb + PbGolemAt));
+  const int after = g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSecondAfter));
+  return at != 0 && time >= at - 1 + after * FramesPerSecond;
 }
 
 void spawn(Game& g) {
@@ -126,16 +142,21 @@ void spawn(Game& g) {
   // the level in hand: the whole roster out and three gems in four taken.
   const int gems = g.Rom(static_cast<uint16_t>(lv + LvGems));
   const bool inHand = g.RAM[pb + PbOut] >= rosterLen(g) && 4 * g.RAM[pb + PbGemsTaken] >= 3 * gems;
-  const bool golemDue = g.RAM[pb + PbGolem] == GolemNotOut &&
-                        (inHand || ramWord(g, static_cast<uint16_t>(pb + PbTime)) >= seconds * FramesPerSecond);
-  if (golemDue) {
-    // The golem is never kept waiting: from the den when it can, else in the
-    // place of a creature that is out.
+  const int count = golems(g);
+  for (int k = 0; k < count; ++k) {
+    if (!golemDue(g, k, inHand, seconds)) continue;
+    // A golem is never kept waiting: from the den when it can, else in the
+    // place of a creature that is out (never the other golem).
     int i = freeSlot(g) >= 0 && !denBusy(g) ? -1 : golemSlot(g);
     if (i >= 0 || (freeSlot(g) >= 0 && !denBusy(g))) {
-      g.RAM[pb + PbGolem] = GolemOut;
-      if (i >= 0) golemInstead(g, i);
-      else bringOut(g, Creature::Golem, false);
+      g.RAM[pb + golemCell(k)] = GolemOut;
+      const uint16_t at = static_cast<uint16_t>(pb + PbGolemAt);
+      if (count > 1 && k == 0 && ramWord(g, at) == 0) {
+        const int time = ramWord(g, static_cast<uint16_t>(pb + PbTime));
+        setRamWord(g, at, static_cast<uint16_t>(time < 0xFFFF ? time + 1 : 0xFFFF));
+      }
+      const int slot = i >= 0 ? golemInstead(g, i) : bringOut(g, Creature::Golem, false);
+      g.RAM[cr(slot) + CrGolem] = static_cast<uint8_t>(k);
       music(g, snd::Hurry);
       return;
     }
@@ -351,7 +372,7 @@ void removeCreature(Game& g, int i, CreatureState how) {
   g.RAM[c + CrState] = how;
   g.RAM[c + CrTime] = how == CrVanish ? 32 : 60;
   const uint16_t pb = block(g);
-  if (kindAt(g, i).late) g.RAM[pb + PbGolem] = GolemRemoved;
+  if (kindAt(g, i).late) g.RAM[pb + golemCell(g.RAM[c + CrGolem])] = GolemRemoved;
   else g.RAM[pb + PbRemoved]++;
 }
 

@@ -91,7 +91,8 @@ inline constexpr uint16_t RamCreatures = 0x100;
 inline constexpr int CreatureSlots = 4;
 inline constexpr int CrState = 0, CrKind = 1, CrX = 2, CrY = 3, CrDir = 4, CrSub = 5, CrAnim = 6, CrTime = 7,
                      CrDrift = 8, CrDriftLeft = 9, CrPop = 10, CrRoster = 11,
-                     CrStuck = 12;  // how long it has been cut off from Wren, in steps of 8 frames (up to 255)
+                     CrStuck = 12,  // how long it has been cut off from Wren, in steps of 8 frames (up to 255)
+                     CrGolem = 13;  // which of the level's golems it is: 0 the first (and every other kind), 1 the second
 enum CreatureState : uint8_t { CrFree, CrEmerging, CrActive, CrVanish, CrCrushed, CrPopup, CrStunned };
 
 // Boulders on the move (wobbling, falling, cracking) and score pop-ups: BoulderSlots
@@ -127,6 +128,9 @@ inline constexpr int PbGolem = 0xBD;     // GolemState below
 inline constexpr int PbGemsTaken = 0xBE; // gems collected on this level (for the tally)
 inline constexpr int PbCrushes = 0xBF;   // creatures crushed on this level
 inline constexpr int PbDrops = 0xC0;     // drops that crushed something on this level (the chain)
+inline constexpr int PbGolem2 = 0xC1;    // GolemState of the second golem (from the pass the speed table says)
+inline constexpr int PbGolemAt = 0xC2;   // 2 bytes: frame of the level the first golem first came out, + 1; 0 not yet
+inline constexpr int GolemsMax = 2;      // golems a level may send
 enum ChestState : uint8_t { ChestNotYet, ChestWaiting, ChestTaken };  // waiting at the den
 enum GolemState : uint8_t { GolemNotOut, GolemOut, GolemRemoved };
 
@@ -291,6 +295,9 @@ int denRow(const Game& g);
 int startCol(const Game& g);
 int startRow(const Game& g);
 int golemSeconds(const Game& g);             // when the golem comes on this level, in seconds of play
+int golems(const Game& g);                   // golems this level sends: 1, or 2 from the speed table's pass on
+int golemCell(int k);                        // the player block's GolemState cell of golem k (0 or 1)
+bool golemOut(const Game& g);                // a golem is out
 
 // ---------------------------------------------------------------- wren.cpp
 

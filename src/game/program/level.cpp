@@ -21,6 +21,20 @@ int golemSeconds(const Game& g) {
 
 int levelPass(const Game& g) { return (g.RAM[block(g) + PbLevel] - 1) / LevelCount; }
 
+// From the speed table's pass on, a second golem follows the first.
+int golems(const Game& g) {
+  const int from = g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSecondGolem));
+  return from != 0 && levelPass(g) + 1 >= from ? 2 : 1;
+}
+
+int golemCell(int k) { return k == 0 ? PbGolem : PbGolem2; }
+
+bool golemOut(const Game& g) {
+  for (int k = 0; k < GolemsMax; ++k)
+    if (g.RAM[block(g) + golemCell(k)] == GolemOut) return true;
+  return false;
+}
+
 // A player who comes round again meets each field the other way about:
 // every pass after the first plays the layouts mirrored left to right.
 bool fieldMirrored(const Game& g) { return levelPass(g) > 0; }
@@ -61,7 +75,8 @@ void loadLevel(Game& g) {
   g.RAM[b + PbOut] = 0;
   g.RAM[b + PbRemoved] = 0;
   g.RAM[b + PbChest] = ChestNotYet;
-  g.RAM[b + PbGolem] = GolemNotOut;
+  for (int k = 0; k < GolemsMax; ++k) g.RAM[b + golemCell(k)] = GolemNotOut;
+  setRamWord(g, static_cast<uint16_t>(b + PbGolemAt), 0);
   g.RAM[b + PbGemsTaken] = 0;
   g.RAM[b + PbCrushes] = 0;
   g.RAM[b + PbDrops] = 0;
@@ -126,10 +141,11 @@ void resetActors(Game& g) {
   // Facing right, or left on a mirrored field, so that she starts as its layout was drawn.
   const int facing = fieldMirrored(g) ? DirLeft : DirRight;
   g.RAM[RamDir] = static_cast<uint8_t>((facing << 4) | facing);
-  // Creatures that were out go back into the den; the golem comes again.
+  // Creatures that were out go back into the den; a golem that was out comes again.
   const uint16_t pb = block(g);
   g.RAM[pb + PbOut] = g.RAM[pb + PbRemoved];
-  if (g.RAM[pb + PbGolem] == GolemOut) g.RAM[pb + PbGolem] = GolemNotOut;
+  for (int k = 0; k < GolemsMax; ++k)
+    if (g.RAM[pb + golemCell(k)] == GolemOut) g.RAM[pb + golemCell(k)] = GolemNotOut;
   if (g.RAM[pb + PbChest] == ChestWaiting && g.RAM[pb + PbOut] < rosterLen(g)) g.RAM[pb + PbChest] = ChestNotYet;
   clearSprites(g);
 }

@@ -36,7 +36,7 @@ void glint(Game& g) {
 bool allRemoved(const Game& g) {
   const uint16_t pb = block(g);
   const int n = rosterLen(g);
-  if (g.RAM[pb + PbOut] < n || g.RAM[pb + PbRemoved] < n || g.RAM[pb + PbGolem] == GolemOut) return false;
+  if (g.RAM[pb + PbOut] < n || g.RAM[pb + PbRemoved] < n || golemOut(g)) return false;
   for (int i = 0; i < CreatureSlots; ++i)
     if (targetable(g, i)) return false;
   return true;
@@ -59,6 +59,8 @@ void check(Game& g) {
     const int st = g.RAM[s + CrState], kind = g.RAM[s + CrKind];
     if (st > CrStunned) fault("creature " + std::to_string(i) + ": bad state " + std::to_string(st));
     if (st != CrFree && !isCreature(kind)) fault("creature " + std::to_string(i) + ": bad kind " + std::to_string(kind));
+    if (st != CrFree && g.RAM[s + CrGolem] >= (kindOf(kind).late ? golems(g) : 1))
+      fault("creature " + std::to_string(i) + ": bad golem " + std::to_string(g.RAM[s + CrGolem]));
     if (st != CrFree && (g.RAM[s + CrX] > 16 * (FieldCols - 1) || g.RAM[s + CrY] > 16 * (FieldRows - 1)))
       fault("creature " + std::to_string(i) + ": off the field");
   }
@@ -172,7 +174,7 @@ uint8_t playLife(Game& g, bool demo) {
   for (int t = 0; t < 120; ++t) frame(g);
   drawField(g);  // the intro's texts go
   g.RAM[RamPlayState] = PlayOn;
-  music(g, g.RAM[pb + PbGolem] == GolemOut ? snd::Hurry : snd::InPlay);
+  music(g, golemOut(g) ? snd::Hurry : snd::InPlay);
   g.RAM[RamCtlPrev] = g.RAM[RamCtl];
   for (;;) {
     frame(g);

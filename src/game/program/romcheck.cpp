@@ -109,6 +109,9 @@ ImageFault imageFault(const Game& g) {
   if (ImageFault f = textFault(im); !f.what.empty()) return f;
   if (!im.has(im.table(TocSpeeds), SpHead + Difficulties * LevelCount * SpeedRow)) return tableFault("SPEEDS");
   if (im.at(im.table(TocSpeeds) + SpPassWisps) > PassWispsMax) return tableFault("PASS WISPS");
+  if (im.at(im.table(TocSpeeds) + SpSecondGolem) > SecondGolemPassMax ||
+      im.at(im.table(TocSpeeds) + SpSecondAfter) > SecondAfterMax)
+    return tableFault("SECOND GOLEM");
   const uint32_t scores = im.table(TocScores);
   if (!im.has(scores, ScoreTableSize)) return tableFault("SCORES");
   if (im.at(scores + ScStreakLen) == 0) return tableFault("GEM STREAK LENGTH 0");

@@ -91,7 +91,11 @@ inline constexpr int SpSparkStun = 9;    // frames a creature it hits stays stun
 inline constexpr int SpFastGap = 10;     // frames CREATURE SPEED FAST takes off the gap between creatures
 inline constexpr int SpPassWisps = 11;   // wisps each pass after the first adds to the end of a roster
 inline constexpr int PassWispsMax = 4;   // the most SpPassWisps may be
-inline constexpr int SpHead = 12;
+inline constexpr int SpSecondGolem = 12; // from this pass on (1: levels 1-10) a level sends a second golem; 0 never
+inline constexpr int SecondGolemPassMax = 26;  // levels stop at 255, in pass 26
+inline constexpr int SpSecondAfter = 13; // seconds after the first golem came out that the second comes
+inline constexpr int SecondAfterMax = 120;
+inline constexpr int SpHead = 14;
 // A row: the speed of each creature kind (kind k + 1 in column k), then:
 inline constexpr int SpKinds = 3;
 inline constexpr int SpBeetle = 0;       // the beetle's column, the ramp's measure

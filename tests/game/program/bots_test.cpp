@@ -125,27 +125,69 @@ TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
 }
 
 // The idle measure: how long a Wren who never moves lives on a level. It
-// never rises from level 1 to 10, nothing past level 10 is gentler than level
-// 10, and each of the five settings stands clearly apart from the next (by
-// the sum over levels 1-10).
+// never rises from level 1 to 10, nothing past level 10 (each later pass's
+// first and last level) is gentler than level 10, and each of the five
+// settings stands clearly apart from the next (by the sum over levels 1-10).
 TEST(Ramp, TheClimbNeverEasesAndTheSettingsStandApart) {
   std::vector<int64_t> sums;
   for (const auto& s : kestest::Settings) {
     std::vector<int> life(41);
     int64_t sum = 0;
-    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 40}) {
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 30, 31, 40}) {
       life[level] = idleLife(s.dsw1, s.dsw2, level);
       ASSERT_GT(life[level], 0) << s.name << " level " << level;
       if (level <= 10) sum += life[level];
     }
     for (int level = 2; level <= 10; ++level) EXPECT_LE(life[level], life[level - 1]) << s.name << " level " << level;
-    for (int level : {11, 20, 40}) EXPECT_LE(life[level], life[10]) << s.name << " level " << level;
-    std::printf("idle, %s: levels 1-10 %lld frames; level 1 %d, 10 %d, 11 %d, 20 %d, 40 %d\n", s.name,
-                static_cast<long long>(sum), life[1], life[10], life[11], life[20], life[40]);
+    for (int level : {11, 20, 21, 30, 31, 40}) EXPECT_LE(life[level], life[10]) << s.name << " level " << level;
+    std::printf("idle, %s: levels 1-10 %lld frames; level 1 %d, 10 %d, 11 %d, 20 %d, 21 %d, 30 %d, 31 %d, 40 %d\n",
+                s.name, static_cast<long long>(sum), life[1], life[10], life[11], life[20], life[21], life[30], life[31],
+                life[40]);
     sums.push_back(sum);
   }
   // EASY, NORMAL, HARD, HARDER, then NORMAL with the creatures FAST.
   for (size_t k = 1; k < sums.size(); ++k) EXPECT_LE(sums[k] * 100, sums[k - 1] * 92) << kestest::Settings[k].name;
+}
+
+// A bot's clear rate past level 10: the gem collector plays a level from its
+// start with eight lives (the field kept from life to life) and clears no
+// later level for fewer lives than level 10. Its clears a life played over
+// two seeds may stand at most a quarter above level 10's (the sample is
+// small, and a change anywhere moves the random draws the bot meets). It
+// plays at EASY, the setting where it still clears later levels (levels 20,
+// 30 and 40, the same layout, in the full table), and clears level 10 on
+// both seeds within the eight lives, so a later level as easy would show.
+// kestrove-bots prints the whole table: both bots, every setting, more levels
+// and seeds, twelve lives.
+TEST(Ramp, NoLaterLevelIsClearedMoreEasilyThanLevel10) {
+  constexpr int lives = 8, seeds = 2;
+  constexpr int64_t limit = 60LL * 60 * 15;
+  const kestest::setting& easy = kestest::Settings[0];
+  struct rate {
+    int cleared = 0, played = 0;
+  };
+  auto measure = [&](int level) {
+    rate r;
+    for (int seed = 0; seed < seeds; ++seed) {
+      const kestest::levelResult l = kestest::playLevel(kestest::greedy{}, easy.dsw1, easy.dsw2, level, seed, lives, limit);
+      r.cleared += l.cleared ? 1 : 0;
+      r.played += l.played();
+    }
+    return r;
+  };
+  const rate ten = measure(10);
+  EXPECT_EQ(ten.cleared, seeds) << "the sample says little unless level 10 is cleared";
+  std::printf("gem collector, EASY: level 10 cleared %d in %d lives", ten.cleared, ten.played);
+  for (int level : {11, 20, 21, 40}) {
+    const rate later = measure(level);
+    ASSERT_GT(later.played, 0) << "level " << level;
+    std::printf("; %d: %d in %d", level, later.cleared, later.played);
+    // later.cleared / later.played <= 5/4 * ten.cleared / ten.played
+    EXPECT_LE(4 * later.cleared * ten.played, 5 * ten.cleared * later.played)
+        << "level " << level << " cleared " << later.cleared << " in " << later.played << " lives, level 10 "
+        << ten.cleared << " in " << ten.played;
+  }
+  std::printf("\n");
 }
 
 }  // namespace

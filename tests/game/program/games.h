@@ -91,23 +91,69 @@ gameResult playGame(F bot, uint8_t dsw1, uint8_t dsw2, int seed, int64_t limit) 
   return r;
 }
 
+// A one-player game in play on the given level, Wren at her start: the level
+// before it is ended as if cleared (without its tally), so the level starts
+// as a player who reached it meets it, with a fresh field and every life.
+inline bool skipTo(Board& b, int level) {
+  if (level <= 1) return true;
+  b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
+  b.g->RAM[kes::RamPlayState] = kes::PlayClear;
+  kes::setRamWord(*b.g, kes::RamStateTime, 400);
+  return b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800);
+}
+
 // Frames an idle Wren lives on the given level with the given switches.
 inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
   Board b(dsw1, dsw2);
-  if (!b.play()) return -1;
-  if (level > 1) {
-    b.g->RAM[kes::blockOf(0) + kes::PbLevel] = static_cast<uint8_t>(level - 1);
-    b.g->RAM[kes::RamPlayState] = kes::PlayClear;
-    kes::setRamWord(*b.g, kes::RamStateTime, 400);
-    if (!b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800))
-      return -1;
-  }
+  if (!b.play() || !skipTo(b, level)) return -1;
   int t = 0;
   while (b.ram(kes::RamPlayState) == kes::PlayOn && t < 20000) {
     b.frame();
     ++t;
   }
   return t;
+}
+
+struct levelResult {
+  bool cleared = false;  // the level was cleared before the lives ran out (or the limit)
+  int lives = 0;         // lives lost on it
+  int64_t frames = 0;    // frames from the level's start to its end
+  uint64_t trace = 0;    // the board's trace over those frames
+  // Lives played: the lost ones and the one that cleared it.
+  int played() const { return lives + (cleared ? 1 : 0); }
+};
+
+// A bot plays one level from its start with the given lives (the field stays
+// as she left it from life to life, as in a game), until the level is
+// cleared, the lives are gone or limit frames have passed; seed frames pass
+// in the attract before the coin, so each seed meets its own random numbers.
+// A bot's clear rate on a level is its clears a life played: over some seeds,
+// the levels cleared over the lives played, lost or clearing.
+template <class F>
+levelResult playLevel(F bot, uint8_t dsw1, uint8_t dsw2, int level, int seed, int lives, int64_t limit) {
+  Board b(dsw1, dsw2);
+  levelResult r;
+  if (!b.attract()) return r;
+  b.frames(seed * 37);
+  b.coin();
+  b.start(1);
+  if (!b.until([&] { return b.mode() == kes::ModePlay && b.ram(kes::RamPlayState) == kes::PlayOn; }, 400) ||
+      !skipTo(b, level))
+    return r;
+  b.g->RAM[kes::blockOf(0) + kes::PbLives] = static_cast<uint8_t>(lives);
+  uint8_t state = b.ram(kes::RamPlayState);
+  while (r.frames < limit && b.mode() == kes::ModePlay && b.ram(kes::RamLevel1) == level) {
+    b.hold(bot(*b.g));
+    b.g->Frame();
+    traceFrame(r.trace, *b.g);
+    b.g->SndCmds.clear();
+    ++r.frames;
+    // Deaths counted as they come (an extra life would hide one in the count left).
+    if (b.ram(kes::RamPlayState) == kes::PlayDying && state != kes::PlayDying) ++r.lives;
+    state = b.ram(kes::RamPlayState);
+  }
+  r.cleared = b.ram(kes::RamLevel1) > level;
+  return r;
 }
 
 template <class T>

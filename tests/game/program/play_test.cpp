@@ -4,12 +4,14 @@
 // a bot that clears level 1, and random play over every switch setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <queue>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/program/bots.h"
 #include "game/program/fixture.h"
@@ -1180,6 +1182,120 @@ TEST(Pressure, TheGolemComesOnTimeWhenEverySlotIsTaken) {
   EXPECT_EQ(golems, 1);
   EXPECT_EQ(beetles, 3);
   EXPECT_EQ(b.ram(pb() + kes::PbOut), out - 1) << "the beetle it replaced comes out again later";
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- later passes' golems
+
+// Frames of play, with whether the hurry-up music was sent meanwhile.
+bool framesHeardHurry(Board& b, int n) {
+  bool hurry = false;
+  for (int t = 0; t < n; ++t) {
+    b.g->Frame();
+    for (uint8_t c : b.g->SndCmds) hurry = hurry || c == sound::cmd::Hurry;
+    b.g->SndCmds.clear();
+  }
+  return hurry;
+}
+
+// The golems in the creature slots, by which of the level's golems they are.
+std::vector<int> golemsOut(const Board& b) {
+  std::vector<int> which;
+  for (int i = 0; i < kes::CreatureSlots; ++i)
+    if (b.ram(slot(i) + kes::CrKind) == static_cast<int>(kes::Creature::Golem) && b.ram(slot(i) + kes::CrState) != kes::CrFree)
+      which.push_back(b.ram(slot(i) + kes::CrGolem));
+  std::sort(which.begin(), which.end());
+  return which;
+}
+
+void setTime(Board& b, int frames) { kes::setRamWord(*b.g, static_cast<uint16_t>(pb() + kes::PbTime), static_cast<uint16_t>(frames)); }
+
+// From pass three (levels 21 on) a second golem follows the first, the speed
+// table's seconds after the first came out; the first two passes keep their
+// one golem, their player block's new cells untouched.
+TEST(LaterPasses, PassThreeSendsASecondGolemAfterTheFirst) {
+  for (int level : {10, 11, 20, 21, 30, 40}) {
+    const bool two = level > 2 * kes::LevelCount;
+    Board b;
+    toLevel(b, level);
+    const uint16_t head = kes::table(*b.g, kes::TocSpeeds);
+    const int after = b.g->Rom(static_cast<uint16_t>(head + kes::SpSecondAfter)) * kes::FramesPerSecond;
+    EXPECT_EQ(kes::golems(*b.g), two ? 2 : 1) << "level " << level;
+    b.g->RAM[kes::RamSpawnTime] = 255;  // the roster stays in meanwhile
+    const int due = kes::golemSeconds(*b.g) * kes::FramesPerSecond;
+    setTime(b, due - 2);
+    EXPECT_TRUE(framesHeardHurry(b, 5)) << "level " << level;
+    EXPECT_EQ(golemsOut(b), std::vector<int>{0}) << "level " << level;
+    const int at = kes::ramWord(*b.g, static_cast<uint16_t>(pb() + kes::PbGolemAt));
+    EXPECT_EQ(at, two ? due + 1 : 0) << "level " << level << ": the first golem's time, kept only where a second follows";
+    // The first golem has come out of the den; just before the second's time
+    // nothing more comes, then the second does.
+    for (int i = 0; i < kes::CreatureSlots; ++i)
+      if (b.ram(slot(i) + kes::CrState) == kes::CrEmerging) b.g->RAM[slot(i) + kes::CrTime] = 1;
+    b.g->RAM[kes::RamSpawnTime] = 255;
+    setTime(b, due + after - 3);
+    EXPECT_FALSE(framesHeardHurry(b, 2)) << "level " << level;
+    EXPECT_EQ(golemsOut(b), std::vector<int>{0}) << "level " << level;
+    const bool hurry = framesHeardHurry(b, 3);
+    EXPECT_EQ(hurry, two) << "level " << level;
+    EXPECT_EQ(golemsOut(b), two ? std::vector<int>({0, 1}) : std::vector<int>{0}) << "level " << level;
+    EXPECT_EQ(b.ram(pb() + kes::PbGolem2), two ? kes::GolemOut : kes::GolemNotOut) << "level " << level;
+    if (!two) {
+      setTime(b, 0xF000);
+      b.frames(3);
+      EXPECT_EQ(golemsOut(b), std::vector<int>{0}) << "level " << level << ": one golem however long it drags on";
+      EXPECT_EQ(b.ram(pb() + kes::PbGolem2), 0) << "level " << level;
+    }
+  }
+}
+
+// Each golem is its own: crushing the first leaves the second out (and the
+// level uncleared while it is), a lost life brings back only the one that was
+// out, and with both crushed the level is cleared.
+TEST(LaterPasses, TheTwoGolemsAreCrushedAndComeBackEachOnItsOwn) {
+  Board b;
+  toLevel(b, 21);
+  const uint16_t head = kes::table(*b.g, kes::TocSpeeds);
+  const int after = b.g->Rom(static_cast<uint16_t>(head + kes::SpSecondAfter)) * kes::FramesPerSecond;
+  b.g->RAM[kes::RamSpawnTime] = 255;
+  setTime(b, kes::golemSeconds(*b.g) * kes::FramesPerSecond);
+  b.frames(1);
+  ASSERT_EQ(golemsOut(b), std::vector<int>{0});
+  b.g->RAM[kes::RamSpawnTime] = 255;
+  setTime(b, kes::ramWord(*b.g, static_cast<uint16_t>(pb() + kes::PbGolemAt)) - 1 + after);
+  b.frames(kes::FramesPerSecond);  // the first comes out of the den, and the second after it
+  ASSERT_EQ(golemsOut(b), std::vector<int>({0, 1}));
+  // The whole roster out and removed: only the golems hold the level.
+  const int n = kes::rosterLen(*b.g);
+  b.g->RAM[pb() + kes::PbOut] = static_cast<uint8_t>(n);
+  b.g->RAM[pb() + kes::PbRemoved] = static_cast<uint8_t>(n);
+  for (int i = 0; i < kes::CreatureSlots; ++i)
+    if (b.ram(slot(i) + kes::CrKind) != static_cast<int>(kes::Creature::Golem)) b.g->RAM[slot(i) + kes::CrState] = kes::CrFree;
+  auto crush = [&](int which) {
+    for (int i = 0; i < kes::CreatureSlots; ++i)
+      if (b.ram(slot(i) + kes::CrKind) == static_cast<int>(kes::Creature::Golem) && b.ram(slot(i) + kes::CrGolem) == which &&
+          kes::targetable(*b.g, i))
+        kes::removeCreature(*b.g, i, kes::CrCrushed);
+  };
+  crush(0);
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem), kes::GolemRemoved);
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem2), kes::GolemOut);
+  freeze(b);
+  b.frames(2);
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayOn) << "the second golem is still out";
+  // Caught: the second golem comes again at once, the crushed first never.
+  b.g->RAM[kes::RamFreeze] = 0;
+  kes::killWren(*b.g);
+  ASSERT_TRUE(b.until([&] { return b.ram(kes::RamPlayState) == kes::PlayOn; }, 600));
+  b.frames(2);
+  EXPECT_EQ(golemsOut(b), std::vector<int>{1});
+  EXPECT_EQ(b.ram(pb() + kes::PbGolem), kes::GolemRemoved);
+  crush(1);
+  b.frames(2);
+  EXPECT_EQ(b.ram(kes::RamPlayState), kes::PlayClear) << "both golems and the roster removed";
 }
 
 }  // namespace

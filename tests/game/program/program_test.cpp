@@ -161,6 +161,8 @@ TEST_F(BadSource, ErrorsNameTheFileAndLine) {
       {"program/speeds.txt", "HARDER   10", "HARDER    9", "HARDER 9 is already defined at program/speeds.txt:"},
       {"program/speeds.txt", "fast 8 gap 96", "fast 8 by 96", "fast SPEED gap FRAMES"},
       {"program/speeds.txt", "pass wisps 1", "pass wisps 5", "5 is out of range 0..4"},
+      {"program/speeds.txt", "second-golem 3 after 15", "second-golem 3 after 150", "150 is out of range 0..120"},
+      {"program/speeds.txt", "second-golem 3", "golems 3", "pass wisps N second-golem PASS after SECONDS"},
       {"program/scores.txt", "gem 50", "gem 55", "points must be multiples of 10"},
       {"program/demo.txt", "(see docs/game.md).\n", "(see docs/game.md).\ndemo 1 0 0 0 0\n12 Q\n",
        "program/demo.txt:7: input letters are R L U D F or -, not Q"},
