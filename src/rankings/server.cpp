@@ -32,17 +32,23 @@ std::string typeOf(const std::string& name) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-std::map<std::string, webFile> readSite(const std::string& dir, std::string& err) {
+// The browser build's files by name; Unreadable when the folder cannot be
+// listed, Missing when it holds no page. (The error codes keep the file system's own
+// exceptions out of the server's start.)
+result::Of<std::map<std::string, webFile>> readSite(const std::string& dir) {
   std::map<std::string, webFile> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    if (!e.is_regular_file()) continue;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::directory_entry& e = *it;
+    std::error_code fec;
+    if (!e.is_regular_file(fec)) continue;
     const std::string name = e.path().filename().string();
-    if (name.empty() || name[0] == '.' || e.file_size() > (256u << 20)) continue;
+    const uintmax_t size = e.file_size(fec);
+    if (fec || name.empty() || name[0] == '.' || size > (256u << 20)) continue;
     auto bytes = [&]() -> std::optional<std::string> {
       FILE* f = std::fopen(e.path().c_str(), "rb");
       if (!f) return std::nullopt;
-      std::string s(size_t(e.file_size()), '\0');
+      std::string s(size_t(size), '\0');
       const size_t n = std::fread(s.data(), 1, s.size(), f);
       std::fclose(f);
       if (n != s.size()) return std::nullopt;
@@ -50,8 +56,9 @@ std::map<std::string, webFile> readSite(const std::string& dir, std::string& err
     }();
     if (bytes) out[name] = {std::move(*bytes), typeOf(name)};
   }
-  if (ec) err = "cannot read the browser build in " + dir + ": " + ec.message();
-  else if (!out.count("kestrove.html")) err = dir + " holds no kestrove.html";
+  using result::Kind;
+  if (ec) return result::Fail(Kind::Unreadable, "cannot read the browser build in " + dir + ": " + ec.message());
+  if (!out.count("kestrove.html")) return result::Fail(Kind::Missing, dir + " holds no kestrove.html");
   return out;
 }
 
@@ -255,9 +262,9 @@ result::Of<ServerPtr> Start(const Config& cfg, const ROMSet& set, Opener open) {
   s->submits.perMinute = cfg.submitsPerMinute;
   s->requests.perMinute = cfg.requestsPerMinute;
   if (!cfg.web.empty()) {
-    std::string err;
-    s->site = readSite(cfg.web, err);
-    if (!err.empty()) return result::Fail(result::Kind::Unreadable, err);
+    result::Of<std::map<std::string, webFile>> site = readSite(cfg.web);
+    if (!site) return site.error();
+    s->site = std::move(*site);
   }
   s->workers.open = open;
   s->workers.set = &set;

@@ -61,7 +61,9 @@ void Prune(const std::string& dir) {
   };
   std::vector<kept> all;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(files::PathOf(dir), ec)) {
+  // increment(ec): a folder that fails part way is pruned no further, never thrown out of.
+  for (fs::directory_iterator it(files::PathOf(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& e = *it;
     std::string name = files::UTF8Of(e.path().filename());
     std::error_code sec;
     // symlink_status: a link is never taken for what it leads to.
