@@ -76,10 +76,10 @@ run tall "$(tap L 2; tap L 10)"$'\n'"$game" "$at" --shot "$at:tall.png"
 for v in plus landscape board tall; do keep "$work/$v/$v.png" "$v.png"; done
 
 # A crush: in the attract loop's first demonstration a boulder comes down on
-# a beetle at update 2494. Game over: a player who stands still and fires
+# a beetle at update 2458. Game over: a player who stands still and fires
 # loses every life by update 2460. (Times to look at again when the attract
 # loop or the game's balance changes.)
-run crush "$(tap L 2)" 2494 --shot 2494:crush.png
+run crush "$(tap L 2)" 2458 --shot 2458:crush.png
 camp=$(
   tap L 2
   hold 5 30 3

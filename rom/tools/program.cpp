@@ -347,7 +347,7 @@ std::vector<uint8_t> readDemo(const fs::path& root, uint16_t base) {
     const Line& h = *d.head;
     h.want("demo LEVEL S0 S1 S2 S3");
     std::array<uint8_t, 5> head{};
-    head[kes::DmLevel] = static_cast<uint8_t>(h.number(1, 1, kes::LevelCount, "level"));
+    head[kes::DmLevel] = static_cast<uint8_t>(h.number(1, 1, kes::DemoLevelMax, "level"));
     for (size_t k = 0; k < 4; ++k) head[kes::DmSeed + k] = static_cast<uint8_t>(h.number("0x" + h.words()[2 + k], 0, 255, "seed"));
     if (d.body.empty()) h.fail("the script is empty");
     t.insert(t.end(), head.begin(), head.end());

@@ -26,8 +26,8 @@ fi
 # The pictures of the updates around the title screen; a game after a coin
 # and a start.
 shots=()
-for u in $(seq 260 440); do shots+=(--shot "$u:$check/title-$u.png"); done
-XDG_CONFIG_HOME=$check/config "$headless" --updates 440 "${shots[@]}" >/dev/null
+for u in $(seq 160 340); do shots+=(--shot "$u:$check/title-$u.png"); done
+XDG_CONFIG_HOME=$check/config "$headless" --updates 340 "${shots[@]}" >/dev/null
 printf '30 key Digit5 down\n36 key Digit5 up\n90 key Digit1 down\n96 key Digit1 up\n' >"$check/play.script"
 rm -rf "$check/config" && mkdir -p "$check/config"
 XDG_CONFIG_HOME=$check/config "$headless" --updates 340 --script "$check/play.script" \

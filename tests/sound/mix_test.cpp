@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
+#include <fstream>
+#include <filesystem>
+#include <cstdio>
 #include <iterator>
 #include <span>
 #include <string>
@@ -14,6 +18,7 @@
 #include "sound/program/commands.h"
 #include "sound/synth.h"
 #include "sound/attract_commands.h"  // tests/sound
+#include "rom/tools/sound.h"
 #include "sound/sound_image.h"  // tests/sound
 
 namespace sound {
@@ -83,28 +88,31 @@ TEST(Mix, TheInPlayLoopHasAQuieterPassage) {
   EXPECT_GE(quiet, 4) << "seconds of the quiet passage";
 }
 
-// The loudest sample, in absolute value, of the commands each sent at its
-// time (seconds) through the real synthesiser: each enters at the
-// sample it falls on.
-double loudest(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
+// The samples of the commands each sent at its time (seconds) through the
+// real synthesiser: each enters at the sample it falls on.
+std::vector<float> render(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
   // In time order, those of one time as given (an insertion sort: a few entries).
   for (size_t i = 1; i < cmds.size(); i++)
     for (size_t j = i; j > 0 && cmds[j].first < cmds[j - 1].first; j--) std::swap(cmds[j], cmds[j - 1]);
   auto s = NewSynth(image(), 48000);
-  std::vector<float> buf(4800);
-  double peak = 0;
-  size_t done = 0;
   const size_t total = size_t(seconds * 48000);
+  std::vector<float> out(total);
+  size_t done = 0;
   auto next = cmds.begin();
   while (done < total) {
     for (; next != cmds.end() && size_t(next->first * 48000) <= done; ++next) s->Command(next->second);
     size_t until = next != cmds.end() ? std::min(total, size_t(next->first * 48000)) : total;
-    until = std::min(until, done + buf.size());
-    const std::span<float> part(buf.data(), until - done);
-    s->Render(part);
-    for (float v : part) peak = std::max(peak, double(std::fabs(v)));
+    until = std::min(until, done + 4800);
+    s->Render(std::span<float>(out.data() + done, until - done));
     done = until;
   }
+  return out;
+}
+
+// The loudest sample, in absolute value, of the commands each sent at its time.
+double loudest(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
+  double peak = 0;
+  for (float v : render(std::move(cmds), seconds)) peak = std::max(peak, double(std::fabs(v)));
   return peak;
 }
 
@@ -211,6 +219,105 @@ TEST(Mix, TheAttractLoopStaysUnderFullScale) {
 TEST(Mix, AJingleTopWithAChimeStaysUnderFullScale) {
   for (double at = 1.0; at < 1.4; at += 0.0137) EXPECT_LT(loudest({{0, snd::LevelClear}, {at, snd::Coin}}, at + 0.3), 1.0) << at;
   for (double at = 0; at < 0.3; at += 0.0137) EXPECT_LT(loudest({{0, snd::ExtraLife}, {at, snd::gem(9)}}, at + 0.3), 1.0) << at;
+}
+
+// The sound ROM with every jingle played by a silent instrument: the jingles
+// run, and so duck the effects, but chip 0 gives nothing, so what is heard
+// is the effects alone as they sound under a jingle.
+const std::vector<uint8_t>& hushedJingles() {
+  static const std::vector<uint8_t> img = [] {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / "kestrove-hushed-jingles";
+    fs::remove_all(root);
+    fs::create_directories(root / "music");
+    for (const auto& e : fs::directory_iterator(fs::path(KESTROVE_ROM_DIR) / "music")) {
+      std::ifstream in(e.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (e.path().filename() == "jingles.txt") text = std::regex_replace(text, std::regex("@[a-z]+"), "@hushed");
+      if (e.path().filename() == "instruments.txt") text += "\ninstrument hushed\n  volume 0\nend\n";
+      std::ofstream(root / "music" / e.path().filename()) << text;
+    }
+    std::vector<uint8_t> built = rom::buildSound(root);
+    fs::remove_all(root);
+    return built;
+  }();
+  return img;
+}
+
+// The samples of the commands on the hushed image.
+std::vector<float> renderHushed(std::vector<std::pair<double, uint8_t>> cmds, double seconds) {
+  auto s = NewSynth(hushedJingles(), 48000);
+  std::sort(cmds.begin(), cmds.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<float> out(size_t(seconds * 48000));
+  size_t done = 0;
+  for (const auto& [at, cmd] : cmds) {
+    const size_t until = std::min(out.size(), size_t(at * 48000));
+    if (until > done) s->Render(std::span<float>(out.data() + done, until - done));
+    done = std::max(done, until);
+    s->Command(cmd);
+  }
+  s->Render(std::span<float>(out.data() + done, out.size() - done));
+  return out;
+}
+
+// A jingle with an effect on each of chip 1's three channels: the jingle's
+// loudest sample alone and the effects' loudest as they sound under it,
+// added, is the worst the two chips can ever give together however they fall
+// in time (what follows the chips is linear), and it stays under full scale.
+// The effects come with the jingle's opening chord, 3 ms after it, at its
+// loudest moment, and a frame before it, already sounding.
+TEST(Mix, AJingleWithThreeEffectsStaysUnderFullScale) {
+  const Sound jingles[] = {{"level start", snd::LevelStart, 3}, {"level clear", snd::LevelClear, 3},
+                           {"extra life", snd::ExtraLife, 1.5}, {"lost life", snd::LostLife, 4.5},
+                           {"game over", snd::GameOver, 7}};
+  const uint8_t a[] = {snd::Coin, snd::gem(0), snd::GemTop, snd::Chest};
+  const uint8_t b[] = {snd::Spark, snd::CreatureHit, snd::Emerge};
+  const uint8_t c[] = {snd::Wobble, snd::Fall, snd::Crush};
+  const double at = 0.1;  // the jingle's start
+  double worst = 0;
+  for (const Sound& j : jingles) {
+    const std::vector<float> alone = render({{at, j.cmd}}, j.seconds);
+    size_t top = 0;
+    for (size_t k = 0; k < alone.size(); k++)
+      if (std::fabs(alone[k]) > std::fabs(alone[top])) top = k;
+    const double tune = std::fabs(alone[top]), topAt = double(top) / 48000;
+    double effects = 0;
+    for (uint8_t ea : a)
+      for (uint8_t eb : b)
+        for (uint8_t ec : c)
+          for (double t : {at, at + 0.003, topAt - 0.003, at - 1.0 / 60}) {
+            // From the jingle's start: before it the effects meet nothing on chip 0.
+            const std::vector<float> fx = renderHushed({{at, j.cmd}, {t, ea}, {t, eb}, {t, ec}}, std::max(t, topAt) + 1.0);
+            for (size_t k = size_t(at * 48000); k < fx.size(); k++) effects = std::max(effects, double(std::fabs(fx[k])));
+          }
+    worst = std::max(worst, tune + effects);
+    EXPECT_LE(tune + effects, 1.0) << j.name << " (" << tune << ") with three effects (" << effects << ")";
+  }
+  RecordProperty("bound", std::to_string(worst));
+}
+
+// The loudest 50 ms window of samples from `from` seconds on, in dBFS.
+double loudestWindow(const std::vector<float>& v, double from) {
+  double best = -120;
+  for (size_t i = size_t(from * 48000); i + window <= v.size(); i += window / 4) {
+    double sum = 0;
+    for (size_t k = i; k < i + window; k++) sum += double(v[k]) * v[k];
+    best = std::max(best, 10 * std::log10(std::max(sum / window, 1e-12)));
+  }
+  return best;
+}
+
+// The duck lasts only as long as the jingle, and leaves the effect heard:
+// a gem under the level-start jingle is 8-11 dB softer than alone (four
+// levels; three left the bound above at 1.007); one after it (and under the
+// looping music, the other tests) has its full level.
+TEST(Mix, OnlyAJingleLowersTheEffects) {
+  const double alone = loudestWindow(renderHushed({{3.0, snd::gem(0)}}, 4), 3.0);
+  const double under = loudestWindow(renderHushed({{0, snd::LevelStart}, {0.2, snd::gem(0)}}, 1.2), 0.2);
+  const double after = loudestWindow(renderHushed({{0, snd::LevelStart}, {3.0, snd::gem(0)}}, 4), 3.0);
+  EXPECT_LE(under, alone - 8) << "a gem under the jingle";
+  EXPECT_GE(under, alone - 11) << "a gem under the jingle is still heard";
+  EXPECT_NEAR(after, alone, 0.2) << "a gem once the jingle is over";
 }
 
 }  // namespace

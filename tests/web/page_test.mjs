@@ -28,7 +28,7 @@ import { InFire, InLeft, InRight, PadIdle, SysStart1, readFrames, seenInOrder } 
 import { agreement, readPNG, wholeBlocks } from './png.mjs';
 
 const [chromium, url, checkDir] = process.argv.slice(2);
-const TITLE = 300;  // the title screen is up from about update 240 to 420
+const TITLE = 200;  // the title screen is up from update 17 to about 376
 const width = 1152, height = 648, factor = 3;
 const problems = [];
 const fail = (msg) => {

@@ -24,6 +24,7 @@ import { InFire, InRight, InUp, PadIdle, SysStart1, readFrames, seenInOrder } fr
 import { readPNG } from './png.mjs';
 
 const [chromium, url, plainUrl, checkDir, shotDir] = process.argv.slice(2);
+const TITLE_FIRST = 17;  // the first update that shows the title
 const problems = [];
 const began = Date.now();
 const stamp = (what) => console.log(`[${((Date.now() - began) / 1000).toFixed(1)} s] ${what}`);
@@ -105,8 +106,11 @@ try {
       await sleep(50);
     }
     const first = (Date.now() - t0) / 1000;
+    // The title follows a quick self-test: it is the picture of update TITLE_FIRST.
+    await waitFor(page, `Module.kestroveUpdates >= ${TITLE_FIRST}`, 30000, 'the title');
+    const titled = (Date.now() - t0) / 1000;
     const packed = [...responses.values()].filter((r) => /kestrove\.(wasm|js|data)$/.test(r.url) && r.encoding === 'gzip').length;
-    console.log(`first load at ${mbit} Mbit/s: ${bytes} bytes, the first picture after ${first.toFixed(2)} s, ${seen.size} steps of the progress bar between 0 and 1, ${packed} of the program's files compressed`);
+    console.log(`first load at ${mbit} Mbit/s: ${bytes} bytes, the first picture after ${first.toFixed(2)} s, the title after ${titled.toFixed(2)} s, ${seen.size} steps of the progress bar between 0 and 1, ${packed} of the program's files compressed`);
     if (packed < 3) fail('the program\'s files did not come compressed');
     if (mbit < 2 && seen.size < 3) fail('no progress was shown while the page loaded');
   }

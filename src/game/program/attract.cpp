@@ -55,8 +55,8 @@ void title(Game& g) {
   for (int t = 0; t < 6 * FramesPerSecond; ++t) {
     const int x = t * 3 / 4 - 16;
     const uint8_t step = static_cast<uint8_t>((t / 6) % art::WrenFrames);
-    setShadow(g, 1, 1, static_cast<uint8_t>(art::WrenWalkRight + step), static_cast<uint8_t>(231 - x), 8 + 190);
-    setShadow(g, 2, 1, static_cast<uint8_t>(beetle.walk + (t / 6) % beetle.walkFrames),
+    setShadow(g, 1, SpriteShown, static_cast<uint8_t>(art::WrenWalkRight + step), static_cast<uint8_t>(231 - x), 8 + 190);
+    setShadow(g, 2, SpriteShown, static_cast<uint8_t>(beetle.walk + (t / 6) % beetle.walkFrames),
               static_cast<uint8_t>(231 - (x - 40)), 8 + 190);
     attractWait(g, 1, freePlay(g) ? TxTitleFree : TxTitleInsert);
   }
@@ -86,7 +86,7 @@ void cast(Game& g) {
     const Member& m = members[k];
     const int row = 8 + 3 * k + (k >= static_cast<int>(kinds) ? 1 : 0);
     const uint8_t code = static_cast<uint8_t>(m.sprite + (g.RAM[RamBlink] / 8) % m.frames);
-    setShadow(g, 1 + k, 1, code, 231 - 64, static_cast<uint8_t>(8 * row + 4));
+    setShadow(g, 1 + k, SpriteShown, code, 231 - 64, static_cast<uint8_t>(8 * row + 4));
     // The creatures' numbers are what a spark's stun scores, the treasures' what they are worth.
     if (k == 0) drawText(g, TxCastStunned);
     if (k == static_cast<int>(kinds)) drawText(g, TxCastPoints);
@@ -108,7 +108,7 @@ void howToPlay(Game& g) {
   drawText(g, TxHowHead);
   drawText(g, TxHowDig);
   drawText(g, TxHowDrop);
-  setShadow(g, 1, 1, art::Boulder, static_cast<uint8_t>(231 - 24), 8 + 52);
+  setShadow(g, 1, SpriteShown, art::Boulder, static_cast<uint8_t>(231 - 24), 8 + 52);
   // One creature, then two to four (rows 11 to 17), and what the drop scores.
   for (int n = 1; n <= 4; ++n) {
     const int row = 9 + 2 * n;
@@ -116,7 +116,7 @@ void howToPlay(Game& g) {
     drawTextAt(g, n == 1 ? TxHowCreature : TxHowCreatures, 7, row);
     putNumber(g, 18, row, art::InkYellow, scoreWord(g, ScCrush + 2 * (n - 1)), 5, false);
   }
-  setShadow(g, 2, 1, art::BeetleCrushed, static_cast<uint8_t>(231 - 24), static_cast<uint8_t>(8 + 8 * 13));
+  setShadow(g, 2, SpriteShown, art::BeetleCrushed, static_cast<uint8_t>(231 - 24), static_cast<uint8_t>(8 + 8 * 13));
   drawText(g, TxHowSpark);
   putNumber(g, 16, 21, art::InkYellow, g.Rom(static_cast<uint16_t>(table(g, TocSpeeds) + SpSparkReach)), 1, true);
   const uint16_t sc = table(g, TocScores);

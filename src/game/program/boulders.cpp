@@ -169,7 +169,7 @@ void showBoulder(Game& g, int k) {
     case BdPopup: code = g.RAM[b + BdPop]; break;
     default: return hideShadow(g, 5 + k);
   }
-  setShadow(g, 5 + k, 1, code, spriteA(x), spriteB(y));
+  setShadow(g, 5 + k, SpriteShown, code, spriteA(x), spriteB(y));
 }
 
 uint8_t popFor(int points) {
@@ -178,8 +178,15 @@ uint8_t popFor(int points) {
     case 200: return Pop200;
     case 300: return Pop300;
     case 500: return art::Pop500;
-    default: return art::popThousands(points / 1000);
+    default: break;
   }
+  if (points < 10000) return art::popThousands(points / 1000);
+  // Above 9000 the two-line pop-ups; a score without one (the table as built
+  // makes none) shows the largest below it.
+  uint8_t code = art::Pop9000;
+  for (size_t k = 0; k < PopBigThousands.size() && PopBigThousands[k] * 1000 <= points; ++k)
+    code = static_cast<uint8_t>(PopBig + k);
+  return code;
 }
 
 // A score pop-up in a free boulder slot (skipped when both are busy).

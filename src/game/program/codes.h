@@ -91,11 +91,12 @@ inline constexpr Palette AttractPalette = withInks({rgb(0, 0, 0), rgb(0, 0, 0), 
 inline constexpr int TitlePage = 0;
 
 // The Scroll register value that shows a page with the background on. The
-// renderer shows page (S & 4) | ((S + 1) & 3) upright and (S & 4) | (S & 3)
-// flipped, so the value depends on VidCtl bit 0.
+// board shows page (S & ScrollPageSet) | ((S + 1) & ScrollPage) upright and
+// (S & ScrollPageSet) | (S & ScrollPage) flipped, so the value depends on
+// VidCtlFlip.
 constexpr uint8_t scrollFor(int page, bool flipped) {
-  const int s = flipped ? (page & 3) : ((page + 3) & 3);
-  return static_cast<uint8_t>(0x10 | (page & 4) | s);
+  const int s = flipped ? (page & ScrollPage) : ((page + ScrollPage) & ScrollPage);
+  return static_cast<uint8_t>(ScrollBackground | (page & ScrollPageSet) | s);
 }
 
 // Background tile codes (0-63), the names used in rom/bgmap/.
@@ -172,8 +173,9 @@ inline constexpr uint16_t GameCharLast = 1023;
 
 // ---------------------------------------------------------------- sprites
 
-// Everything faces right (or is symmetric); attribute bit 1 mirrors a sprite
-// left-right on screen, bit 2 top-bottom.
+// Everything faces right (or is symmetric); the attribute's SpriteMirrorRows
+// mirrors a sprite left-right on screen, SpriteMirrorCols top-bottom (the
+// board's frame is the screen turned a quarter).
 
 // Wren, the lantern bearer.
 inline constexpr uint8_t WrenWalkRight = 24;  // 24..26 walk cycle, facing right

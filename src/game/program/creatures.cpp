@@ -328,7 +328,7 @@ bool beetleLook(const Game& g, int i, uint8_t& code, uint8_t& attr) {
   const int d = g.RAM[s + CrDir], anim = g.RAM[s + CrAnim];
   if (vertical(d)) {  // crawling up, or mirrored top to bottom down
     code = cycle(art::BeetleClimb, 2, 6, anim);
-    if (d == DirDown) attr |= 4;
+    if (d == DirDown) attr |= SpriteMirrorCols;  // upside down on screen
   } else {
     code = walkCycle(kindAt(g, i), anim);
   }
@@ -421,20 +421,20 @@ void creatures(Game& g) {
 void showCreature(Game& g, int i) {
   const uint16_t c = cr(i);
   const int x = g.RAM[c + CrX], y = g.RAM[c + CrY];
-  uint8_t code = 0, attr = 1;
+  uint8_t code = 0, attr = SpriteShown;
   switch (g.RAM[c + CrState]) {
     case CrEmerging:
       if ((g.RAM[c + CrTime] & 4) != 0) return hideShadow(g, 1 + i);
       [[fallthrough]];
     case CrActive:
       if (!kindAt(g, i).look(g, i, code, attr)) return hideShadow(g, 1 + i);
-      if (g.RAM[c + CrDir] == DirLeft) attr |= 2;
+      if (g.RAM[c + CrDir] == DirLeft) attr |= SpriteMirrorRows;  // facing left on screen
       break;
     case CrStunned:
       // Dazed, it flickers, faster as it comes round.
       if ((g.RAM[c + CrTime] & (g.RAM[c + CrTime] < 40 ? 2 : 8)) != 0) return hideShadow(g, 1 + i);
       if (!kindAt(g, i).look(g, i, code, attr)) return hideShadow(g, 1 + i);
-      if (g.RAM[c + CrDir] == DirLeft) attr |= 2;
+      if (g.RAM[c + CrDir] == DirLeft) attr |= SpriteMirrorRows;  // facing left on screen
       break;
     case CrVanish:
       code = static_cast<uint8_t>(art::Vanish + (32 - g.RAM[c + CrTime]) / 8);

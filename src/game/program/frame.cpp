@@ -26,7 +26,7 @@ void powerOn(Game& g) {
   g.RAM[RamRng + 2] = 0x53;
   g.RAM[RamRng + 3] = 0x54;
   g.Wr(PortVidCtl, 0);
-  g.Wr(PortScroll, 0);
+  backgroundOff(g);
   g.Wr(PortSound, snd::StopAll);
 }
 

@@ -114,7 +114,7 @@ void insertEntry(Game& g, int rank, int64_t s) {
 // sets it and moves on, left goes back; the table takes what stands when the
 // time runs out.
 void enterInitials(Game& g, int p, int rank) {
-  g.Wr(PortScroll, 0);
+  backgroundOff(g);
   g.Wr(PortVidCtl, cocktail(g) && p == 1 ? VidCtlFlip : 0);
   clearScreen(g);
   clearSprites(g);

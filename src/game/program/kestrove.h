@@ -161,6 +161,11 @@ inline constexpr uint16_t BoxChar = 905;    // solid dark box, behind boxed text
 inline constexpr uint16_t RockBlock = 906;  // 906..909 hard rock, a cell's four characters
 inline constexpr uint8_t Pop200 = 228;      // score pop-up sprites of the spark's hits
 inline constexpr uint8_t Pop300 = 229;
+// The five-digit pop-ups, two lines each, sprites PopBig + k: every drop score
+// above 9000 the score table makes (crush value, times the stunned bonus,
+// times the chain), by thousands.
+inline constexpr std::array<uint8_t, 11> PopBigThousands = {12, 16, 18, 24, 27, 32, 36, 48, 54, 64, 72};
+inline constexpr uint8_t PopBig = 230;  // 230..240
 
 inline constexpr int FramesPerSecond = 57;  // board frames, near enough
 

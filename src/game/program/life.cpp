@@ -139,7 +139,7 @@ void dyingFrame(Game& g) {
   boulders(g);
   const int t = ramWord(g, RamStateTime);
   const int frame = t / 15 < art::WrenDieFrames ? t / 15 : art::WrenDieFrames - 1;
-  setShadow(g, PlayerSprite, 1, static_cast<uint8_t>(art::WrenDie + frame), 0, 0);
+  setShadow(g, PlayerSprite, SpriteShown, static_cast<uint8_t>(art::WrenDie + frame), 0, 0);
 }
 
 void setFlip(Game& g) {
@@ -169,7 +169,7 @@ uint8_t playLife(Game& g, bool demo) {
   drawText(g, (g.RAM[RamPlayer] & 1) ? TxPlayer2 : TxPlayer1);
   drawText(g, TxReady);
   drawLevelName(g);
-  setShadow(g, PlayerSprite, 1, art::WrenFront, 0, 0);
+  setShadow(g, PlayerSprite, SpriteShown, art::WrenFront, 0, 0);
   music(g, snd::LevelStart);
   for (int t = 0; t < 120; ++t) frame(g);
   drawField(g);  // the intro's texts go

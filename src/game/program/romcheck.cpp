@@ -125,7 +125,7 @@ ImageFault imageFault(const Game& g) {
   for (uint32_t k = 0; k < im.at(demos); ++k) {
     const uint32_t d = demos + 1 + DemoRecord * k;
     const int level = im.at(d + DmLevel);
-    if (level < 1 || level > LevelCount || !scriptInside(im, im.word(d + DmScript)))
+    if (level < 1 || level > DemoLevelMax || !scriptInside(im, im.word(d + DmScript)))
       return tableFault("DEMONSTRATION " + std::to_string(k + 1));
   }
   if (!im.has(im.table(TocHiscores), HiEntries * HiRecord)) return tableFault("HIGH SCORES");

@@ -134,6 +134,7 @@ inline constexpr int HiRecord = 6;
 // (little endian); then the scripts: pairs (frames, control byte active high),
 // each ended by frames 0.
 inline constexpr int DemoMax = 4;
+inline constexpr int DemoLevelMax = 2 * LevelCount;  // a demonstration plays a level of the first two passes
 inline constexpr int DemoRecord = 7;
 inline constexpr int DmLevel = 0;
 inline constexpr int DmSeed = 1;

@@ -90,6 +90,6 @@ void setEarth(Game& g, int layout) {
 
 void showPage(Game& g, int page) { g.Wr(PortScroll, art::scrollFor(page, (g.VidCtl & VidCtlFlip) != 0)); }
 
-void backgroundOff(Game& g) { g.Wr(PortScroll, 0); }
+void backgroundOff(Game& g) { g.Wr(PortScroll, 0); }  // no ScrollBackground
 
 }  // namespace game::kes

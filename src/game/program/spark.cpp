@@ -89,7 +89,7 @@ void showSpark(Game& g) {
   const int left = g.RAM[RamSparkTime];
   if (left < 12 && (g.RAM[RamBlink] & 2) != 0) return hideShadow(g, 0);  // at the end of its reach it flickers out
   const uint8_t code = static_cast<uint8_t>(art::Spark + (g.RAM[RamBlink] / 4) % art::SparkFrames);
-  setShadow(g, 0, 1, code, spriteA(g.RAM[RamSparkX]), spriteB(g.RAM[RamSparkY]));
+  setShadow(g, 0, SpriteShown, code, spriteA(g.RAM[RamSparkX]), spriteB(g.RAM[RamSparkY]));
 }
 
 }  // namespace game::kes

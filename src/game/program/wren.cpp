@@ -132,9 +132,9 @@ void showWren(Game& g) {
   const int facing = g.RAM[RamDir] & 15;
   const int frame = (g.RAM[RamWrenAnim] / 6) % art::WrenFrames;
   const bool digging = (g.RAM[RamWrenDig] & WrenDigging) != 0;
-  uint8_t code = art::WrenWalkRight, attr = 1;
+  uint8_t code = art::WrenWalkRight, attr = SpriteShown;
   switch (facing) {
-    case DirLeft: attr |= 2; [[fallthrough]];
+    case DirLeft: attr |= SpriteMirrorRows; [[fallthrough]];  // facing left on screen
     default: code = digging ? art::WrenDigRight : art::WrenWalkRight; break;
     case DirUp: code = digging ? art::WrenDigUp : art::WrenWalkUp; break;
     case DirDown: code = digging ? art::WrenDigDown : art::WrenWalkDown; break;

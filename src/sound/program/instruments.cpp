@@ -130,7 +130,11 @@ void apply(Seq& s, Voice& v, const Instrument& in, int chip, int ch, int64_t& co
     wr.put(regEnvShape, in.hwShape & envShapeMask, true);
   }
   v.hwTrig = false;
-  wr.put(regAmp(ch), hw ? ampUseEnv : v.vol);
+  if (chip == 1 && jinglePlays(s.work)) {
+    wr.put(regAmp(ch), hw ? duckedEnvelope : uint8_t(v.vol > effectDuck ? v.vol - effectDuck : 0));
+  } else {
+    wr.put(regAmp(ch), hw ? ampUseEnv : v.vol);
+  }
   cost += wr.cost;
 }
 

@@ -46,6 +46,22 @@ constexpr uint16_t pitchPeriod(int pitch) {
 // longest, so the chip's noise counter rarely reloads.
 inline constexpr uint8_t idleNoise = 31;
 
+// While a jingle plays on chip 0 (a song that does not loop) the effects on
+// chip 1 sound this many levels lower (about 2.5 dB a level at the top of
+// the scale), so a jingle's chord and three effects struck together stay
+// under full scale (three levels left them at 1.007 of it); the looping
+// music never ducks them. An effect that the
+// chip's envelope drives holds the steady level duckedEnvelope instead.
+inline constexpr uint8_t effectDuck = 4;
+inline constexpr uint8_t duckedEnvelope = 12 - effectDuck;
+
+// Whether a jingle is playing on chip 0.
+inline bool jinglePlays(const Work& w) {
+  for (int i = 0; i < 3; i++)
+    if (w.voice[i].on && !(w.voice[i].flags & fmt::flagLoop)) return true;
+  return false;
+}
+
 // Costs in cycles of the program's pieces of work, charged to busy by the
 // foreground and spent out of idle time by the background.
 inline constexpr int64_t costCommand = 24;   // fetch and decode a command byte

@@ -74,6 +74,22 @@ void startVoice(Seq& s, Voice& v, uint8_t song, uint8_t flags, uint8_t priority,
   s.busy += costStartVoice;
 }
 
+// A jingle lowers the effects sounding now at once, before its own first
+// notes are struck: the command handler writes their lowered levels itself
+// (the background, which would come to them only after the jingle's voices,
+// then finds them written).
+void duckEffects(Seq& s) {
+  Regs& sh = s.work.shadow[1];
+  for (uint8_t ch = 0; ch < 3; ch++) {
+    const uint8_t a = sh[regAmp(ch)];
+    const uint8_t lower = (a & ampUseEnv) ? duckedEnvelope : uint8_t(a > effectDuck ? a - effectDuck : 0);
+    if (lower == a) continue;
+    s.emit(s.Now, 1, regAmp(ch), lower);
+    sh[regAmp(ch)] = lower;
+    s.busy += costWrite;
+  }
+}
+
 void startSong(Seq& s, uint8_t song, int8_t transpose) {
   Work& w = s.work;
   if (song >= w.songCount) return;
@@ -93,6 +109,7 @@ void startSong(Seq& s, uint8_t song, int8_t transpose) {
       w.resume = true;
     }
     silence(s, 0, 3);
+    if (!(flags & fmt::flagLoop)) duckEffects(s);
   }
   for (int i = 0; i < 3; i++) {
     const uint16_t track = romWord(s, rec + fmt::songTracks + 2 * i);

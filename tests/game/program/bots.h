@@ -75,12 +75,19 @@ inline uint8_t towards(int wc, int wr, int c, int r) {
 // spark when a creature is in its reach.
 struct crusher {
   int planX = -1, planY = -1, exitX = -1, exitY = -1;  // the lure cell and the way out of it
+  // Her habits, the same for every game unless a recording tries others: the
+  // frames she waits when play begins, how near (in tunnel steps) a follower
+  // must be before she goes into a lure, and how near one must be for her to
+  // set a trap at all.
+  int hold = 0, lureGap = 1, chaseRange = 8;
+  int played = 0;
 
   uint8_t operator()(const game::Game& g) {
     if (g.RAM[kes::RamPlayState] != kes::PlayOn) {
       planX = -1;
       return 0;
     }
+    if (played++ < hold) return 0;
     const int wc = (kes::wrenX(g) + 8) / 16, wr = (kes::wrenY(g) + 8) / 16;
     std::array<bool, kes::FieldCells> danger{}, beside{};  // creatures' cells, and the cells next to them
     uint8_t fire = 0;
@@ -115,13 +122,13 @@ struct crusher {
         return out;  // through and out, all the way
       } else if (std::abs(wc - planX) + std::abs(wr - planY) == 1) {
         // At the way in: wait for the follower to close up, then go.
-        if (aligned && nearest > 1 && nearest < 99) return 0;
+        if (aligned && nearest > lureGap && nearest < 99) return 0;
         return towards(wc, wr, planX, planY);
       } else {
         planX = -1;
       }
     }
-    const bool chased = nearest <= 8;  // a creature on her trail: time to set a trap
+    const bool chased = nearest <= chaseRange;  // a creature on her trail: time to set a trap
     // The chest at the den is worth a detour.
     const int denC = kes::denCol(g), denR = kes::denRow(g);  // where the field is played (mirrored later)
     const bool chest = g.RAM[kes::block(g) + kes::PbChest] == kes::ChestWaiting;

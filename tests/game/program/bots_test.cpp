@@ -3,6 +3,7 @@
 // the creatures that follow wins, and flailing about loses soon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <queue>
@@ -124,17 +125,22 @@ TEST(Ramp, CreaturesOutrunWrenByTheMiddleLevelsAndTheSwitchesStandApart) {
 
 }
 
-// The idle measure: how long a Wren who never moves lives on a level. It
-// never rises from level 1 to 10, nothing past level 10 (each later pass's
-// first and last level) is gentler than level 10, and each of the five
-// settings stands clearly apart from the next (by the sum over levels 1-10).
+// The idle measure: how long a Wren who never moves lives on a level (the
+// median of three seeds, so one lucky run of the random numbers does not
+// decide it). It never rises from level 1 to 10, nothing past level 10 (each
+// later pass's first and last level) is gentler than level 10, and each of
+// the five settings stands clearly apart from the next (by the sum over
+// levels 1-10).
 TEST(Ramp, TheClimbNeverEasesAndTheSettingsStandApart) {
   std::vector<int64_t> sums;
   for (const auto& s : kestest::Settings) {
     std::vector<int> life(41);
     int64_t sum = 0;
     for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 30, 31, 40}) {
-      life[level] = idleLife(s.dsw1, s.dsw2, level);
+      std::array<int, 3> runs{};
+      for (int seed = 0; seed < 3; ++seed) runs[seed] = idleLife(s.dsw1, s.dsw2, level, seed);
+      std::sort(runs.begin(), runs.end());
+      life[level] = runs[1];
       ASSERT_GT(life[level], 0) << s.name << " level " << level;
       if (level <= 10) sum += life[level];
     }

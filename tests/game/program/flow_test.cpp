@@ -18,15 +18,19 @@ namespace kes = game::kes;
 using kestest::onScreen;
 using kestest::rowText;
 
-TEST(SelfTest, ShowsRamAndRomOkWithinASecondThenAttract) {
+// The self-test is quick, so the title is up a quarter of a second after
+// power-on, yet its screen shows both results long enough to be read.
+TEST(SelfTest, ShowsRamAndRomOkBrieflyThenAttract) {
   Board b;
-  b.frames(30);
+  b.frames(2);
   EXPECT_TRUE(onScreen(*b.g, "KESTROVE SELF TEST"));
-  EXPECT_TRUE(onScreen(*b.g, "RAM OK"));
-  b.frames(20);
-  EXPECT_TRUE(onScreen(*b.g, "ROM OK"));
-  EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 20)) << "attract within a second of power-on";
-  EXPECT_LE(b.g->Frames, 57);
+  EXPECT_FALSE(onScreen(*b.g, "RAM OK")) << "the RAM test takes a few frames";
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "RAM OK"); }, 6));
+  EXPECT_TRUE(b.until([&] { return onScreen(*b.g, "ROM OK"); }, 3));
+  const int64_t shown = b.g->Frames;
+  EXPECT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 20)) << "attract within a third of a second";
+  EXPECT_GE(b.g->Frames - shown, 8) << "the results stay on the screen a moment";
+  EXPECT_LE(b.g->Frames, 18);
 }
 
 // A bad sum stops the board before any table is read, with the message on its

@@ -102,10 +102,17 @@ inline bool skipTo(Board& b, int level) {
   return b.until([&] { return b.ram(kes::RamLevel1) == level && b.ram(kes::RamPlayState) == kes::PlayOn; }, 800);
 }
 
-// Frames an idle Wren lives on the given level with the given switches.
-inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level) {
+// Frames an idle Wren lives on the given level with the given switches; seed
+// frames pass in the attract before the coin, so each seed meets its own
+// random numbers.
+inline int idleLife(uint8_t dsw1, uint8_t dsw2, int level, int seed = 0) {
   Board b(dsw1, dsw2);
-  if (!b.play() || !skipTo(b, level)) return -1;
+  if (!b.attract()) return -1;
+  b.frames(seed * 37);
+  b.coin();
+  b.start(1);
+  if (!b.until([&] { return b.mode() == kes::ModePlay && b.ram(kes::RamPlayState) == kes::PlayOn; }, 400)) return -1;
+  if (!skipTo(b, level)) return -1;
   int t = 0;
   while (b.ram(kes::RamPlayState) == kes::PlayOn && t < 20000) {
     b.frame();

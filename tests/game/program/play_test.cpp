@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdio>
+#include <cstdlib>
 #include <queue>
 #include <random>
 #include <set>
@@ -121,6 +125,65 @@ TEST_F(Play, ChainedDropsAndStunnedCreaturesScoreMore) {
   EXPECT_EQ(drops, (std::vector<int64_t>{2000, 2000 * 2 * 2}));
   EXPECT_TRUE(kestest::onScreen(*b.g, "NEXT DROP X3"));
   EXPECT_EQ(b.ram(pb() + kes::PbDrops), 2);
+}
+
+// The pop-up shows the whole of a big drop: the fourth drop of the chain on
+// four creatures, one of them stunned, is 8000 x 2 x 4, five digits.
+TEST_F(Play, APopUpShowsTheWholeScoreOfABigDrop) {
+  freeze(b);
+  b.g->RAM[pb() + kes::PbDrops] = 3;
+  for (int i = 0; i < 4; ++i) putCreature(b, i, 1 + i % 2, 10, 2);
+  b.g->RAM[slot(0) + kes::CrState] = kes::CrStunned;
+  b.g->RAM[slot(0) + kes::CrTime] = 250;
+  b.dig(10, 1);
+  ASSERT_TRUE(b.until([&] { return b.count(game::EventDrop) == 1; }, 200));
+  for (const auto& e : b.events)
+    if (e.Kind == game::EventDrop) {
+      EXPECT_EQ(e.Points, 64000);
+    }
+  auto shown = [&] {
+    for (int rec : {5, 6})
+      if (b.ram(kes::shadowAddr(rec, game::SpriteCode)) == kes::PopBig + 9) return true;
+    return false;
+  };
+  EXPECT_TRUE(b.until(shown, 60)) << "the 64000 pop-up, not 9000";
+}
+
+// Every score a pop-up can show has its own picture: the art names each
+// pop-up sprite by its value ("sprite pop36000 ..."), and every value the
+// score table can give (gems, the chest on any level, every drop with or
+// without a stunned creature at every step of the chain) is one of them, the
+// one the program picks.
+TEST(PopUps, EveryScoreTheTableGivesHasItsOwnPicture) {
+  std::map<int, int> drawn;  // value -> sprite code
+  for (const char* file : {"items.txt", "program_extra.txt"}) {
+    std::ifstream in(std::string(KESTROVE_ROM_DIR) + "/art/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string word, name;
+    int code = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      if (ls >> word >> name >> code && word == "sprite" && name.rfind("pop", 0) == 0)
+        drawn[std::stoi(name.substr(3))] = code;
+    }
+  }
+  Board b;
+  const uint16_t sc = kes::table(*b.g, kes::TocScores);
+  auto byte = [&](int off) { return static_cast<int>(b.g->Rom(static_cast<uint16_t>(sc + off))); };
+  std::set<int> scores = {kes::scoreWord(*b.g, kes::ScGem), kes::scoreWord(*b.g, kes::ScStreak)};
+  for (int level = 1; level <= 40; ++level)
+    scores.insert(std::min(kes::scoreWord(*b.g, kes::ScChestStep) * level, kes::scoreWord(*b.g, kes::ScChestCap)));
+  for (int n = 0; n < 5; ++n)
+    for (int stunned : {1, byte(kes::ScStunned)})
+      for (int chain = 1; chain <= byte(kes::ScChain); ++chain)
+        scores.insert(kes::scoreWord(*b.g, kes::ScCrush + 2 * n) * stunned * chain);
+  EXPECT_GT(*scores.rbegin(), 9999) << "the table makes five-digit drops";
+  for (int v : scores) {
+    ASSERT_TRUE(drawn.count(v)) << v << " has no pop-up in the art";
+    EXPECT_EQ(kes::popFor(v), drawn[v]) << v;
+  }
+  // A score between two pictures (none the table makes) shows the one below.
+  EXPECT_EQ(kes::popFor(13000), drawn[12000]);
 }
 
 // Hard rock: no way through for Wren or a beetle, but a falling boulder that
@@ -485,7 +548,17 @@ struct shown {
   uint8_t end = kes::PlayOn;  // the state the life ended in
   int level = 0;
   int frames = 0;             // frames of play
+  int crushed = 0, drops = 0; // creatures crushed, drops that crushed any
+  int rockAtStart = -1, rock = 0;  // hard-rock cells when play began, and now
+  bool rockBroken() const { return rock < rockAtStart; }
 };
+
+int rockCells(const Board& b) {
+  int n = 0;
+  for (int r = 0; r < kes::FieldRows; ++r)
+    for (int c = 0; c < kes::FieldCols; ++c) n += (b.cell(c, r) & kes::CellRock) != 0 ? 1 : 0;
+  return n;
+}
 
 // Watches the board for one frame of a demonstration.
 void watch(Board& b, shown& s, size_t& seen) {
@@ -494,10 +567,16 @@ void watch(Board& b, shown& s, size_t& seen) {
     if (e.Kind == game::EventDrop && e.Points >= 4000) s.multiCrush = true;  // two at once, or a chain
     if (e.Kind == game::EventBonus && e.Points == 500) s.streak = true;
     if (e.Kind == game::EventBonus && e.Points >= 1000) s.chest = true;
+    if (e.Kind == game::EventSquash) ++s.crushed;
+    if (e.Kind == game::EventDrop) ++s.drops;
   }
   if (b.ram(pb() + kes::PbGolem) == kes::GolemOut) s.golem = true;
   const uint8_t st = b.ram(kes::RamPlayState);
   if (st == kes::PlayOn) ++s.frames;
+  if (st == kes::PlayOn) {
+    s.rock = rockCells(b);
+    if (s.rockAtStart < 0) s.rockAtStart = s.rock;
+  }
   if (st == kes::PlayDying || st == kes::PlayClear) s.end = st;
   s.level = b.ram(pb() + kes::PbLevel);
 }
@@ -532,13 +611,17 @@ TEST(Demo, PlaysWithoutShotEventsAndReturnsToAttract) {
 // The attract loop sells the game: its screens (title, cast, how to play, the
 // table, and a demonstration on each of several levels) and, between the
 // demonstrations, a crush of more than one creature, a streak, the chest and
-// the golem, each demonstration played to a level clear or a death.
+// the golem, the newer fields too (level 4's cascade of drops, level 6's
+// vault broken open, a mirrored field of the second pass), each
+// demonstration crushing a creature at least and played for 20 seconds or
+// more to a level clear or a death.
 TEST(Demo, TheDemonstrationsShowTheHook) {
   Board b;
   const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
   std::set<std::string> screens;
   std::set<int> levels;
   shown all;
+  bool cascade = false, vault = false, passTwo = false;
   for (int k = 0; k < count; ++k) {
     ASSERT_TRUE(b.until(
         [&] {
@@ -557,6 +640,11 @@ TEST(Demo, TheDemonstrationsShowTheHook) {
       watch(b, s, seen);
     }
     EXPECT_TRUE(last == kes::PlayDying || last == kes::PlayClear) << "demonstration " << k << " ends mid-play: " << int(last) << " after " << s.frames;
+    EXPECT_GE(s.frames, 20 * kes::FramesPerSecond) << "demonstration " << k << " loses Wren early";
+    EXPECT_GE(s.crushed, 1) << "demonstration " << k << " crushes nothing";
+    if (s.level == 4) cascade = s.drops >= 2;
+    if (s.level == 6) vault = s.rockBroken();
+    passTwo = passTwo || s.level > kes::LevelCount;
     levels.insert(s.level);
     screens.insert("demonstration on level " + std::to_string(s.level));
     all.multiCrush = all.multiCrush || s.multiCrush;
@@ -570,6 +658,9 @@ TEST(Demo, TheDemonstrationsShowTheHook) {
   EXPECT_TRUE(all.streak);
   EXPECT_TRUE(all.chest);
   EXPECT_TRUE(all.golem);
+  EXPECT_TRUE(cascade) << "level 4's boulders come down in a chain of drops";
+  EXPECT_TRUE(vault) << "level 6's vault is broken open";
+  EXPECT_TRUE(passTwo) << "a field of the second pass, mirrored";
 }
 
 TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
@@ -822,19 +913,44 @@ TEST(LaterPasses, PassTwoPlaysTheFieldMirroredWithMoreWisps) {
 
 // Not a test: records the demonstrations again after a change to the rules of
 // play. Run with --gtest_also_run_disabled_tests --gtest_filter='*RecordTheDemonstrations'
-// and put the printed lines into rom/program/demo.txt under its comment. For
-// each demonstration it tries seeds until the bot's play shows what that
-// demonstration is for, ending on a clear or a death within its time.
+// and put the printed lines into rom/program/demo.txt under its comment.
+//
+// For each demonstration the crushing bot plays, and where its game falls
+// short (Wren lost too soon, or the thing the demonstration is for not shown)
+// the recording goes back a second or two before the end, tries a few other
+// moves there and lets the bot play on from them; a try that does at least
+// as well is kept. The board is run again from power-on for every try (its
+// play is the same for the same inputs), so a kept recording replays as it
+// was made.
+constexpr int DemoPassTwo = 11;  // level 1 again, mirrored, faster, with a wisp more
+
+struct demoWanted {
+  int level;
+  bool multiCrush, streak, chest, golem, rock;
+  int drops;  // drops that crush, at least
+  int minFrames, maxFrames;
+};
+
+// How near a game comes to what a demonstration wants: one point for each
+// thing it must show, and for lasting, and for ending by itself in time.
+double demoFitness(const shown& s, const demoWanted& w) {
+  const int least = w.minFrames;
+  double f = std::min(1.0, double(s.frames) / least);
+  f += (!w.multiCrush || s.multiCrush) + (!w.streak || s.streak) + (!w.chest || s.chest) + (!w.golem || s.golem);
+  f += (!w.rock || s.rockBroken()) + std::min(1.0, double(s.drops) / std::max(1, w.drops)) + (s.crushed >= 1);
+  f += s.end != kes::PlayOn && s.frames <= w.maxFrames && s.frames >= least;
+  return f;
+}
+constexpr double DemoFitnessFull = 9;
+
 TEST(Demo, DISABLED_RecordTheDemonstrations) {
-  struct wanted {
-    int level;
-    bool multiCrush, streak, chest, golem;
-    int maxFrames;
-  };
-  const wanted demos[] = {
-      {1, true, true, false, false, 60 * kes::FramesPerSecond},
-      {2, false, false, true, false, 70 * kes::FramesPerSecond},
-      {3, false, false, false, true, 70 * kes::FramesPerSecond},
+  // The boulder cascade, the sealed vault, and a field of the second pass
+  // played mirrored; each crushes a creature at least. (The first of the
+  // loop's four, level 1's chain of drops and streak, is kept as it was.)
+  const demoWanted demos[] = {
+      {4, true, false, false, false, false, 2, 42 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
+      {6, false, false, true, false, true, 1, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
+      {DemoPassTwo, false, false, false, true, false, 1, 30 * kes::FramesPerSecond, 70 * kes::FramesPerSecond},
   };
   // The script is written, step by step, into the free program space after the tables.
   size_t used = kestest::image().size();
@@ -843,61 +959,88 @@ TEST(Demo, DISABLED_RecordTheDemonstrations) {
   const int length = (0x10000 - live) / 2 - 1;
   ASSERT_GE(length, 4000);
   std::string out;
-  for (const wanted& w : demos) {
-    bool found = false;
-    for (uint32_t n = 1; n < 400 && !found; ++n) {
-      const uint32_t seed = n * 0x9E3779B1u;
-      std::vector<uint8_t> img = kestest::image();
-      auto at = [&](uint16_t a) -> uint8_t& { return img[a - kes::RomBase]; };
-      const uint16_t table = static_cast<uint16_t>(at(kes::RomToc + 2 * kes::TocDemo) | at(kes::RomToc + 2 * kes::TocDemo + 1) << 8);
-      at(table) = 1;
-      at(static_cast<uint16_t>(table + 1 + kes::DmLevel)) = static_cast<uint8_t>(w.level);
-      for (int k = 0; k < 4; ++k) at(static_cast<uint16_t>(table + 1 + kes::DmSeed + k)) = static_cast<uint8_t>(seed >> (8 * k));
-      at(static_cast<uint16_t>(table + 1 + kes::DmScript)) = live & 0xFF;
-      at(static_cast<uint16_t>(table + 2 + kes::DmScript)) = live >> 8;
-      for (int k = 0; k < length; ++k) {
-        at(static_cast<uint16_t>(live + 2 * k)) = 1;
-      }
-      const uint16_t sum = rom::programSum(img);
-      at(kes::RomChecksum) = sum & 0xFF;
-      at(kes::RomChecksum + 1) = sum >> 8;
+  for (const demoWanted& w : demos) {
+    if (const char* only = std::getenv("DEMO_LEVEL"); only != nullptr && std::atoi(only) != w.level) continue;
+    const uint32_t seed = static_cast<uint32_t>(w.level) * 0x9E3779B1u;
+    std::vector<uint8_t> img = kestest::image();
+    auto at = [&](uint16_t a) -> uint8_t& { return img[a - kes::RomBase]; };
+    const uint16_t table = static_cast<uint16_t>(at(kes::RomToc + 2 * kes::TocDemo) | at(kes::RomToc + 2 * kes::TocDemo + 1) << 8);
+    at(table) = 1;
+    at(static_cast<uint16_t>(table + 1 + kes::DmLevel)) = static_cast<uint8_t>(w.level);
+    for (int k = 0; k < 4; ++k) at(static_cast<uint16_t>(table + 1 + kes::DmSeed + k)) = static_cast<uint8_t>(seed >> (8 * k));
+    at(static_cast<uint16_t>(table + 1 + kes::DmScript)) = live & 0xFF;
+    at(static_cast<uint16_t>(table + 2 + kes::DmScript)) = live >> 8;
+    for (int k = 0; k < length; ++k) at(static_cast<uint16_t>(live + 2 * k)) = 1;
+    const uint16_t sum = rom::programSum(img);
+    at(kes::RomChecksum) = sum & 0xFF;
+    at(kes::RomChecksum + 1) = sum >> 8;
+
+    // One try: the given moves first, then the bot.
+    auto play = [&](const std::vector<uint8_t>& moves, std::vector<uint8_t>& steps, shown& s) {
       Board b(0x3F, 0xEB, img);
-      ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 3000));
+      if (!b.until([&] { return b.mode() == kes::ModeDemo; }, 3000)) return;
       kestest::crusher bot;
-      std::vector<uint8_t> steps;
-      shown s;
       size_t seen = 0;
+      steps.clear();
       while (b.mode() == kes::ModeDemo && static_cast<int>(steps.size()) < length) {
         if (b.ram(kes::RamPlayState) == kes::PlayOn) {
-          steps.push_back(bot(*b.g));
+          const uint8_t own = bot(*b.g);  // the bot sees every frame, so it knows where it is
+          steps.push_back(steps.size() < moves.size() ? moves[steps.size()] : own);
           b.g->rom[live - kes::RomBase + 2 * steps.size() - 1] = steps.back();
         }
         b.frame();
         watch(b, s, seen);
       }
-      const bool ok = s.end != kes::PlayOn && s.frames <= w.maxFrames && s.frames >= 20 * kes::FramesPerSecond &&
-                      (!w.multiCrush || s.multiCrush) && (!w.streak || s.streak) && (!w.chest || s.chest) &&
-                      (!w.golem || s.golem);
-      if (!ok) continue;
-      found = true;
-      char head[64];
-      std::snprintf(head, sizeof head, "\ndemo %d %02X %02X %02X %02X\n", w.level, seed & 0xFF, (seed >> 8) & 0xFF,
-                    (seed >> 16) & 0xFF, seed >> 24);
-      out += head;
-      for (size_t i = 0; i < steps.size();) {
-        size_t j = i;
-        while (j < steps.size() && steps[j] == steps[i] && j - i < 255) ++j;
-        std::string in;
-        for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
-                                   {kes::InFire, 'F'}})
-          if (steps[i] & bit) in += letter;
-        out += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
-        i = j;
+    };
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> best, steps;
+    shown bestShown;
+    play({}, best, bestShown);
+    double bestFit = demoFitness(bestShown, w);
+    for (int attempt = 0; attempt < 6000 && bestFit < DemoFitnessFull; ++attempt) {
+      // Back from the end by up to six seconds (now and then anywhere), then
+      // other moves for a moment.
+      const int back = 10 + static_cast<int>(rng() % (6 * kes::FramesPerSecond));
+      size_t cut = best.size() > size_t(back) ? best.size() - back : 0;
+      if (rng() % 5 == 0 && !best.empty()) cut = rng() % best.size();
+      std::vector<uint8_t> moves(best.begin(), best.begin() + static_cast<long>(cut));
+      const uint8_t dirs[] = {kes::InRight, kes::InLeft, kes::InUp, kes::InDown, 0};
+      for (int chunks = 1 + static_cast<int>(rng() % 4); chunks > 0; --chunks) {
+        const uint8_t d = dirs[rng() % 5];
+        for (int k = 8 + static_cast<int>(rng() % 16); k > 0; --k) moves.push_back(d);
       }
-      std::fprintf(stderr, "level %d: seed %u, %d frames, ends %s\n", w.level, n, s.frames,
-                   s.end == kes::PlayClear ? "cleared" : "lost");
+      shown s;
+      play(moves, steps, s);
+      const double fit = demoFitness(s, w);
+      if (fit >= bestFit) {
+        bestFit = fit;
+        best = steps;
+        bestShown = s;
+      }
     }
-    EXPECT_TRUE(found) << "no seed shows what the level " << w.level << " demonstration is for";
+    EXPECT_GE(bestFit, DemoFitnessFull) << "no recording shows what the level " << w.level << " demonstration is for: "
+                                        << bestShown.frames << " frames, ends " << int(bestShown.end) << ", "
+                                        << bestShown.crushed << " crushed in " << bestShown.drops << " drops, chain "
+                                        << bestShown.multiCrush << ", streak " << bestShown.streak << ", chest "
+                                        << bestShown.chest << ", golem " << bestShown.golem << ", rock "
+                                        << bestShown.rockBroken();
+    if (bestFit < DemoFitnessFull) continue;
+    char head[64];
+    std::snprintf(head, sizeof head, "\ndemo %d %02X %02X %02X %02X\n", w.level, seed & 0xFF, (seed >> 8) & 0xFF,
+                  (seed >> 16) & 0xFF, seed >> 24);
+    out += head;
+    for (size_t i = 0; i < best.size();) {
+      size_t j = i;
+      while (j < best.size() && best[j] == best[i] && j - i < 255) ++j;
+      std::string in;
+      for (auto [bit, letter] : {std::pair{kes::InRight, 'R'}, {kes::InLeft, 'L'}, {kes::InUp, 'U'}, {kes::InDown, 'D'},
+                                 {kes::InFire, 'F'}})
+        if (best[i] & bit) in += letter;
+      out += std::to_string(j - i) + " " + (in.empty() ? "-" : in) + "\n";
+      i = j;
+    }
+    std::fprintf(stderr, "level %d: %d frames, ends %s, %d crushed in %d drops\n", w.level, bestShown.frames,
+                 bestShown.end == kes::PlayClear ? "cleared" : "lost", bestShown.crushed, bestShown.drops);
   }
   std::printf("%s", out.c_str());
 }

@@ -118,7 +118,7 @@ TEST(RomCheck, EachBadTableStopsTheBoardWithItsMessage) {
        "ROM TABLE ERROR", "DEMONSTRATION 1", false},
       {"script below the image", [](auto& i) { setWord(i, tableAt(i, kes::TocDemo) + 1 + kes::DmScript, 0x0800); },
        "ROM TABLE ERROR", "DEMONSTRATION 1", false},
-      {"demonstration of level 11", [](auto& i) { i[off(tableAt(i, kes::TocDemo) + 1 + kes::DmLevel)] = 11; },
+      {"demonstration of level 21", [](auto& i) { i[off(tableAt(i, kes::TocDemo) + 1 + kes::DmLevel)] = 21; },
        "ROM TABLE ERROR", "DEMONSTRATION 1", false},
       {"high scores past the end", [](auto& i) { setWord(i, kes::RomToc + 2 * kes::TocHiscores, 0xFFF0); },
        "ROM TABLE ERROR", "HIGH SCORES", false},
