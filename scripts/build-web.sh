@@ -158,7 +158,7 @@ done
 python3 - "$site" <<'PY'
 import json, os, sys
 site = sys.argv[1]
-names = ["kestrove.js", "kestrove.wasm", "kestrove.data"]
+names = ["kestrove.js", "kestrove.wasm", "kestrove.data", "kestrove.worker.js"]
 with open(os.path.join(site, "kestrove-files.json"), "w") as out:
     json.dump({n: os.path.getsize(os.path.join(site, n)) for n in names}, out)
 PY

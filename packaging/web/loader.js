@@ -6,7 +6,7 @@
   var overlay = document.getElementById('start');
   var text = document.getElementById('start-text');
   var bar = document.getElementById('progress');
-  var files = ['kestrove.js', 'kestrove.wasm', 'kestrove.data'];
+  var files = ['kestrove.js', 'kestrove.wasm', 'kestrove.data', 'kestrove.worker.js'];
   var triedKey = 'kestrove-isolation-tried';
 
   function say(msg) { text.textContent = msg; }
@@ -87,8 +87,9 @@
     function show() {
       var sum = 0, all = 0, whole = true;
       files.forEach(function (f) {
+        var size = total[f] || known[f];
         sum += got[f] || 0;
-        if (total[f]) all += total[f]; else whole = false;
+        if (size) all += size; else whole = false;
       });
       if (whole && all > 0) {
         bar.value = Math.min(1, sum / all);
@@ -101,7 +102,7 @@
     return Promise.all(files.map(function (f) {
       return fetch(f).then(function (res) {
         if (!res.ok) throw new Error(f + ': ' + res.status + ' ' + res.statusText);
-        total[f] = known[f] || (!res.headers.get('Content-Encoding') && Number(res.headers.get('Content-Length'))) || 0;
+        total[f] = (!res.headers.get('Content-Encoding') && Number(res.headers.get('Content-Length'))) || 0;
         if (!res.body || !res.body.getReader) return res.arrayBuffer();
         var reader = res.body.getReader(), parts = [];
         return (function next() {
@@ -123,6 +124,14 @@
 
   function start(bufs) {
     var wasm = bufs[1], data = bufs[2];
+    // The program's script and its threads' worker script run from the
+    // copies fetched here: the page does not fetch kestrove.js again, and
+    // the pool's workers (a thread each) start without a request of their
+    // own, which took a round trip each, one after another.
+    var js = new Blob([bufs[0]], {type: 'text/javascript'});
+    var workerUrl = URL.createObjectURL(new Blob([bufs[3]], {type: 'text/javascript'}));
+    Module.mainScriptUrlOrBlob = js;
+    Module.locateFile = function (path, dir) { return path === 'kestrove.worker.js' ? workerUrl : dir + path; };
     // The program takes the files the page fetched rather than fetching them again.
     Module.instantiateWasm = function (imports, receive) {
       WebAssembly.instantiate(wasm, imports).then(function (r) {
@@ -143,7 +152,7 @@
       Kestrove.ready.forEach(function (fn) { fn(); });
     };
     var s = document.createElement('script');
-    s.src = 'kestrove.js';
+    s.src = URL.createObjectURL(js);
     s.onerror = function () { Kestrove.fail('Kestrove could not load kestrove.js.'); };
     document.body.appendChild(s);
   }
@@ -154,7 +163,10 @@
     isolate();
   } else {
     session('clear');
-    sizes().then(download).then(start, function (e) {
+    // The sizes (for the progress bar) come beside the files, not before them.
+    var known = {};
+    sizes().then(function (k) { Object.assign(known, k); });
+    download(known).then(start, function (e) {
       Kestrove.fail('Kestrove could not load its files (' + e.message + '). Reloading the page tries again.');
     });
   }

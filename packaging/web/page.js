@@ -84,17 +84,4 @@
     var css = Math.max(1, r.width * r.height);
     return Math.min(dpr, Math.sqrt(Kestrove.maxCanvasPixels / css));
   };
-
-  // The shape of picture the page wants: tall in portrait (the controls go
-  // below it), wide in landscape. The program steps its view to it when the
-  // phone turns.
-  var shape = 0;
-  function tellShape() {
-    var want = innerHeight > innerWidth ? 1 : 2;
-    if (want === shape || !Module._kestrovePageShape) return;
-    shape = want;
-    Module._kestrovePageShape(want);
-  }
-  window.addEventListener('resize', tellShape);
-  Kestrove.onReady(tellShape);
 })();

@@ -3,7 +3,8 @@
 // (move and fire at once); a finger on the pad holds the direction it
 // points to from the pad's middle and may slide round to another. The
 // controls show once the page is touched and go when the keyboard plays;
-// each press reaches the program as the key it stands for.
+// each press reaches the program as the key it stands for. In landscape they
+// leave the switch editor's picture free.
 (function () {
   var controls = document.getElementById('controls');
   var dpad = document.getElementById('dpad');
@@ -92,6 +93,10 @@
     body.dataset.input = 'keys';
   }, {capture: true});
   window.addEventListener('gamepadconnected', function () { body.dataset.input = 'pad'; });
+  // The switch editor takes touches all over its picture: in landscape,
+  // where the controls lie over the picture's sides, they go while it is
+  // open (the program says when it opens and closes).
+  Kestrove.editorShown = function (on) { body.classList.toggle('editor', on); };
   // A phone or a tablet shows them from the start.
   if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) show(true);
 })();

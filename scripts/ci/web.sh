@@ -66,6 +66,18 @@ timeout 240 node --experimental-websocket tests/web/reach_test.mjs "$(command -v
   "http://127.0.0.1:$port/kestrove.html" "http://127.0.0.1:$plain_port/kestrove.html" "$check" \
   ${KESTROVE_WEB_SHOTS:+"$KESTROVE_WEB_SHOTS"}
 
+# The page's first four seconds of sound, made here from the commands of the game it
+# played, reaching the synthesiser at the cycles they reached the page's (its
+# sound thread renders 256 frames at a time): the same frames.
+cmake --build --preset ci --target kestrove-soundsum >/dev/null
+native_sum=$("$root/build/ci/bin/kestrove-soundsum" "$root/build/ci/bin/kestrove.zip" "$check/page-sound.krec" 192000 256)
+page_sum=$(cat "$check/page-sound.sum")
+echo "sound: the first four seconds' checksum in the page $page_sum, made natively $native_sum"
+if [ "$native_sum" != "$page_sum" ]; then
+  echo "FAIL: the page's sound is not the native build's for the same commands at the same times" >&2
+  exit 1
+fi
+
 # The game the page played with the gamepad, re-run here: the page's board
 # ran as the native one does on the same inputs.
 "$headless" --replay "$check/page-pad.krec" --verify

@@ -17,9 +17,45 @@ void app::say(const std::string& msg) {
 }
 
 Step app::Update(const platform::Input& input) {
+  Step s = Begin(input);
+  while (s == Step::Waiting) {
+    g->Wait();
+    frameBack = true;
+    s = Resume();
+  }
+  return s;
+}
+
+Step app::Begin(const platform::Input& input) {
   frames++;
   for (const result::Error& lost : disk.TakeFailures()) reportLoss(lost);
+  saveAfter = false;
   Step s = updateAny(input);
+  return inFrame ? Step::Waiting : endUpdate(s);
+}
+
+bool app::BoardDone() {
+  if (!inFrame) return true;
+  if (!frameBack) frameBack = g->Done();
+  return frameBack;
+}
+
+const int* app::BoardSleeper() { return inFrame && !frameBack ? g->Sleeper() : nullptr; }
+
+Step app::Resume() {
+  if (!inFrame) return Step::Continue;
+  if (!frameBack) g->Wait();
+  frameBack = false;
+  inFrame = false;
+  if (!boardFrameBack()) return Step::Waiting;
+  return endUpdate(Step::Continue);
+}
+
+// What an update does once its board frames are back.
+Step app::endUpdate(Step s) {
+  if (saveAfter) saveState();  // the state this update shows
+  saveAfter = false;
+  keepView();
   // Quitting in the middle of a game keeps it in the replays folder as a game over does.
   if (s == Step::Quit) session.KeepNow(*g, synth.get());
   return s;
@@ -47,9 +83,7 @@ Step app::updateAny(const platform::Input& input) {
     dip->Reset();
   }
   soundControls(input);
-  Step step = dip->Open ? updateEditor(input) : updatePlay(input);
-  keepView();
-  return step;
+  return dip->Open ? updateEditor(input) : updatePlay(input);
 }
 
 Step app::updateEditor(const platform::Input& input) {
@@ -66,7 +100,7 @@ Step app::updateEditor(const platform::Input& input) {
 Step app::updatePlay(const platform::Input& input) {
   auto key = [&](Action a) { return keys.pressed(a, input); };
   if (key(Action::Quit)) return Step::Quit;
-  if (!paused && key(Action::View)) view = nextView(view);
+  if (!paused && key(Action::View)) pickView(nextView(view));
   if (key(Action::Fullscreen) && window.ToggleFullscreen) window.ToggleFullscreen();
 
   padState p = pad.poll(input.pads);
@@ -81,7 +115,7 @@ Step app::updatePlay(const platform::Input& input) {
     return Step::Continue;
   }
   dipOpenInput(input, p);
-  if (p.view) view = nextView(view);
+  if (p.view) pickView(nextView(view));
   if (p.relaxed || key(Action::Relaxed)) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
@@ -113,31 +147,49 @@ Step app::updatePlay(const platform::Input& input) {
   bool irq = coinEvent || coinCarry;
   bool ran = runBoard(irq);
   coinCarry = irq && !ran && !dip->Open;
-  if (key(Action::Save)) saveState();  // the state this update shows
+  saveAfter = key(Action::Save);  // once the board frame is back
   return Step::Continue;
 }
 
 bool app::runBoard(bool coinEvent) {
   for (int64_t i = boardSteps(); i > 0; i--) acc += frameStep;
-  bool ran = acc >= 1.0;
-  while (acc >= 1.0) {
-    acc -= 1.0;
-    if (coinEvent) g->Coin();
-    if (coin > 0) coin--;
-    session.Before(*g);  // a playback's inputs replace the player's; either is recorded
-    tr->Watching = session.lastPlayed;  // watching is not playing: the all-time counts stay
-    g->Frame();
-    tr->Frame();
-    // The sound commands go to the synthesiser; a game over is kept in the replays folder.
-    if (session.After(*g, synth.get())) {
-      say("REPLAY OVER: PLAYING ON");
-      replayEnded();
-    }
-    if (!session.lastPlayed) {
-      if (ranked.afterFrame(*g, session, synth.get())) say(submitOffer());
-    }
-    coinEvent = false;  // the interrupt goes with the first board frame only
+  if (acc < 1.0) {
+    afterBoard(false);
+    return false;
   }
+  startBoardFrame(coinEvent);
+  return true;
+}
+
+void app::startBoardFrame(bool coinEvent) {
+  acc -= 1.0;
+  if (coinEvent) g->Coin();  // the interrupt goes with the update's first board frame only
+  if (coin > 0) coin--;
+  session.Before(*g);  // a playback's inputs replace the player's; either is recorded
+  tr->Watching = session.lastPlayed;  // watching is not playing: the all-time counts stay
+  g->Start();
+  inFrame = true;
+}
+
+bool app::boardFrameBack() {
+  tr->Frame();
+  // The sound commands go to the synthesiser; a game over is kept in the replays folder.
+  if (session.After(*g, synth.get())) {
+    say("REPLAY OVER: PLAYING ON");
+    replayEnded();
+  }
+  if (!session.lastPlayed) {
+    if (ranked.afterFrame(*g, session, synth.get())) say(submitOffer());
+  }
+  if (acc >= 1.0) {
+    startBoardFrame(false);
+    return false;
+  }
+  afterBoard(true);
+  return true;
+}
+
+void app::afterBoard(bool ran) {
   if (ran && !recordedBattery) keepBattery();
   // A table changed from a loaded state is not the player's own: it is not
   // kept, and the player is told so once.
@@ -151,7 +203,6 @@ bool app::runBoard(bool coinEvent) {
     trFrames = 0;
     saveStats();
   }
-  return ran;
 }
 
 void app::resetMachine() {
@@ -181,8 +232,13 @@ void app::saveStats() {
 platform::Callbacks callbacks(app& a) {
   platform::Callbacks cb;
   cb.Update = [&a](const platform::Input& in) { return a.Update(in); };
+  cb.Begin = [&a](const platform::Input& in) { return a.Begin(in); };
+  cb.Ready = [&a] { return a.BoardDone(); };
+  cb.Resume = [&a] { return a.Resume(); };
+  cb.Sleeper = [&a] { return a.BoardSleeper(); };
   cb.Draw = [&a](rgba::Image& t) { a.Draw(t); };
   cb.Layout = [&a](int64_t w, int64_t h) { return a.Layout(w, h); };
+  cb.Editing = [&a] { return a.Editing(); };
   cb.Audio = [&a](std::span<uint8_t> p) { a.audio.Read(p); };
   cb.Pace = [p = pacer{}](int64_t now, const platform::Display& d) mutable { return p.Next(now, d); };
   cb.Away = [&a](bool gone) { a.away(gone); };

@@ -123,9 +123,25 @@ struct app {
   submission ranked;                    // a game over offered to the rankings (submit.cpp)
 
   platform::Step Update(const platform::Input& input);
+  // The same update in parts, for a runner that may not wait for the game's
+  // task (the browser page's): Begin runs it up to a board frame it hands to
+  // the task (Step::Waiting) or to its end; BoardDone says, never waiting,
+  // whether that frame is back; Resume goes on from there (Waiting again
+  // for the update's next board frame). BoardSleeper is Sleeper of the board
+  // in flight (game.h), null when none is. Update is Begin, and a Resume
+  // after each board frame comes back.
+  platform::Step Begin(const platform::Input& input);
+  bool BoardDone();
+  const int* BoardSleeper();
+  platform::Step Resume();
   void Draw(rgba::Image& target);
-  std::pair<int64_t, int64_t> Layout(int64_t outsideW, int64_t outsideH) const;
-  // Runs this update's board frames; true when at least one ran.
+  // The logical screen for an outside (window, page) of that size; a turn
+  // of the outside to tall or back steps the view (views.cpp).
+  std::pair<int64_t, int64_t> Layout(int64_t outsideW, int64_t outsideH);
+  // The picture is the editor's, which takes touches all over.
+  bool Editing() const;
+  // Starts this update's board frames; true when at least one is due (the
+  // first is in flight on the board's task then, the rest follow it).
   bool runBoard(bool coinEvent);
   void resetMachine();
   // Hands the statistics to disk; at exit, follow with disk.Flush().
@@ -181,6 +197,22 @@ struct app {
   void saveDips();
 
  private:
+  // The outside's shape as Layout last saw it, and the view a turn to tall
+  // replaced; shapeChose while the view is the one a turn chose.
+  bool shapeSeen = false, shapeTall = false, shapeChose = false;
+  View wideView = View::Landscape;
+  void followShape(int64_t w, int64_t h);
+  void pickView(View v) {  // the player's pick (L, the right bumper)
+    view = v;
+    shapeChose = false;
+  }
+  bool inFrame = false;    // a board frame is on the board's task
+  bool frameBack = false;  // and has come back (BoardDone took the hand-back)
+  bool saveAfter = false;  // the update's Save key, acted on once its board frames are back
+  void startBoardFrame(bool coinEvent);
+  bool boardFrameBack();  // after a board frame; false when the next one is in flight
+  void afterBoard(bool ran);
+  platform::Step endUpdate(platform::Step s);
   platform::Step updateAny(const platform::Input& input);
   platform::Step updateEditor(const platform::Input& input);
   platform::Step updatePlay(const platform::Input& input);

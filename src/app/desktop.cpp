@@ -167,7 +167,8 @@ void app::placed(const platform::WindowPlace& p) {
 }
 
 void app::keepView() {
-  if (classic || (desk.view && *desk.view == view)) return;
+  // A view that a turn of the window chose is not the player's own.
+  if (classic || shapeChose || (desk.view && *desk.view == view)) return;
   desk.view = view;
   saveWindowPrefs(desk, disk);
 }

@@ -108,10 +108,33 @@ const screenKind& current(const app& a) {
 
 View nextView(View v) { return static_cast<View>((static_cast<int64_t>(v) + 1) % viewCount); }
 
-std::pair<int64_t, int64_t> app::Layout(int64_t, int64_t) const {
+std::pair<int64_t, int64_t> app::Layout(int64_t outsideW, int64_t outsideH) {
+  followShape(outsideW, outsideH);
   const screenKind& s = current(*this);
   return {s.w, s.h};
 }
+
+// A window or page that turns taller than wide shows the tall view; turned
+// wide again, the view it had before. Only a turn acts, so a view the player
+// picks afterwards stays; an outside of no size (the headless runner's)
+// changes nothing. The view a turn chose is not remembered as the player's.
+void app::followShape(int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0) return;
+  const bool tall = h > w;
+  if (shapeSeen && tall == shapeTall) return;
+  const bool first = !shapeSeen;
+  shapeSeen = true;
+  shapeTall = tall;
+  if (tall) {
+    wideView = view;
+    view = View::Tall;
+    shapeChose = true;
+  } else if (!first && shapeChose && view == View::Tall) {
+    view = wideView;
+  }
+}
+
+bool app::Editing() const { return dip && dip->Open; }
 
 void app::Draw(rgba::Image& target) {
   const screenKind& s = current(*this);

@@ -65,7 +65,7 @@ taskRef::~taskRef() {
   }
 }
 
-void Game::Frame() {
+void Game::Start() {
   if (!started) {
     started = true;
     run.t = std::make_unique<task>();
@@ -73,7 +73,6 @@ void Game::Frame() {
     run.t->th = std::thread(taskMain, std::ref(*this));
   }
   resume->send();
-  yield->take();
 }
 
 void waitVblank(Game& g) {

@@ -113,9 +113,21 @@ struct Game {
   // Program image read, 0xB000..0xFFFF only.
   uint8_t Rom(uint16_t a) const;
 
-  // Host side of the execution model.
+  // Host side of the execution model. Frame runs one board frame: Start
+  // hands it to the task and Wait waits for the task to hand it back. A host
+  // that may not wait (the browser page's own thread) polls Done instead,
+  // true once the frame is back (it takes the hand-back: no Wait then), and
+  // may sleep outside on Sleeper (task.h). From Start to the hand-back only
+  // the task touches the board.
   void Coin() { coinIRQ = true; }
-  void Frame();
+  void Frame() {
+    Start();
+    Wait();
+  }
+  void Start();
+  void Wait() { yield->take(); }
+  bool Done() { return yield->poll(); }
+  const int* Sleeper() { return yield->sleeper(); }
 
   // The carry flag: the board's one-bit way for a routine to pass a yes/no to
   // its caller. Part of the board's interface; our game program returns

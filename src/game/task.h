@@ -3,9 +3,14 @@
 
 #include <memory>
 #include <thread>
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#if defined(_WIN32)
 #include <condition_variable>
 #include <mutex>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+
+#include <atomic>
+#include <cmath>
 #elif defined(__linux__)
 #include <atomic>
 
@@ -21,12 +26,18 @@ namespace game {
 // One direction of the hand-off between host and game task: each send is taken
 // by exactly one wait on the other side, and orders every memory access before
 // it against those after the matching wait.
+//
+// poll takes a send that has come, never waiting: a side that may not wait
+// (the browser page's own thread) polls instead of taking. sleeper readies a
+// poller to be woken: on the builds whose hand-off is one word, the word's
+// address while it holds -1 (nothing sent, a waiter to wake), to wait on
+// from outside (the page's Atomics.waitAsync); null when a send has come or
+// the build has no such word.
 class handoff {
  public:
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#if defined(_WIN32)
   // GCC 12's semaphores never wake a waiter on Windows (their wait has no
-  // futex there), and the browser's C++ library has none, so this side is a
-  // flag under a lock.
+  // futex there), so this side is a flag under a lock.
   void send() {
     {
       std::lock_guard<std::mutex> l(mu);
@@ -39,18 +50,26 @@ class handoff {
     cv.wait(l, [this] { return sent; });
     sent = false;
   }
+  bool poll() {
+    std::lock_guard<std::mutex> l(mu);
+    const bool was = sent;
+    sent = false;
+    return was;
+  }
+  const int* sleeper() { return nullptr; }
 
  private:
   std::mutex mu;
   std::condition_variable cv;
   bool sent = false;
-#elif defined(__linux__)
-  // One word and the kernel's futex: the side that waits sleeps at once
+#elif defined(__linux__) || defined(__EMSCRIPTEN__)
+  // One word and a futex (the kernel's; in the browser, emscripten's over
+  // Atomics.wait and Atomics.notify): the side that waits sleeps at once
   // rather than spinning and yielding first (the library semaphore's way),
   // and a send wakes the other side only when it sleeps. State: 0 nothing
   // sent, 1 sent, -1 nothing sent and the taker asleep.
   void send() {
-    if (state.exchange(1, std::memory_order_release) == -1) futex(FUTEX_WAKE_PRIVATE, 1);
+    if (state.exchange(1, std::memory_order_release) == -1) wake();
   }
   void take() {
     for (;;) {
@@ -58,19 +77,39 @@ class handoff {
       if (state.compare_exchange_strong(c, 0, std::memory_order_acquire)) return;
       // c is what the state was: 0, or -1 after a wake-up that found nothing.
       if (c == 0 && !state.compare_exchange_strong(c, -1, std::memory_order_relaxed)) continue;
-      futex(FUTEX_WAIT_PRIVATE, -1);  // returns at once if the state is no longer -1
+      sleep();  // returns at once if the state is no longer -1
     }
+  }
+  bool poll() {
+    int c = 1;
+    return state.compare_exchange_strong(c, 0, std::memory_order_acquire);
+  }
+  const int* sleeper() {
+    int c = 0;
+    if (!state.compare_exchange_strong(c, -1, std::memory_order_relaxed) && c != -1) return nullptr;
+    return reinterpret_cast<const int*>(&state);
   }
 
  private:
+#if defined(__EMSCRIPTEN__)
+  // On the page's own thread the wait is emscripten's short busy one; only
+  // Frame's plain take waits there, the page's pass polls.
+  void wake() { emscripten_futex_wake(&state, 1); }
+  void sleep() { emscripten_futex_wait(&state, static_cast<uint32_t>(-1), INFINITY); }
+#else
+  void wake() { futex(FUTEX_WAKE_PRIVATE, 1); }
+  void sleep() { futex(FUTEX_WAIT_PRIVATE, -1); }
   void futex(int op, int value) {
     syscall(SYS_futex, reinterpret_cast<int*>(&state), op, value, nullptr, nullptr, 0);
   }
+#endif
   static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
   std::atomic<int> state{0};
 #else
   void send() { sem.release(); }
   void take() { sem.acquire(); }
+  bool poll() { return sem.try_acquire(); }
+  const int* sleeper() { return nullptr; }
 
  private:
   std::binary_semaphore sem{0};

@@ -16,7 +16,9 @@
 
 namespace platform {
 
-enum class Step { Continue, Quit };
+// Waiting: the update handed a board frame to the game's task and goes on
+// when it is back (Callbacks' Begin and Resume).
+enum class Step { Continue, Quit, Waiting };
 
 // What a runner knows of its display.
 struct Display {
@@ -33,8 +35,21 @@ struct Pass {
 
 struct Callbacks {
   std::function<Step(const Input&)> Update;            // one tick, 60 a second
+  // The same tick in parts, for a runner that may not wait (the browser
+  // page's thread): Begin runs it until it waits for the game's task
+  // (Waiting) or to its end; Ready says, never waiting, whether the task is
+  // back; Resume goes on (Waiting again, or the tick's end). Sleeper: the
+  // word to wait on from outside while it holds -1 (null: poll Ready).
+  std::function<Step(const Input&)> Begin;
+  std::function<bool()> Ready;
+  std::function<Step()> Resume;
+  std::function<const int*()> Sleeper;
   std::function<void(rgba::Image&)> Draw;              // paint the logical screen (cleared first)
   std::function<std::pair<int64_t, int64_t>(int64_t, int64_t)> Layout;  // outside size -> logical size
+  // The picture is a screen that takes touches all over (the DIP editor's):
+  // a runner whose own controls lie over the picture (the page's) moves
+  // them away meanwhile. May be empty.
+  std::function<bool()> Editing;
   std::function<void(std::span<uint8_t>)> Audio;       // fill 16-bit stereo frames (may be empty)
   // Given a monotonic clock reading in nanoseconds: what this pass does.
   std::function<Pass(int64_t now, const Display&)> Pace;

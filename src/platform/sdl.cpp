@@ -22,6 +22,7 @@
 #include "platform/present_log.h"
 #include "platform/scaling.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/webaudio.h"
 #include "platform/webkeys.h"
 #include "platform/webtiming.h"
 #endif
@@ -221,7 +222,7 @@ struct loop {
     SDL_GetRendererOutputSize(renderer, &ww, &wh);
     auto [lw, lh] = cb.Layout(ww, wh);
 #ifdef __EMSCRIPTEN__
-    followPageShape(lw, lh);
+    tellPage(lw, lh, cb.Editing && cb.Editing());
 #endif
     const Scaling sc = Scale(ww, wh, lw, lh);
     textures(lw, lh, sc);
@@ -311,7 +312,7 @@ struct loop {
   }
 
   void reopenAudio() {
-    if (!audio || audio->device) return;
+    if (!audio || audio->device || audio->page) return;
     if (OpenAudio(*audio, audio->pull)) {
       silentClock = -1;
       if (cb.Say) cb.Say("SOUND OUTPUT: " + (audio->wanted.empty() ? std::string("SYSTEM DEFAULT") : audio->wanted));
@@ -323,6 +324,15 @@ struct loop {
   // every few seconds, where the system does not say that one came.
   void looseAudio(int64_t now) {
     if (!audio) return;
+#ifdef __EMSCRIPTEN__
+    if (audio->page) {
+      if (!WebAudioFailed()) return;  // its own thread keeps it fed
+      CloseAudio(*audio);
+      audio->pageFailed = true;
+      reopenAudio();
+      return;
+    }
+#endif
     if (audio->device && SDL_GetAudioDeviceStatus(audio->device) == SDL_AUDIO_STOPPED) lostAudio();
     if (audio->device) return;
     if (now >= audioRetry) {
@@ -354,7 +364,7 @@ struct loop {
     }
     CloseAudio(*audio);
     reopenAudio();
-    return {audio->wanted, audio->device != 0};
+    return {audio->wanted, audio->device != 0 || audio->page};
   }
 
   // One pass of the loop: the events, the updates that are due, a draw when
@@ -393,19 +403,118 @@ struct loop {
 #ifdef __EMSCRIPTEN__
   webTiming timing;
 
+  // The page's pass: as pass, but the page's thread never waits for the
+  // game's task. An update that hands a board frame to the task returns
+  // here, and the pass goes on when the task is back: woken by the page
+  // (Atomics.waitAsync on the hand-off's word), or, without it, by a message
+  // the page sends itself to look again (sleepOnTask); a display frame that
+  // comes meanwhile looks too. The updates, their inputs and their board
+  // frames are those of pass, in the same order, so a recording plays the
+  // same.
+  struct browserState {
+    bool active = false;  // a pass is under way
+    bool inUpdate = false;  // its update waits for the game's task
+    Pass p;
+    int64_t done = 0;  // updates of the pass finished
+    uint32_t wakeups = 0;  // page wake-ups asked for, to tell a stale one
+  } web;
+
   // The page calls this once a display frame. A page cannot close itself, so
   // a quit (Escape, the gamepad's chord) leaves it running.
   static void browserPass(void* arg) {
     loop& lp = *static_cast<loop*>(arg);
+    if (lp.web.active) {
+      lp.goOn();  // the task may be back: the pass that waits for it goes on
+      return;
+    }
     lp.timing.beginPass();
-    Pass p;
-    lp.pass(p);
-    lp.timing.endPass(lp.updates);
+    lp.web = browserState{true, false, Pass{1, true, 0}, 0, lp.web.wakeups};
+    if (!lp.events()) {
+      lp.endBrowserPass(false);
+      return;
+    }
+    const int64_t now = clockNow();
+    lp.looseAudio(now);
+    lp.reportPlace(now, false);
+    if (lp.cb.Pace) lp.web.p = lp.cb.Pace(now, lp.display);
+    lp.goOn();
   }
+
+  // Runs the pass's updates until one waits for the task, or to the draw.
+  void goOn() {
+    while (web.done < web.p.updates) {
+      Step s;
+      if (web.inUpdate) {
+        if (cb.Ready && !cb.Ready()) {
+          sleepOnTask();
+          return;
+        }
+        timing.beginWork();
+        s = cb.Resume();
+      } else {
+        timing.beginWork();
+        // Each update reads the input just before it runs; a program without
+        // the parts (the ROM problem screen) runs no board.
+        s = cb.Begin ? cb.Begin(input()) : cb.Update(input());
+      }
+      timing.endWork();
+      web.inUpdate = s == Step::Waiting;
+      if (web.inUpdate) continue;
+      web.done++;
+      updates++;
+    }
+    endBrowserPass(web.p.draw);
+  }
+
+  void endBrowserPass(bool drawNow) {
+    if (drawNow) draw();
+    web.active = false;
+    timing.endPass(updates);
+  }
+
+  // Asks the page to call kestroveTaskBack when the task hands the board
+  // frame back: Atomics.waitAsync on the hand-off's word where the browser
+  // has it; else the page looks again as soon as it has run its other work
+  // (a message to itself, which, unlike a timer, no browser delays).
+  void sleepOnTask() {
+    const int* word = cb.Sleeper ? cb.Sleeper() : nullptr;
+    const uint32_t ticket = ++web.wakeups;
+    EM_ASM(
+        {
+          var back = function() { Module._kestroveTaskBack($1); };
+          if ($0 && Atomics.waitAsync) {
+            var w = Atomics.waitAsync(HEAP32, $0 >> 2, -1);
+            if (w.async) return void w.value.then(back);
+          }
+          if (!Module.kestroveTaskPoll) {
+            var ch = new MessageChannel();
+            ch.port1.onmessage = function(e) { Module._kestroveTaskBack(e.data); };
+            Module.kestroveTaskPoll = function(t) { ch.port2.postMessage(t); };
+          }
+          Module.kestroveTaskPoll($1);
+        },
+        word, ticket);
+  }
+
+  static loop* browserLoop;
 #endif
 };
 
+#ifdef __EMSCRIPTEN__
+loop* loop::browserLoop = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's wake-up once the game's task handed its board frame back
+// (sleepOnTask); one asked for before the latest is stale.
+extern "C" EMSCRIPTEN_KEEPALIVE void kestroveTaskBack(uint32_t ticket) {
+  loop* lp = loop::browserLoop;
+  if (!lp || !lp->web.active || !lp->web.inUpdate || ticket != lp->web.wakeups) return;
+  lp->goOn();
+}
+#endif
 
 namespace {
 
@@ -429,6 +538,12 @@ result::Error sdlError(const char* part) {
 result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
   setHints();
   out.pull = std::move(pull);
+#ifdef __EMSCRIPTEN__
+  if (!out.pageFailed && OpenWebAudio(out.pull)) {
+    out.page = true;
+    return {};
+  }
+#endif
   if (!out.subsystem) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError("audio");
     out.subsystem = true;
@@ -448,6 +563,10 @@ result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull)
 }
 
 void CloseAudio(Audio& out) {
+#ifdef __EMSCRIPTEN__
+  if (out.page) CloseWebAudio();
+  out.page = false;
+#endif
   if (out.device) SDL_CloseAudioDevice(out.device);
   out.device = 0;
 }
@@ -543,6 +662,7 @@ result::Done RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   // this call does not return: the loop lives as long as the page.
   lp.display.vsync = true;  // the page's frames are the display's
   lp.timing.wrap(lp.cb);
+  loop::browserLoop = &lp;
   held.release();
   emscripten_set_main_loop_arg(loop::browserPass, &lp, 0, 1);
 #endif

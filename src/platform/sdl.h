@@ -20,6 +20,8 @@ struct Audio {
   uint32_t device = 0;                           // SDL's device id; 0 while closed
   std::string wanted;                            // the output device's name; empty for the system's default
   bool subsystem = false;                        // SDL's audio is initialised
+  bool page = false;        // in the browser: the page's own output plays (webaudio.h), not SDL's
+  bool pageFailed = false;  // it could not start there: SDL's plays
 };
 
 struct WindowOptions {
@@ -34,8 +36,9 @@ struct WindowOptions {
 
 // Opens the audio device at 48 000 Hz, 16-bit signed stereo, with a buffer of
 // about 60 ms, pulling from pull, and starts it: the wanted device, or the
-// system's default where that cannot be opened. The error gives SDL's reason
-// ("audio: ...", Refused).
+// system's default where that cannot be opened. In the browser the page's
+// own output comes first (an AudioWorklet, about 43 ms ahead), SDL's where
+// it cannot play. The error gives SDL's reason ("audio: ...", Refused).
 result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull);
 void CloseAudio(Audio& out);
 

@@ -10,14 +10,6 @@ namespace {
 std::array<int, KeyCount> fingers{};  // fingers holding each key now
 std::array<bool, KeyCount> went{};    // went down since the last update
 
-// The shape the page asks for: 0 any, 1 taller than wide, 2 wider than tall.
-int wanted = 0;
-int tries = 0;         // view presses left for the present wish
-int64_t waitDraws = 0; // draws to wait for a press to show
-bool pressView = false;
-
-constexpr int maxTries = 3;  // the program's views, in turn
-
 }  // namespace
 
 void addPageKeys(Input& in) {
@@ -26,31 +18,25 @@ void addPageKeys(Input& in) {
     if (went[k]) in.pressed[k] = true;
   }
   went = {};
-  if (pressView) {
-    in.pressed[KeyL] = true;
-    pressView = false;
-  }
 }
 
-void followPageShape(int64_t w, int64_t h) {
+void tellPage(int64_t w, int64_t h, bool editing) {
   static int64_t shownW = 0, shownH = 0;
+  static int shownEditing = -1;
   if (w != shownW || h != shownH) {
     shownW = w;
     shownH = h;
     EM_ASM({ Module.kestroveLogical = $0 + 'x' + $1; }, static_cast<double>(w), static_cast<double>(h));
   }
-  if (wanted == 0 || tries == 0) return;
-  if ((wanted == 1 && h > w) || (wanted == 2 && w > h)) {
-    tries = 0;
-    return;
+  if (int(editing) != shownEditing) {
+    shownEditing = int(editing);
+    EM_ASM(
+        {
+          Module.kestroveEditing = !!$0;
+          if (typeof Kestrove !== 'undefined' && Kestrove.editorShown) Kestrove.editorShown(!!$0);
+        },
+        shownEditing);
   }
-  if (waitDraws > 0) {
-    waitDraws--;
-    return;
-  }
-  pressView = true;
-  tries--;
-  waitDraws = 6;
 }
 
 }  // namespace platform
@@ -68,15 +54,6 @@ EMSCRIPTEN_KEEPALIVE void kestrovePageKey(const char* name, int down) {
   } else if (fingers[k] > 0) {
     fingers[k]--;
   }
-}
-
-// shape: 0 any, 1 tall (portrait), 2 wide (landscape).
-EMSCRIPTEN_KEEPALIVE void kestrovePageShape(int shape) {
-  using namespace platform;
-  if (shape == wanted) return;
-  wanted = shape;
-  tries = shape == 0 ? 0 : maxTries;
-  waitDraws = 0;
 }
 
 }

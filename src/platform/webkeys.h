@@ -2,7 +2,8 @@
 // touch screen): the page calls kestrovePageKey with a key's name (KeyName)
 // as a finger goes down and comes up, and every update reads them as if they
 // were on the keyboard. Several fingers may hold one key; it is up when the
-// last one leaves.
+// last one leaves. The page's shape needs no word: the program's layout
+// follows the canvas's (a tall one shows the tall view).
 #pragma once
 
 #include "platform/input.h"
@@ -13,11 +14,11 @@ namespace platform {
 // them, pressed when one went down since the previous update.
 void addPageKeys(Input& in);
 
-// The page's wish for the shape of the picture (tall in portrait, wide in
-// landscape), and a view key pressed now and then until the program's layout
-// has that shape (or a few presses did not bring it), so that turning a
-// phone shows the view that fills it. Called with the layout of every draw;
-// the page sees the layout as Module.kestroveLogical ("384x216").
-void followPageShape(int64_t logicalW, int64_t logicalH);
+// Tells the page what the program shows, with the layout of every draw: the
+// logical size as Module.kestroveLogical ("384x216"), and whether the
+// picture is the switch editor's, which takes touches all over
+// (Module.kestroveEditing, and Kestrove.editorShown(on) on a change), so
+// that the page's controls leave it free.
+void tellPage(int64_t logicalW, int64_t logicalH, bool editing);
 
 }  // namespace platform

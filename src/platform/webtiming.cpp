@@ -6,14 +6,9 @@
 
 namespace platform {
 
+double webTiming::now() { return emscripten_get_now(); }
+
 void webTiming::wrap(Callbacks& cb) {
-  auto update = cb.Update;
-  cb.Update = [this, update](const Input& in) {
-    const double t = emscripten_get_now();
-    Step s = update(in);
-    hostNow += emscripten_get_now() - t;
-    return s;
-  };
   auto paint = cb.Draw;
   cb.Draw = [this, paint](rgba::Image& im) {
     const double t = emscripten_get_now();

@@ -16,9 +16,14 @@ namespace platform {
 
 class webTiming {
  public:
-  // Wraps the program's Update and Draw so that their time is counted.
+  // Wraps the program's Draw so that its time is counted.
   void wrap(Callbacks& cb);
-  // Around one pass of the loop; the end reports to the page.
+  // Around each part of an update the pass runs (Begin, Resume).
+  void beginWork() { workStart = now(); }
+  void endWork() { hostNow += now() - workStart; }
+  // Around one pass of the loop; the end reports to the page. A pass that
+  // waited for the game's task spans the wait, in which the page's thread
+  // was free.
   void beginPass();
   void endPass(int64_t updates);
 
@@ -33,9 +38,11 @@ class webTiming {
   static std::pair<double, double> spread(const times& w);
   void report() const;
 
+  static double now();
   times host, whole;
   double hostNow = 0;    // the program's work in this pass so far, in ms
   double passStart = 0;  // when this pass began, in ms
+  double workStart = 0;  // when the part of an update under way began, in ms
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@ void Session::Start(const Identity& roms, Origin from, uint64_t soundNow) {
   lastPlayed = false;
   gameStart = 0;
   full = false;
+  keptAtQuit.reset();
 }
 
 void Session::Play(Recording r) {
@@ -55,9 +56,12 @@ bool Session::After(game::Game& g, sound::Synth* s) {
     g.SndCmds.clear();
   }
   const bool inGame = InGame(g);
-  if (inGame && !wasInGame) gameStart = int64_t(rec.Frames.size()) - 1;
+  if (inGame && !wasInGame) {
+    gameStart = int64_t(rec.Frames.size()) - 1;
+    keptAtQuit.reset();
+  }
   if (wasInGame && !inGame && !lastPlayed && !replaysDir.empty() && !full) {
-    keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+    keep(Snapshot(g, s), Clock ? Clock() : StampNow(), std::move(keptAtQuit));
   }
   wasInGame = inGame;
   if (play && playAt >= play->Frames.size()) {
@@ -70,13 +74,31 @@ bool Session::After(game::Game& g, sound::Synth* s) {
 
 void Session::KeepNow(const game::Game& g, sound::Synth* s) {
   if (!InGame(g) || lastPlayed || Playing() || replaysDir.empty() || full) return;
-  keep(Snapshot(g, s), Clock ? Clock() : StampNow());
+  if (!keptAtQuit) keptAtQuit = std::make_shared<std::string>();
+  keep(Snapshot(g, s), Clock ? Clock() : StampNow(), keptAtQuit);
 }
 
-void Session::keep(Recording r, std::string stamp) const {
+namespace {
+
+// Stores r under a new name for stamp, or over the file an earlier keep of
+// the same game wrote (over, when it holds a path), and notes where.
+result::Of<std::string> storeOver(const std::string& dir, const Recording& r, const std::string& stamp,
+                                  std::string* over) {
+  if (over && !over->empty()) {
+    if (result::Done w = WriteFile(*over, r); !w) return w.error();
+    return *over;
+  }
+  result::Of<std::string> path = Store(dir, r, stamp);
+  if (over && path) *over = *path;
+  return path;
+}
+
+}  // namespace
+
+void Session::keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const {
   if (!Disk) {
     // Without a writer no one hears of a game not kept: best effort, as before.
-    Keep(replaysDir, r, stamp).Ignore();
+    if (storeOver(replaysDir, r, stamp, over.get())) Prune(replaysDir);
     return;
   }
   files::Writer* disk = Disk;
@@ -86,8 +108,10 @@ void Session::keep(Recording r, std::string stamp) const {
     const result::Kind k = cause.kind;
     return result::Because(k, std::move(msg), std::move(cause), NotKept{dir});
   };
-  result::Done queued = Disk->Run([disk, lost, failure, dir = replaysDir, r = std::move(r), stamp = std::move(stamp)] {
-    if (result::Of<std::string> kept = Store(dir, r, stamp); !kept) disk->Fail(failure(lost, kept.error()));
+  // over is touched only by the writer's jobs, one at a time, in order.
+  result::Done queued = Disk->Run([disk, lost, failure, dir = replaysDir, r = std::move(r), stamp = std::move(stamp),
+                                   over = std::move(over)] {
+    if (result::Of<std::string> kept = storeOver(dir, r, stamp, over.get()); !kept) disk->Fail(failure(lost, kept.error()));
   });
   // One pruning after any number of kept games: a newer one replaces a waiting one.
   if (queued) queued = Disk->Run([dir = replaysDir] { Prune(dir); }, "prune " + replaysDir);
@@ -113,6 +137,7 @@ void Session::Resume(Recording r, uint64_t shift, const game::Game& g) {
   wasInGame = InGame(g);
   lastPlayed = false;
   full = false;
+  keptAtQuit.reset();
 }
 
 }  // namespace replay

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,7 +53,9 @@ struct Session {
   bool After(game::Game& g, sound::Synth* s);
 
   // Keeps the game in progress, if one is and it is the player's, as a game
-  // over would (at a quit).
+  // over would (at a quit). Where a quit does not end the program (the
+  // browser's page runs on), the game may go on: its game over, or another
+  // quit, writes the longer run over the same file, so one game is one file.
   void KeepNow(const game::Game& g, sound::Synth* s);
   // The recording reached MaxFrames: it stops growing and is neither kept nor saved.
   bool Full() const { return full; }
@@ -66,7 +69,10 @@ struct Session {
 
  private:
   bool full = false;
-  void keep(Recording r, std::string stamp) const;
+  // The file of the game in progress that a quit kept: its path once it is
+  // written (on the writer's thread, when there is one); null when none was.
+  std::shared_ptr<std::string> keptAtQuit;
+  void keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const;
 };
 
 }  // namespace replay

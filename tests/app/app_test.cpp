@@ -247,6 +247,39 @@ TEST(Views, LayoutFollowsViewAndEditor) {
   EXPECT_EQ(f.a->view, app::View::Landscape);
 }
 
+// A window or page turned taller than wide shows the tall view, and turned
+// back the view it had; a view the player picks meanwhile stays, and a view
+// a turn chose is not remembered as the player's.
+TEST(Views, ATallOutsideShowsTheTallView) {
+  fixture f;
+  struct step {
+    int64_t w, h;
+    bool pressL;  // the player steps the view first
+    std::pair<int64_t, int64_t> logical;
+  };
+  const step steps[] = {
+      {1152, 648, false, {384, 216}},  // wide, the saved view
+      {390, 520, false, {240, 320}},   // a phone in portrait
+      {390, 520, false, {240, 320}},   // no turn, no change
+      {844, 390, false, {384, 216}},   // landscape again: the view it had
+      {390, 520, false, {240, 320}},
+      {390, 520, true, {384, 216}},    // the player's pick, tall as the outside is
+      {844, 390, false, {384, 216}},   // stays through the turn
+      {0, 0, false, {384, 216}},       // no size: nothing to follow
+  };
+  for (const step& s : steps) {
+    if (s.pressL) f.update({}, {platform::KeyL});
+    EXPECT_EQ(f.a->Layout(s.w, s.h), s.logical) << s.w << " x " << s.h;
+  }
+  f.a->Layout(390, 520);
+  f.update({}, {});
+  EXPECT_EQ(f.a->view, app::View::Tall);
+  EXPECT_NE(f.a->desk.view, std::optional<app::View>(app::View::Tall)) << "the turn's view was kept as the player's";
+  f.a->dip->Open = true;
+  EXPECT_EQ(f.a->Layout(390, 520), (std::pair<int64_t, int64_t>{384, 216})) << "the editor replaces every view";
+  EXPECT_TRUE(f.a->Editing());
+}
+
 // The notice alone, drawn where it should be, for comparison.
 rgba::Image noticeAt(int64_t w, int64_t h, const std::string& msg, int64_t x, int64_t y) {
   rgba::Image im = rgba::New(w, h);
@@ -621,6 +654,49 @@ TEST(LoadBeside, AStateThatCannotBeLoadedSaysWhy) {
     EXPECT_EQ(a.noticeMsg, c.notice) << c.name;
     EXPECT_EQ(a.g.get(), before) << c.name << ": the game goes on";
   }
+}
+
+// The update in parts, as the browser's pass runs it (Begin, then Resume once
+// the board's task is back, found by polling), runs the same board frames on
+// the same inputs as the whole Update: the same recording, the same board.
+TEST(UpdateInParts, RunsTheBoardAsTheWholeUpdateDoes) {
+  auto play = [](bool inParts) {
+    configHome home;
+    auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+    EXPECT_TRUE(s) << s.message();
+    app::app& a = *s->a;
+    int waited = 0;
+    for (int u = 0; u < 700; u++) {
+      Input in;
+      if (u == 60) in = pressing(platform::KeyDigit5);
+      if (u == 100) in = pressing(platform::KeyDigit1);
+      if (u >= 500 && u < 540) in.held[platform::KeyRight] = true;
+      if (u >= 560 && u < 600) in.held[platform::KeyZ] = in.pressed[platform::KeyZ] = true;
+      if (!inParts) {
+        EXPECT_EQ(a.Update(in), platform::Step::Continue);
+        continue;
+      }
+      platform::Step st = a.Begin(in);
+      while (st == platform::Step::Waiting) {
+        while (!a.BoardDone()) std::this_thread::yield();
+        EXPECT_TRUE(a.BoardDone()) << "once back, the frame stays back until Resume";
+        EXPECT_EQ(a.BoardSleeper(), nullptr) << "nothing to wait on for a frame that is back";
+        st = a.Resume();
+        waited++;
+      }
+      EXPECT_EQ(st, platform::Step::Continue);
+      EXPECT_TRUE(a.BoardDone()) << "no board frame in flight between updates";
+    }
+    if (inParts) {
+      EXPECT_GT(waited, 600) << "the board frames did not go through the parts";
+    }
+    EXPECT_TRUE(replay::InGame(*a.g));
+    return std::make_pair(replay::Encode(a.session.rec), a.g->RAM);
+  };
+  const auto whole = play(false);
+  const auto parts = play(true);
+  EXPECT_EQ(parts.first, whole.first) << "the recordings differ";
+  EXPECT_EQ(parts.second, whole.second) << "the boards differ";
 }
 
 // Quitting in the middle of a game keeps it in the replays folder.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <thread>
 #include <vector>
 
 #include "game/game.h"
@@ -214,6 +215,45 @@ TEST(Frame, DroppedBoardsReleaseTheirTasks) {
   }
   // A board that was never run has no task to release.
   { auto g = run(loopProg); }
+  EXPECT_EQ(threadCount(), before);
+}
+
+// A frame in parts, as a host that may not wait runs it: Start, then Done
+// polled (or the word of Sleeper watched) until the task is back. Each frame
+// is back once; the board is as after Frame.
+TEST(Frame, InPartsRunsAsFrameDoes) {
+  auto whole = run(loopProg);
+  auto parts = run(loopProg);
+  for (int f = 0; f < 50; f++) {
+    if (f == 20) {
+      whole->Coin();
+      parts->Coin();
+    }
+    whole->Frame();
+    parts->Start();
+    if (const int* word = parts->Sleeper()) {
+      // Until the hand-back the word says a waiter is to be woken.
+      while (__atomic_load_n(word, __ATOMIC_ACQUIRE) == -1) std::this_thread::yield();
+    }
+    while (!parts->Done()) std::this_thread::yield();
+    EXPECT_FALSE(parts->Done()) << "a frame came back twice, at frame " << f;
+    ASSERT_EQ(parts->RAM, whole->RAM) << "at frame " << f;
+  }
+  EXPECT_EQ(parts->RAM[kCoins], 1);
+}
+
+// A board dropped while its frame is still on the task releases the task.
+TEST(Frame, ABoardDroppedMidFrameReleasesItsTask) {
+  {
+    auto warm = run(loopProg);
+    warm->Frame();
+  }
+  int before = threadCount();
+  for (int i = 0; i < 200; i++) {
+    auto g = run(loopProg);
+    g->Frame();
+    g->Start();
+  }
   EXPECT_EQ(threadCount(), before);
 }
 

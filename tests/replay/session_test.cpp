@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -176,6 +177,66 @@ TEST(Session, AGameThatCannotBeKeptComesBackFromTheWriter) {
   EXPECT_EQ(lost[0].As<replay::NotKept>()->dir, m.session.replaysDir);
   ASSERT_NE(lost[0].cause, nullptr);
   EXPECT_EQ(lost[0].cause->Message(), m.session.replaysDir + ": cannot make the folder");
+}
+
+// A quit that does not end the program (the browser's Escape) keeps the game
+// so far; the game goes on, and its game over (or another quit) puts the
+// longer run in the same file: one game, one recording, on the caller's
+// thread or the writer's.
+TEST(Session, AGameKeptAtAQuitIsKeptOnceWhenItGoesOn) {
+  for (bool writer : {false, true}) {
+    SCOPED_TRACE(writer ? "with a writer" : "on the caller's thread");
+    files::Writer disk;
+    machine m;
+    m.session.replaysDir = tempDir(writer ? "quit-writer" : "quit");
+    if (writer) m.session.Disk = &disk;
+    while (!replay::InGame(*m.g) && m.frame < 5000) m.update();
+    ASSERT_TRUE(replay::InGame(*m.g)) << "the scripted game did not begin";
+    m.runTo(m.frame + 200);
+    m.session.KeepNow(*m.g, m.synth.get());  // Escape
+    m.runTo(m.frame + 100);
+    m.session.KeepNow(*m.g, m.synth.get());  // and again, later in the same game
+    m.runTo(5000);
+    ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+    disk.Flush();
+
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << "the game was kept more than once";
+    EXPECT_EQ(kept[0].filename(), "20261230-120000.krec");
+    replay::Decoded d = replay::ReadFile(kept[0].string());
+    ASSERT_TRUE(d) << d.message();
+    EXPECT_EQ(int64_t(d->Frames.size()), m.overFrame + 1) << "the file holds the run only up to the quit";
+    EXPECT_EQ(d->Scores, m.overScores);
+    EXPECT_TRUE(replay::Verify(scripted::roms(), *d).match);
+  }
+}
+
+// The next game after one kept at a quit is a game of its own, with its own file.
+TEST(Session, TheGameAfterOneKeptAtAQuitHasItsOwnFile) {
+  machine m;
+  m.session.replaysDir = tempDir("quit-next");
+  int stamp = 0;
+  m.session.Clock = [&stamp] { return "20261230-12000" + std::to_string(stamp++); };
+  while (!replay::InGame(*m.g) && m.frame < 5000) m.update();
+  m.runTo(m.frame + 200);
+  m.session.KeepNow(*m.g, m.synth.get());
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  // A second run of the same script on a fresh recording, through the same session.
+  m.g = game::New(scripted::roms().Main);
+  m.tr = stats::New(*m.g);
+  m.g->OnEvent = [t = m.tr.get()](const game::Event& e) { t->Event(e); };
+  m.session.Start(replay::IdentityOf(scripted::roms()), replay::Origin::Reset, 0);
+  m.frame = 0;
+  m.overFrame = -1;
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0);
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  // The clock is read at every keep: the quit's 0, the game over's 1 (over the same file), the next game's 2.
+  EXPECT_EQ(kept, (std::vector<std::string>{"20261230-120000.krec", "20261230-120002.krec"}));
 }
 
 TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {

@@ -114,6 +114,43 @@ try {
   console.log(`play: ${(100 * playAgree).toFixed(1)} % like the headless runner's game, ${(100 * stillTitle).toFixed(1)} % like the title`);
   if (playAgree < 0.8 || playAgree <= stillTitle) fail('a coin and a start did not reach play');
 
+  // The sound in play: the page's AudioWorklet plays the ring the program
+  // fills. Its counters move at 48 000 frames a second, no quantum finds the
+  // ring short in steady play, and the frames it played are the ones the
+  // program made (their checksums over the first four seconds agree).
+  const ringState = `(() => { const p = Module._kestroveSoundRing(); if (!p) return null;
+    const h = new Uint32Array(HEAPU8.buffer, p, 8), a = Module.kestroveWebAudio;
+    return {written: h[0], played: h[1], short: h[2], writtenSum: h[3], playedSum: h[4],
+            worklet: !!(a && a.node), state: a ? a.ctx.state : '', latency: a ? (a.ctx.baseLatency || 0) + (a.ctx.outputLatency || 0) : 0}; })()`;
+  const ring = async () => (await page.send('Runtime.evaluate', { expression: ringState, returnByValue: true })).result.value;
+  const r0 = await ring();
+  const t0 = Date.now();
+  await sleep(3000);
+  const r1 = await ring();
+  const seconds = (Date.now() - t0) / 1000;
+  if (!r0 || !r1 || !r1.worklet) {
+    fail(`the sound does not play through the page's worklet: ${JSON.stringify(r1)}`);
+  } else {
+    const rate = ((r1.played - r0.played) >>> 0) / seconds;
+    const ahead = (r1.written - r1.played) >>> 0;
+    console.log(`sound: the worklet (${r1.state}) played ${rate.toFixed(0)} frames a second, ${ahead} frames (${(ahead / 48).toFixed(1)} ms) ahead of it` +
+      ` and ${(1000 * r1.latency).toFixed(1)} ms in the browser's output; ${r1.short - r0.short} short quanta in ${seconds.toFixed(1)} s of play (${r1.short} since it began);` +
+      ` the first four seconds' checksum ${(r1.writtenSum >>> 0).toString(16)} written, ${(r1.playedSum >>> 0).toString(16)} played`);
+    if (r1.state !== 'running') fail('the page\'s sound did not start after the click');
+    if (rate < 48000 * 0.9 || rate > 48000 * 1.1) fail(`the worklet plays ${rate.toFixed(0)} frames a second, not 48 000`);
+    if (ahead > 4096) fail('the ring holds more than its capacity');
+    if (r1.short !== r0.short) fail('the worklet found the ring short in steady play');
+    if (r1.played < 192000 || r1.writtenSum !== r1.playedSum) fail('the frames the worklet played are not the ones the program made');
+    // The run so far as a recording (F5): web.sh makes its first four seconds of
+    // sound natively, the commands reaching the synthesiser at the cycles
+    // the page's did, and holds its checksum against the page's.
+    await key('F5', 'F5', 116);
+    const stateFile = '/home/web_user/.config/kestrove/state.krec';
+    const rec = await waitFor(page, `(() => { try { return Array.from(FS.readFile('${stateFile}')); } catch (e) { return null; } })()`, 10000, 'state.krec');
+    writeFileSync(join(checkDir, 'page-sound.krec'), Buffer.from(rec));
+    writeFileSync(join(checkDir, 'page-sound.sum'), `${(r1.writtenSum >>> 0).toString(16).padStart(8, '0')}\n`);
+  }
+
   // The page at full HD: the canvas follows it, the picture exactly 5x.
   await page.send('Emulation.setDeviceMetricsOverride', { width: 1920, height: 1080, deviceScaleFactor: 1, mobile: false });
   await waitUpdates(30);
@@ -138,6 +175,24 @@ try {
   await waitUpdates(600);
   const work = (await page.send('Runtime.evaluate', { expression: 'JSON.stringify(Module.kestroveWork)', returnByValue: true })).result.value;
   console.log(`host work per display frame in the page (µs): ${work}`);
+
+  // An older browser, without AudioWorklet and Atomics.waitAsync: SDL's own
+  // output plays the sound, and the page, which then looks for the game's
+  // task's hand-back itself, still runs the game at full speed.
+  const { identifier: older } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.AudioWorkletNode; delete Atomics.waitAsync;' });
+  await open('');
+  await click();
+  await waitUpdates(60);
+  const u2 = await updates(), t2 = Date.now();
+  await sleep(2000);
+  const olderRate = ((await updates()) - u2) / ((Date.now() - t2) / 1000);
+  const fallback = (await page.send('Runtime.evaluate', {
+    expression: '({ring: Module._kestroveSoundRing(), sdl: !!(Module.SDL2 && Module.SDL2.audioContext) && Module.SDL2.audioContext.state})', returnByValue: true,
+  })).result.value;
+  console.log(`without AudioWorklet and Atomics.waitAsync: the ring ${fallback.ring ? 'open' : 'closed'}, SDL's output ${fallback.sdl || 'absent'}, ${olderRate.toFixed(1)} updates a second`);
+  if (fallback.ring || fallback.sdl !== 'running') fail('without AudioWorklet the sound does not fall back to SDL\'s output');
+  if (olderRate < 54) fail('without Atomics.waitAsync the game runs slow');
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: older });
 
   // 5. The gamepad. The page gets the scripted pad before its own scripts run.
   const fakePad = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'fake-gamepad.js'), 'utf8');

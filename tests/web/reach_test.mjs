@@ -8,7 +8,8 @@
 //      it, found by their accessible names; taps on Coin and Start reach
 //      play, a finger on the pad and another on Fire at once reach the
 //      board's ports together (the recording F5 saves shows them); in
-//      landscape the wide view, the controls beside the field;
+//      landscape the wide view, the controls beside the field, and gone
+//      while the switch editor (opened by a touch) has the picture;
 //   4. a 4K screen: the canvas's own pixels capped, and the frame interval
 //      and updates a second at 1080p and 4K;
 //   5. the help card behind "?", and a screenshot (F12) and a finished
@@ -203,6 +204,33 @@ try {
   if (stray >= 0) fail(`the board saw player 1's port at ${frames[stray].P1.toString(16)} in frame ${stray}, which no touch made`);
   const hidden = await evaluate('!document.body.classList.contains("touch")');
   if (!hidden) fail('the touch controls stayed when the keyboard played');
+
+  // The switch editor on the phone in landscape, opened by a touch on its
+  // button: its switches reach the picture's sides, so the program tells the
+  // page and the controls go while it is open, and come back when it closes.
+  await page.send('Page.navigate', { url });
+  await waitFor(page, running, 60000, 'the program to run');
+  await tapAt({ x: 422, y: 195 });  // "Click or tap to start"
+  await waitFor(page, 'document.body.classList.contains("touch") && document.getElementById("start").classList.contains("hidden")', 10000, 'the touch controls');
+  await waitFor(page, 'Module.kestroveLogical === "384x216" && Module.kestroveEditing === false', 10000, 'the wide view in landscape');
+  const at = async (x, y) => {
+    const c = await evaluate('(() => { const r = canvas.getBoundingClientRect(); return {left: r.left, top: r.top, width: r.width, height: r.height}; })()');
+    const k = Math.min(c.width / 384, c.height / 216);
+    return { x: c.left + (c.width - 384 * k) / 2 + x * k, y: c.top + (c.height - 216 * k) / 2 + y * k };
+  };
+  const controlsShown = () => evaluate('getComputedStyle(document.getElementById("controls")).display !== "none"');
+  if (!(await controlsShown())) fail('the touch controls are not shown in landscape');
+  await tapAt(await at(35, 206));  // the DIP button
+  await waitFor(page, 'Module.kestroveEditing === true', 10000, 'the switch editor after a touch on its button');
+  await waitUpdates(10);
+  await shot('web-phone-editor.png');
+  const covered = await controlsShown();
+  console.log(`landscape, the switch editor open: the controls shown ${covered}`);
+  if (covered) fail('in landscape the touch controls cover the switch editor');
+  await tapAt(await at(99, 199));  // its CLOSE
+  await waitFor(page, 'Module.kestroveEditing === false', 10000, 'the editor to close on a touch on CLOSE');
+  await waitUpdates(5);
+  if (!(await controlsShown())) fail('the touch controls did not come back when the editor closed');
 
   stamp('4K');
   // 4. A desktop at 1080p and at 4K: the frame interval and the updates a
