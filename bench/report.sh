@@ -5,7 +5,7 @@
 #   bench/report.sh [BUILD_DIR]
 #
 # The window's rows need Xvfb and xdotool; without them they say so. Takes
-# about four minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those
+# about five minutes. KESTROVE_REPORT_CPUS=0,1 pins the benchmarks to those
 # cores; KESTROVE_REPORT_REPS sets how many runs each median is of (5).
 set -u
 cd "$(dirname "$0")/.."
@@ -54,6 +54,10 @@ echo "running the frame and start-up benchmarks..." >&2
 # with the least and the largest beside it), the start-up once.
 $pin "$bin/bench_frames" --benchmark_filter='BM_Frame|BM_TenMinutes' --benchmark_repetitions="$reps" > "$work/frames.txt" 2>/dev/null
 $pin "$bin/bench_frames" --benchmark_filter='BM_StartUp' >> "$work/frames.txt" 2>/dev/null
+echo "running an hour of every state, counting allocations..." >&2
+$pin "$bin/bench_frames" --benchmark_filter='BM_AnHour' --benchmark_repetitions="$reps" >> "$work/frames.txt" 2>/dev/null
+echo "running the save-state load benchmark..." >&2
+[ -x "$bin/bench_replay" ] && $pin "$bin/bench_replay" --benchmark_filter='LoadAMinute' --benchmark_repetitions="$reps" > "$work/replay.txt" 2>/dev/null
 echo "running the sound benchmark..." >&2
 $pin "$bin/sound_bench" > "$work/sound.txt" 2>/dev/null
 audio=$(awk '/^RenderOneSecond/ { print $2; exit }' "$work/sound.txt")
@@ -141,7 +145,12 @@ for s in Play:play Attract:attract Editor:"DIP editor" Notice:"notice showing"; 
 done
 b=BM_TenMinutesWithSaves
 row "ten minutes of play with saves: longest update + draw, µs" "$(spread "$f" $b max_us) wall-clock, $(spread "$f" $b cpu_max_us) processor time; steps over 2 ms wall-clock $(spread "$f" $b over_2ms 0) of $(fmt "$(counter "$f" $b frames)" 0); mean $(spread "$f" $b mean_us) µs" "none over 2 ms"
-row "ten minutes of play with saves: allocations" "$(spread "$f" $b allocs_per_frame 3) a frame, in $(spread "$f" $b alloc_frames 0) frames" "0"
+row "ten minutes of play with saves: allocations (update thread and game task)" "$(spread "$f" $b allocs_per_frame 5) a frame, in $(spread "$f" $b alloc_frames 0) frames; the file writer's thread meanwhile $(spread "$f" $b background_allocs 0)" "0"
+b=BM_AnHourOfEveryState
+row "an hour of every state: allocations (update thread and game task), play / attract / editor / notice" "$(spread "$f" $b allocs 0) in $(fmt "$(counter "$f" $b play_frames)" 0) + $(fmt "$(counter "$f" $b attract_frames)" 0) + $(fmt "$(counter "$f" $b editor_frames)" 0) + $(fmt "$(counter "$f" $b notice_frames)" 0) frames: $(spread "$f" $b play_allocs 0) / $(spread "$f" $b attract_allocs 0) / $(spread "$f" $b editor_allocs 0) / $(spread "$f" $b notice_allocs 0); the file writer's thread $(spread "$f" $b background_allocs 0)" "0"
+if [ -s "$work/replay.txt" ]; then
+  row "save-state load, a minute of play (bench_replay)" "$(awk '/^LoadAMinuteOfPlay / { print $2 }' "$work/replay.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f (%.1f–%.1f)", v[int((NR + 1) / 2)], v[1], v[NR] }') ms" "≤ 12 ms"
+fi
 row "headless runner, scripted play: times real time" "$(spread "$work/speed.txt" BM_Headless speed 0)" "≥ 300"
 row "audio, one second of both chips" "$audio ms" ""
 b=BM_StartUpSteps

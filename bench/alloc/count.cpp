@@ -13,13 +13,28 @@
 #include <thread>
 
 #include <execinfo.h>
+#include <pthread.h>
 
 namespace {
 
-std::atomic<uint64_t> allocs{0}, bytes{0};
+std::atomic<uint64_t> allocs{0}, bytes{0}, background{0};
 std::atomic<int64_t> live{0}, peak{0};
 std::atomic<bool> tracing{false};
 thread_local bool inTrace = false;  // backtrace() may allocate itself
+// Whether this thread is one of the program's background threads: 0 not yet
+// looked at, 1 no, 2 yes. They name themselves before their first allocation.
+thread_local int threadKind = 0;
+
+bool onBackgroundThread() {
+  if (threadKind == 0) {
+    char name[16] = {};
+#ifdef __linux__
+    pthread_getname_np(pthread_self(), name, sizeof name);
+#endif
+    threadKind = std::strcmp(name, "kestrove-disk") == 0 || std::strcmp(name, "kestrove-load") == 0 ? 2 : 1;
+  }
+  return threadKind == 2;
+}
 
 // Big enough to keep every alignment up to max_align_t for the block after it.
 constexpr size_t header = alignof(std::max_align_t);
@@ -37,12 +52,13 @@ void* take(size_t n, size_t align) {
   reinterpret_cast<size_t*>(p)[-1] = n;
   reinterpret_cast<size_t*>(p)[-2] = front;
   allocs.fetch_add(1, std::memory_order_relaxed);
+  if (onBackgroundThread()) background.fetch_add(1, std::memory_order_relaxed);
   bytes.fetch_add(n, std::memory_order_relaxed);
   int64_t now = live.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
   int64_t was = peak.load(std::memory_order_relaxed);
   while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
   }
-  if (tracing.load(std::memory_order_relaxed) && !inTrace) {
+  if (tracing.load(std::memory_order_relaxed) && !inTrace && !onBackgroundThread()) {
     inTrace = true;
     std::fprintf(stderr, "allocation of %zu bytes\n", n);
     void* frames[24];
@@ -75,7 +91,8 @@ void* takeOrThrow(size_t n, size_t align) {
 namespace benchalloc {
 
 Totals Now() {
-  return {allocs.load(std::memory_order_relaxed), bytes.load(std::memory_order_relaxed),
+  return {allocs.load(std::memory_order_relaxed), background.load(std::memory_order_relaxed),
+          bytes.load(std::memory_order_relaxed),
           live.load(std::memory_order_relaxed), peak.load(std::memory_order_relaxed)};
 }
 

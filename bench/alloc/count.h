@@ -9,6 +9,11 @@ namespace benchalloc {
 
 struct Totals {
   uint64_t allocs = 0;  // operator new calls since the start
+  // Of those, the calls made on the program's background threads, the file
+  // writer's and a state load's ("kestrove-disk", "kestrove-load" on Linux):
+  // work the update never waits for. The rest are the update thread's and the
+  // game task's.
+  uint64_t background = 0;
   uint64_t bytes = 0;   // bytes they asked for
   int64_t live = 0;     // bytes allocated and not yet freed
   int64_t peak = 0;     // the largest live ever seen

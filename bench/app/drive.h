@@ -61,9 +61,13 @@ struct spread {
 struct figures {
   double meanUs = 0, p99Us = 0, maxUs = 0;  // wall-clock time of a step
   double cpuMeanUs = 0, cpuP99Us = 0, cpuMaxUs = 0;  // processor time of a step
+  // Allocations of the update thread and the game task (the file writer's
+  // and a state load's threads apart: the update never waits for them).
   double allocsPerFrame = 0;
   int64_t frames = 0, over2ms = 0;
   int64_t allocFrames = 0;  // frames that allocated at all
+  uint64_t allocs = 0;      // in all the frames
+  uint64_t background = 0;  // of the file writer and a state load meanwhile
 };
 
 struct driver {
@@ -104,12 +108,12 @@ struct driver {
                   const std::function<void(int64_t)>& before = nullptr) {
     us.assign(static_cast<size_t>(frames), 0);
     cpu.assign(static_cast<size_t>(frames), 0);
-    uint64_t allocs = 0;
+    uint64_t allocs = 0, background = 0;
     int64_t allocFrames = 0;
     for (int64_t i = 0; i < frames; i++) {
       if (before) before(i);
       platform::Input in = input(i);
-      uint64_t a0 = benchalloc::Now().allocs;
+      const benchalloc::Totals h0 = benchalloc::Now();
       if (traceAllocs) benchalloc::Trace(true);
       const double c0 = cpuUs();
       auto t0 = std::chrono::steady_clock::now();
@@ -117,7 +121,9 @@ struct driver {
       auto t1 = std::chrono::steady_clock::now();
       cpu[static_cast<size_t>(i)] = cpuUs() - c0;
       benchalloc::Trace(false);
-      const uint64_t made = benchalloc::Now().allocs - a0;
+      const benchalloc::Totals h1 = benchalloc::Now();
+      const uint64_t made = (h1.allocs - h1.background) - (h0.allocs - h0.background);
+      background += h1.background - h0.background;
       allocs += made;
       if (made > 0) allocFrames++;
       us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
@@ -126,12 +132,16 @@ struct driver {
     f.frames = frames;
     f.allocsPerFrame = static_cast<double>(allocs) / static_cast<double>(frames);
     f.allocFrames = allocFrames;
-    // KESTROVE_SLOW_FRAMES set: each step over 2 ms is listed with its number.
+    f.allocs = allocs;
+    f.background = background;
+    // KESTROVE_SLOW_FRAMES set: each step over 2 ms, or over 500 us of
+    // processor time, is listed with its number.
     const bool list = std::getenv("KESTROVE_SLOW_FRAMES") != nullptr;
     for (size_t i = 0; i < us.size(); i++) {
-      if (us[i] <= 2000) continue;
-      f.over2ms++;
-      if (list) std::fprintf(stderr, "step %zu: %.0f us, processor %.0f us\n", i, us[i], cpu[i]);
+      if (us[i] > 2000) f.over2ms++;
+      if (list && (us[i] > 2000 || cpu[i] > 500)) {
+        std::fprintf(stderr, "step %zu: %.0f us, processor %.0f us\n", i, us[i], cpu[i]);
+      }
     }
     const spread wall(us), proc(cpu);
     f.meanUs = wall.mean, f.p99Us = wall.p99, f.maxUs = wall.max;

@@ -6,6 +6,9 @@
 // programs on a busy machine do not inflate), and its allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <string>
+
 #include "bench/app/drive.h"
 
 namespace {
@@ -98,8 +101,76 @@ platform::Input withSaves(int64_t i) {
 void BM_TenMinutesWithSaves(benchmark::State& st) {
   driver d;
   if (!begin(st, d)) return;
-  for (auto _ : st) report(st, d.measure(10 * minute, withSaves));
+  for (auto _ : st) {
+    const figures f = d.measure(10 * minute, withSaves);
+    report(st, f);
+    st.counters["background_allocs"] = static_cast<double>(f.background);
+  }
 }
 BENCHMARK(BM_TenMinutesWithSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An hour of every state in turn, its allocations counted by state: ten
+// cycles of six minutes, each two minutes of play with every kind of save
+// (games begun, lost, a high score entered, the periodic statistics save, the
+// toggles and a switch changed in the editor), a minute and a half of attract
+// mode (long enough for the quiet restart), a minute with the editor open and
+// a minute and a half of play with notices raised. The update thread's and the
+// game task's allocations are the figures (the target is none); the file
+// writer's and a load's, on their own threads, are counted apart.
+enum class phase { play, attract, editor, notice };
+
+phase phaseOf(int64_t i) {
+  const int64_t t = i % (6 * minute);
+  if (t < 2 * minute) return phase::play;
+  if (t < 3 * minute + minute / 2) return phase::attract;
+  if (t < 4 * minute + minute / 2) return phase::editor;
+  return phase::notice;
+}
+
+platform::Input inHour(int64_t i) {
+  const int64_t t = i % (6 * minute);
+  switch (phaseOf(i)) {
+    case phase::play: return withSaves(t);
+    case phase::attract: return {};
+    case phase::editor:
+      if (t == 3 * minute + minute / 2 || t == 4 * minute + minute / 2 - 1) return benchapp::pressing(platform::KeyTab);
+      return benchapp::editing(t);
+    case phase::notice: return benchapp::playing(t);
+  }
+  return {};
+}
+
+void BM_AnHourOfEveryState(benchmark::State& st) {
+  driver d;
+  if (!begin(st, d)) return;
+  constexpr const char* names[] = {"play", "attract", "editor", "notice"};
+  for (auto _ : st) {
+    std::array<uint64_t, 4> allocs{}, frames{};
+    uint64_t background = 0;
+    for (int64_t i = 0; i < 60 * minute; i++) {
+      const phase p = phaseOf(i);
+      if (p == phase::notice && i % 100 == 0) d.a->say(i % 200 ? "CONTROLS: RELAXED" : "KESTROVE+: OFF (ORIGINAL)");
+      const platform::Input in = inHour(i);
+      const benchalloc::Totals t0 = benchalloc::Now();
+      if (d.traceAllocs) benchalloc::Trace(true);
+      d.step(in);
+      benchalloc::Trace(false);
+      const benchalloc::Totals t1 = benchalloc::Now();
+      allocs[size_t(p)] += (t1.allocs - t1.background) - (t0.allocs - t0.background);
+      frames[size_t(p)]++;
+      background += t1.background - t0.background;
+    }
+    uint64_t all = 0;
+    for (size_t k = 0; k < 4; k++) {
+      st.counters[std::string(names[k]) + "_allocs"] = static_cast<double>(allocs[k]);
+      st.counters[std::string(names[k]) + "_frames"] = static_cast<double>(frames[k]);
+      all += allocs[k];
+    }
+    st.counters["allocs"] = static_cast<double>(all);
+    st.counters["allocs_per_frame"] = static_cast<double>(all) / (60.0 * minute);
+    st.counters["background_allocs"] = static_cast<double>(background);
+  }
+}
+BENCHMARK(BM_AnHourOfEveryState)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

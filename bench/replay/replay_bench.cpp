@@ -1,7 +1,7 @@
 // The cost of loading a save state: a minute of play re-simulated from its
 // recording (board, tracker and sound program, no picture, no samples), and
 // beside it the floor, the game program's own frames with nothing else.
-// Target: a load under 25 ms per minute of play.
+// Target: a load under 12 ms per minute of play on two cores.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,6 +82,7 @@ void GameProgramAloneForAMinute(benchmark::State& st) {
   replay::Decoded d = replay::Decode(minuteFile());
   for (auto _ : st) {
     auto g = game::New(roms().Main);
+    g->Batch = true;  // as a re-run hands its frames over
     for (const replay::Input& in : d->Frames) {
       replay::Apply(*g, in);
       g->Frame();

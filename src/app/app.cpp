@@ -11,9 +11,9 @@ namespace app {
 
 using platform::Step;
 
-void app::say(const std::string& msg) {
+void app::say(std::string_view msg) {
   notice = noticeFrames;
-  noticeMsg = msg;
+  noticeMsg.assign(msg);
 }
 
 Step app::Update(const platform::Input& input) {
@@ -119,12 +119,12 @@ Step app::updatePlay(const platform::Input& input) {
   if (p.relaxed || key(Action::Relaxed)) {
     relaxed = !relaxed;
     say(relaxed ? "CONTROLS: RELAXED" : "CONTROLS: ORIGINAL");
-    saveRelaxed(relaxed, disk);
+    saveRelaxed(relaxed, disk, keptPath(paths.relaxed, relaxedFile));
   }
   if (p.plus || key(Action::Plus)) {
     plus = !plus;
     say(plus ? "KESTROVE+: ON" : "KESTROVE+: OFF (ORIGINAL)");
-    savePlus(plus, disk);
+    savePlus(plus, disk, keptPath(paths.plus, plusFile));
   }
   g->Relaxed = relaxed;
 
@@ -222,7 +222,7 @@ void app::resetMachine() {
 }
 
 void app::saveStats() {
-  std::string path = statsFile();
+  const std::string& path = keptPath(paths.stats, statsFile);
   if (path.empty()) return;
   // Best effort, as every preference file: a write that fails comes back
   // through disk.TakeFailures(); a file kept since Load is left alone.

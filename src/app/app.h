@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,12 @@ struct app {
   std::chrono::milliseconds loadWait = loadWaitDefault;  // the headless runner waits for a load to finish
   std::unique_ptr<stateLoad> loading;   // F8's re-run, while it runs beside the game
   submission ranked;                    // a game over offered to the rankings (submit.cpp)
+  // The files written during play, their paths found at the first write
+  // and kept (the configuration folder is this copy's for the run), so that a
+  // save makes no string of its own.
+  struct writtenFiles {
+    std::string stats, battery, plus, relaxed;
+  } paths;
 
   platform::Step Update(const platform::Input& input);
   // The same update in parts, for a runner that may not wait for the game's
@@ -148,7 +155,7 @@ struct app {
   void saveStats();
   void keepBattery();  // writes the battery RAM's file when the board changed it
   void drawNotice(rgba::Image& target);
-  void say(const std::string& msg);
+  void say(std::string_view msg);  // into noticeMsg's own storage: a notice makes no string
   // A file the writer could not write: in the log, the log file and on the notice line.
   void reportLoss(const result::Error& lost);
 
@@ -236,14 +243,18 @@ std::string dipsFile();
 // The board's battery-backed RAM (the high score table) in hiscores.bin.
 std::string batteryFile();
 void loadBattery(game::Game& g);  // leaves the memory as it is when the file is missing or the wrong size
-void saveBattery(const game::Game& g, files::Writer& disk);
+// Hands the battery RAM to disk for path (batteryFile(); nothing when empty).
+void saveBattery(const game::Game& g, files::Writer& disk, const std::string& path);
 bool loadPlus();
 void savePlus(bool on);
 bool loadRelaxed();
 void saveRelaxed(bool on);
-// The same, written by w on its thread.
-void savePlus(bool on, files::Writer& w);
-void saveRelaxed(bool on, files::Writer& w);
+// The same, written by w on its thread to path (plusFile(), relaxedFile();
+// nothing when empty).
+void savePlus(bool on, files::Writer& w, const std::string& path);
+void saveRelaxed(bool on, files::Writer& w, const std::string& path);
+// A file's path kept in slot, found by find the first time it is known.
+const std::string& keptPath(std::string& slot, std::string (*find)());
 
 // "--replay FILE" taken out of the arguments: the file (empty when there is
 // no --replay), or Invalid ("--replay needs a file").

@@ -5,6 +5,7 @@
 // it checks them itself, so a damaged or foreign file costs only the table.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "files/files.h"
@@ -21,16 +22,15 @@ void loadBattery(game::Game& g) {
   std::copy(data->begin(), data->end(), g.NVRAM.begin());
 }
 
-void saveBattery(const game::Game& g, files::Writer& disk) {
-  std::string path = batteryFile();
+void saveBattery(const game::Game& g, files::Writer& disk, const std::string& path) {
   if (path.empty()) return;
-  disk.Put(path, std::string(g.NVRAM.begin(), g.NVRAM.end()));
+  disk.Put(path, std::string_view(reinterpret_cast<const char*>(g.NVRAM.data()), g.NVRAM.size()));
 }
 
 void app::keepBattery() {
   if (g->NVRAM == batterySaved) return;
   batterySaved = g->NVRAM;  // best effort: a failed write is tried again only after the next change
-  saveBattery(*g, disk);
+  saveBattery(*g, disk, keptPath(paths.battery, batteryFile));
 }
 
 }  // namespace app

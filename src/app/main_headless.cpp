@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", parsed.error().Message().c_str());
     return 2;
   }
+  // --verify re-runs the whole recording once, in its check: the program
+  // starts with no playback, which would re-run the part before its last game.
+  result::Of<std::string> verified = "";
+  if (opt.verify) verified = app::takeReplayArg(opt.programArgs);
   result::Of<app::started> started = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
   if (!started) {
     platform::LogLine(started.error().Message());
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrove-headless: %s\n", s.replay.error().Message().c_str());
     return 1;
   }
-  if (opt.verify) return app::verifyReplay(*s.a, s.replayPath);
+  if (opt.verify) return app::verifyReplay(*s.a, verified.value_or(""));
   // Scripted runs are the same whatever the machine's speed: F8 waits for its load.
   s.a->loadWait = std::chrono::hours(1);
   s.a->ranked.keepAlways = !submitTo.empty();

@@ -90,14 +90,19 @@ std::string dipsFile() { return inConfigDir("dips.json"); }
 // Plus is the default: only the exact word turns it off.
 bool loadPlus() { return readWord(plusFile()) != "classic"; }
 void savePlus(bool on) { writeWord(plusFile(), on ? "plus" : "classic"); }
-void savePlus(bool on, files::Writer& w) {
-  if (std::string path = plusFile(); !path.empty()) w.Put(path, on ? "plus\n" : "classic\n");
+void savePlus(bool on, files::Writer& w, const std::string& path) {
+  if (!path.empty()) w.Put(path, on ? "plus\n" : "classic\n");
 }
 
 bool loadRelaxed() { return readWord(relaxedFile()) == "relaxed"; }
 void saveRelaxed(bool on) { writeWord(relaxedFile(), on ? "relaxed" : "original"); }
-void saveRelaxed(bool on, files::Writer& w) {
-  if (std::string path = relaxedFile(); !path.empty()) w.Put(path, on ? "relaxed\n" : "original\n");
+void saveRelaxed(bool on, files::Writer& w, const std::string& path) {
+  if (!path.empty()) w.Put(path, on ? "relaxed\n" : "original\n");
+}
+
+const std::string& keptPath(std::string& slot, std::string (*find)()) {
+  if (slot.empty()) slot = find();  // an unknown folder is looked for again: that costs no string
+  return slot;
 }
 
 }  // namespace app

@@ -2,6 +2,10 @@
 // save and load keys, and the checks of the headless runner's --verify.
 #include <cstdio>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
+
 #include "app/app.h"
 #include "files/files.h"
 #include "platform/runner.h"
@@ -119,7 +123,8 @@ void app::restartQuietly() {
   g->Relaxed = relaxed;
   tr->Rebind(*g);      // attract mode: the panels keep the last game's counts
   const uint64_t shift = replay::TakeOver(*synth, std::move(f.seq));
-  session.Resume(std::move(f.rec), shift, *g);
+  session.Resume(f.rec, shift, *g);
+  restart.GiveBack(std::move(f.rec));
 }
 
 void app::replayControls(const platform::Input& input) {
@@ -162,6 +167,9 @@ bool app::loadState() {
   std::string path = stateFile();
   auto l = std::make_unique<stateLoad>();
   l->th = std::thread([l = l.get(), path, id = romID, &roms = *roms] {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    pthread_setname_np(pthread_self(), "kestrove-load");
+#endif
     replay::Decoded d = path.empty() ? replay::Decoded(result::Fail(replay::Problem::Unreadable, "no saved state"))
                                      : replay::ReadFile(path);
     if (!d) {
@@ -195,7 +203,7 @@ bool app::finishLoad() {
   }
   l->res.g->Relaxed = relaxed;
   const uint64_t shift = adoptBoard(l->res);
-  session.Resume(std::move(l->rec), shift, *g);
+  session.Resume(l->rec, shift, *g);
   restart.Drop();
   say("STATE LOADED");
   return true;

@@ -127,6 +127,17 @@ result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std
   a->session.Start(a->romID, replay::Origin::PowerOn, 0);
   a->session.replaysDir = replay::ReplaysDir(files::ConfigDir());
   a->session.Disk = &a->disk;  // a game over never waits for the disk
+  a->paths = {statsFile(), batteryFile(), plusFile(), relaxedFile()};  // the files play writes
+  for (const std::string* p : {&a->paths.stats, &a->paths.battery, &a->paths.plus, &a->paths.relaxed}) {
+    if (!p->empty()) a->disk.Prepare(*p, 1024);
+  }
+  a->noticeMsg.reserve(64);
+#ifndef __EMSCRIPTEN__
+  // The quiet restart's boards are made there too (a thread made by the
+  // browser's worker would wait for the page's own thread: made in place).
+  a->restart.Disk = &a->disk;
+  a->restart.Prepare(*a->roms);
+#endif
   // The rankings server, only when the player named one.
   result::Of<std::string> server = loadRankingsServer();
   if (!server) a->say(server.error().Message());

@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,7 +266,11 @@ result::Of<std::string> ReadAll(const std::string& path, uint64_t limit) {
   return s;
 }
 
-Writer::Writer() : th([this] { run(); }) {}
+Writer::Writer() {
+  jobs.reserve(MaxJobs);
+  working.reserve(MaxJobs);
+  th = std::thread([this] { run(); });
+}
 
 Writer::~Writer() {
   {
@@ -276,12 +281,28 @@ Writer::~Writer() {
   th.join();
 }
 
-void Writer::Put(const std::string& path, std::string bytes) {
+Writer::file& Writer::fileOf(const std::string& path) {
+  for (const auto& each : files) {
+    if (each->path == path) return *each;
+  }
+  return *files.emplace_back(std::make_unique<file>(file{path, {}, {}, false}));
+}
+
+void Writer::Put(const std::string& path, std::string_view bytes) {
   {
     std::lock_guard<std::mutex> l(mu);
-    pending[path] = std::move(bytes);
+    file& f = fileOf(path);
+    f.bytes.assign(bytes);
+    if (!f.waiting) waiting++;
+    f.waiting = true;
   }
   wake.notify_one();
+}
+
+void Writer::Prepare(const std::string& path, size_t room) {
+  std::lock_guard<std::mutex> l(mu);
+  file& f = fileOf(path);
+  f.bytes.reserve(room);  // the thread gives the other buffer as much at its first write
 }
 
 result::Done Writer::Run(std::function<void()> run, const std::string& key) {
@@ -318,7 +339,7 @@ std::vector<result::Error> Writer::TakeFailures() {
 
 void Writer::Flush() {
   std::unique_lock<std::mutex> l(mu);
-  done.wait(l, [this] { return pending.empty() && jobs.empty() && !busy; });
+  done.wait(l, [this] { return waiting == 0 && jobs.empty() && !busy; });
 }
 
 int64_t Writer::Failures() {
@@ -327,25 +348,34 @@ int64_t Writer::Failures() {
 }
 
 void Writer::run() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  pthread_setname_np(pthread_self(), "kestrove-disk");  // for a debugger, top -H and the allocation counter
+#endif
   std::unique_lock<std::mutex> l(mu);
   for (;;) {
-    wake.wait(l, [this] { return stopping || !pending.empty() || !jobs.empty(); });
-    if (pending.empty() && jobs.empty()) return;  // stopping, and nothing left to do
-    std::map<std::string, std::string> batch;
-    batch.swap(pending);
-    std::vector<job> work;
-    work.swap(jobs);
+    wake.wait(l, [this] { return stopping || waiting > 0 || !jobs.empty(); });
+    if (waiting == 0 && jobs.empty()) return;  // stopping, and nothing left to do
+    batch.clear();
+    for (const auto& f : files) {
+      if (!f->waiting) continue;
+      f->waiting = false;
+      f->writing.swap(f->bytes);
+      // The caller's buffer as large as the one written: here, not at its next Put.
+      if (f->bytes.capacity() < f->writing.capacity()) f->bytes.reserve(f->writing.capacity());
+      batch.push_back(f.get());
+    }
+    waiting = 0;
+    working.swap(jobs);
     busy = true;
     l.unlock();
     std::vector<result::Error> lost;
-    for (const auto& [path, bytes] : batch) {
+    for (const file* f : batch) {
       // A folder that cannot be made shows as the write that fails in it.
-      MakeDirs(UTF8Of(PathOf(path).parent_path())).Ignore();
-      if (result::Done w = WriteAtomic(path, bytes); !w) lost.push_back(w.error());
+      MakeDirs(UTF8Of(PathOf(f->path).parent_path())).Ignore();
+      if (result::Done w = WriteAtomic(f->path, f->writing); !w) lost.push_back(w.error());
     }
-    batch.clear();
-    for (auto& j : work) j.run();
-    work.clear();
+    for (auto& j : working) j.run();
+    working.clear();
     l.lock();
     failures += int64_t(lost.size());
     if (!lost.empty()) {
@@ -353,7 +383,7 @@ void Writer::run() {
       anyFailed = true;
     }
     busy = false;
-    if (pending.empty() && jobs.empty()) done.notify_all();
+    if (waiting == 0 && jobs.empty()) done.notify_all();
   }
 }
 

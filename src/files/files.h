@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -78,7 +78,10 @@ result::Of<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLi
 // Writes files on a thread of its own, so that the caller never waits for the
 // disk. The caller makes the bytes; the thread creates the file's folder (0755)
 // and replaces the file with WriteAtomic. Bytes put for a path that has not
-// been written yet replace the older ones: the last version wins.
+// been written yet replace the older ones: the last version wins. Each path
+// keeps its buffers from one write to the next (a program writes a handful of
+// files again and again), so putting bytes no longer than a path's earlier
+// ones allocates nothing on the caller's thread.
 class Writer {
  public:
   Writer();
@@ -86,7 +89,11 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  void Put(const std::string& path, std::string bytes);
+  void Put(const std::string& path, std::string_view bytes);
+  // Makes path's buffers now, with room for files of room bytes, so that even
+  // the first Put of such a file allocates nothing (for the files written in
+  // play, at start-up). Writes nothing.
+  void Prepare(const std::string& path, size_t room);
   // Runs job on the thread, after the writes waiting when it was handed over:
   // for disk work that is more than replacing one file (choosing a free name,
   // removing old files). Jobs run one at a time, in the order given. A job
@@ -110,12 +117,24 @@ class Writer {
   std::mutex mu;
   std::condition_variable wake;  // to the thread: work, or time to stop
   std::condition_variable done;  // to Flush: the thread went idle
-  std::map<std::string, std::string> pending;
+  // A path put at least once: the bytes waiting for it and the ones being
+  // written (only the thread touches those), swapped under the lock.
+  struct file {
+    std::string path;
+    std::string bytes;
+    std::string writing;
+    bool waiting = false;
+  };
+  std::vector<std::unique_ptr<file>> files;  // never shrinks: the thread holds pointers into it
+  size_t waiting = 0;                        // files with bytes waiting
+  std::vector<file*> batch;                  // the thread's: the files it is writing now
+  file& fileOf(const std::string& path);     // under the lock: path's, made the first time
   struct job {
     std::function<void()> run;
     std::string key;
   };
-  std::vector<job> jobs;
+  std::vector<job> jobs;     // room for MaxJobs: handing a job over allocates nothing
+  std::vector<job> working;  // the thread's: the jobs it runs now (swapped with jobs)
   std::vector<result::Error> failed;
   std::atomic<bool> anyFailed{false};
   bool busy = false;

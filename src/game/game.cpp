@@ -65,6 +65,7 @@ std::unique_ptr<Game> newRunning(std::span<const uint8_t> image, const Program& 
   auto g = std::make_unique<Game>();
   std::copy_n(image.begin(), std::min(image.size(), g->rom.size()), g->rom.begin());
   g->prog = &prog;
+  g->SndCmds.reserve(64);  // a frame sends a few: the queue never grows in play
   g->resume = std::make_shared<handoff>();
   g->yield = std::make_shared<handoff>();
   return g;

@@ -106,6 +106,17 @@ struct Game {
 
   const Program* prog = nullptr;  // which game program runs on this board
   taskRef run;                    // its task, once started
+  // A board run as fast as it goes (a re-run of a recording, the quiet
+  // restart's fresh board): host and task each wait a little for the other's
+  // next hand-off before they sleep, so that a frame does not pay for waking
+  // a sleeping thread on another core twice. Set or cleared by the host
+  // between frames; a live board, paced by the display, sleeps at once.
+  bool Batch = false;
+  // Frames the host has handed to the task, and frames the task has given
+  // back: what each side looks for while it waits (read and written only
+  // atomically, in controller.cpp, so the board stays copyable).
+  uint32_t framesSent = 0;
+  uint32_t framesDone = 0;
 
   // Memory map.
   uint8_t Rd(uint16_t a) const;
@@ -125,9 +136,12 @@ struct Game {
     Wait();
   }
   void Start();
-  void Wait() { yield->take(); }
+  void Wait();
   bool Done() { return yield->poll(); }
   const int* Sleeper() { return yield->sleeper(); }
+  // Starts the game program's task, waiting for its first frame; Start does
+  // it when nothing has. From any thread, before the first Start.
+  void StartTask();
 
   // The carry flag: the board's one-bit way for a routine to pass a yes/no to
   // its caller. Part of the board's interface; our game program returns

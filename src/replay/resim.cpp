@@ -46,10 +46,12 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
     if (timed && f % 256 == 0 &&
         ((budget.stop && budget.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() > budget.until)) {
       out.err = result::Fail(Problem::OutOfTime, "the re-run did not finish in its time");
+      g.Batch = false;
       out.seq.reset();
       return out;
     }
     Apply(g, r.Frames[f]);
+    g.Batch = f + 1 < count;  // the frames follow each other at once; the board is handed back live
     g.Frame();
     out.tr->Frame();
     if (!g.SndCmds.empty() && out.seq) {

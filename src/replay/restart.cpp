@@ -1,8 +1,11 @@
 #include "replay/restart.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "replay/resim.h"
+#include "replay/session.h"
 #include "replay/sound.h"
 
 namespace replay {
@@ -72,16 +75,56 @@ bool Restart::fits(const game::Game& live) const {
          relaxed == live.Relaxed;
 }
 
+Restart::Restart() : made(std::make_unique<making>()) {
+  // Room for a still picture's worth of frames (it comes a second or so in).
+  fresh.rec.Frames.reserve(1024);
+  fresh.rec.SoundAt.reserve(1024);
+}
+
+Restart::~Restart() {
+  if (made->busy.load(std::memory_order_acquire)) made->disk->Flush();
+}
+
+void Restart::making::make() {
+  g = game::New(roms->Main);
+  g->StartTask();  // it waits for its first frame: the switches and battery are set before
+  seq = sound::New(roms->Sound);
+  busy.store(false, std::memory_order_release);
+}
+
+void Restart::Prepare(const assets::ROMs& roms) {
+  making& m = *made;
+  if (!Disk || m.busy.load(std::memory_order_acquire) || (m.g && m.roms == &roms)) return;
+  m.g.reset();
+  m.seq.reset();
+  m.roms = &roms;
+  m.disk = Disk;
+  m.busy.store(true, std::memory_order_relaxed);  // the hand-over orders it
+  if (!Disk->Run([slot = &m] { slot->make(); })) m.busy.store(false, std::memory_order_relaxed);
+}
+
+void Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
+  making& m = *made;
+  // Asked for when the last fresh board was made: ready long since, nearly always.
+  while (m.busy.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  if (!m.g || m.roms != &roms) {
+    m.roms = &roms;
+    m.make();  // here: none was asked for
+  }
+  fresh.g = std::move(m.g);
+  fresh.seq = std::move(m.seq);
+  fresh.g->DSW1 = live.DSW1;
+  fresh.g->DSW2 = live.DSW2;
+  SetBattery(*fresh.g, BatteryOf(live));
+  Prepare(roms);  // the next one, made by the writer meanwhile
+}
+
 void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
   if (!fits(live)) {
     Drop();
     relaxed = live.Relaxed;
-    fresh.g = game::New(roms.Main);
-    fresh.g->DSW1 = live.DSW1;
-    fresh.g->DSW2 = live.DSW2;
-    SetBattery(*fresh.g, BatteryOf(live));
-    fresh.seq = sound::New(roms.Sound);
-    fresh.rec = Recording{};
+    freshBoard(roms, live);
+    CopyInto(fresh.rec, Recording{});
     fresh.rec.ROMs = id;
     fresh.rec.From = Origin::PowerOn;
     fresh.rec.DSW1 = live.DSW1;
@@ -94,6 +137,7 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
   for (int64_t i = 0; i < FreshPerStep; i++) {
     Apply(g, in);
     fresh.rec.Frames.push_back(in);
+    g.Batch = i + 1 < FreshPerStep;  // this update's frames follow each other at once
     g.Frame();
     const uint64_t at = uint64_t(fresh.rec.Frames.size()) * CyclesPerFrame;
     if (!g.SndCmds.empty()) {
@@ -106,12 +150,14 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
     stillFor = digest == lastDigest ? stillFor + 1 : 0;
     lastDigest = digest;
     if (stillFor >= StillFrames && !InGame(g)) {
+      g.Batch = false;  // it goes on as a live board
       RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
       ready = true;
       picture = 0;  // drawn at the first look
       return;
     }
     if (int64_t(fresh.rec.Frames.size()) >= FreshLimit) {
+      g.Batch = false;
       gaveUp = true;
       return;
     }
@@ -142,12 +188,19 @@ bool Restart::Matches(const game::Game& live, video::Renderer& r) {
 
 Fresh Restart::Take() {
   Fresh out = std::move(fresh);
+  fresh = Fresh{};
   Drop();
   return out;
 }
 
+void Restart::GiveBack(Recording&& r) {
+  if (r.Frames.capacity() > fresh.rec.Frames.capacity()) fresh.rec = std::move(r);
+}
+
 void Restart::Drop() {
-  fresh = Fresh{};
+  fresh.g.reset();
+  fresh.seq.reset();
+  CopyInto(fresh.rec, Recording{});  // its storage stays for the next fresh board
   lastDigest = 0;
   stillFor = 0;
   ready = false;

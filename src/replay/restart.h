@@ -14,10 +14,12 @@
 // is simply never restarted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "assets/assets.h"
+#include "files/files.h"
 #include "game/game.h"
 #include "replay/format.h"
 #include "sound/seq.h"
@@ -46,6 +48,20 @@ struct Fresh {
 };
 
 struct Restart {
+  // Makes the next fresh board (its memory, its sound program and its task's
+  // thread) on its thread while the last one runs, so that the update
+  // allocates nothing for it; the board is the same either way, and so is the
+  // update it starts in. Everything on the caller's thread when null.
+  files::Writer* Disk = nullptr;
+
+  Restart();
+  ~Restart();  // waits for the writer while it still makes a board for it
+  Restart(const Restart&) = delete;
+  Restart& operator=(const Restart&) = delete;
+
+  // Has the writer make the next fresh board now (at start-up), so that
+  // even the first one is not made on the caller's thread.
+  void Prepare(const assets::ROMs& roms);
   // Runs up to FreshPerStep frames of the fresh board, started (or started
   // again) from what the live board is set to now.
   void Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live);
@@ -57,6 +73,9 @@ struct Restart {
   bool Matches(const game::Game& live, video::Renderer& r);
   // Hands over the fresh board and forgets it.
   Fresh Take();
+  // The recording Take handed over, once it has been copied where it goes:
+  // its storage serves the next fresh board.
+  void GiveBack(Recording&& r);
   // Forgets the fresh board (a game began, the switches changed).
   void Drop();
 
@@ -78,6 +97,20 @@ struct Restart {
   bool relaxed = false;      // the controls setting the fresh board runs with
   rgba::Image shown = rgba::New(240, 240);  // where pictures are drawn to be compared
   bool fits(const game::Game& live) const;
+  // A board (its task started, no frame run) and a sound program made on the
+  // writer's thread; busy from the hand-over until they are made.
+  struct making {
+    const assets::ROMs* roms = nullptr;
+    std::unique_ptr<game::Game> g;
+    std::unique_ptr<sound::Seq> seq;
+    files::Writer* disk = nullptr;
+    std::atomic<bool> busy{false};
+    void make();  // on the writer's thread
+  };
+  std::unique_ptr<making> made;
+  // Puts a new board and sound program in fresh, set as live is: the ones
+  // the writer made, or ones made here; and asks the writer for the next.
+  void freshBoard(const assets::ROMs& roms, const game::Game& live);
 };
 
 // What the renderer draws of the board: its video RAM, colour RAM, palette and

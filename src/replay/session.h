@@ -3,6 +3,7 @@
 // games of the replays folder, and save states as recordings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,16 @@
 #include "sound/synth.h"
 
 namespace replay {
+
+// Board frames the recording has room for from the start, and keeps from one
+// recording to the next: an hour of play (a game and the minute of attract
+// mode before it, restart.h), so that recording allocates nothing in that
+// time. A longer game grows it, up to MaxFrames.
+inline constexpr size_t RecordRoom = 206800;
+
+// to becomes a copy of from, in the storage its lists already have (grown
+// when they are shorter).
+void CopyInto(Recording& to, const Recording& from);
 
 // The detail of the writer's failure for a finished game that could not be
 // kept in the replays folder dir.
@@ -36,6 +47,12 @@ struct Session {
   // Keeps finished games on its thread (the file, then the folder's pruning,
   // which reads every kept game); on the caller's thread when null.
   files::Writer* Disk = nullptr;
+
+  Session();
+  // Waits for the writer while it still stores a game from here.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // A new recording for a board that is about to run its first frame.
   void Start(const Identity& roms, Origin from, uint64_t soundNow);
@@ -65,14 +82,31 @@ struct Session {
   Recording Snapshot(const game::Game& g, sound::Synth* s) const;
   // Goes on recording from a loaded recording whose sound program was moved
   // on by shift cycles when it took over.
-  void Resume(Recording r, uint64_t shift, const game::Game& g);
+  void Resume(const Recording& r, uint64_t shift, const game::Game& g);
 
  private:
   bool full = false;
+  // A game over's game for the writer, in storage of its own kept from one
+  // game to the next, so that a game over allocates nothing on the caller's
+  // thread; busy from the hand-over until the writer has stored it (a game
+  // over meanwhile takes the copying way).
+  struct kept {
+    Recording rec;
+    std::string stamp, dir;
+    files::Writer* disk = nullptr;
+    std::atomic<bool> busy{false};
+    void store();  // on the writer's thread
+  };
+  std::unique_ptr<kept> keeping;
   // The file of the game in progress that a quit kept: its path once it is
   // written (on the writer's thread, when there is one); null when none was.
   std::shared_ptr<std::string> keptAtQuit;
   void keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const;
+  // Keeps the run at a game over: through keeping when it is free and no quit
+  // kept the game before (that file is written over, the copying way).
+  void keepRun(const game::Game& g, sound::Synth* s);
+  // A copy of the run so far (r) finished as Snapshot finishes it.
+  void finish(Recording& r, const game::Game& g, sound::Synth* s) const;
 };
 
 }  // namespace replay

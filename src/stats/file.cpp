@@ -1,3 +1,7 @@
+#include <array>
+#include <charconv>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "files/files.h"
@@ -7,22 +11,6 @@
 namespace stats {
 
 namespace {
-
-using ojson = nlohmann::ordered_json;
-
-ojson countsJSON(const Counts& c) {
-  ojson j = ojson::object();
-  j["Games"] = c.Games;
-  j["Steps"] = c.Steps;
-  j["BestLevel"] = c.BestLevel;
-  j["Pieces"] = c.Pieces;
-  j["Bonus"] = c.Bonus;
-  j["Shots"] = c.Shots;
-  j["Hit"] = c.Hit;
-  j["Squash"] = c.Squash;
-  j["BestDrop"] = c.BestDrop;
-  return j;
-}
 
 // Decoding is strict about types and lenient about presence: a key that is
 // absent (or null) leaves its counter 0, unknown keys are skipped, and a value
@@ -65,11 +53,63 @@ bool countsInto(const nlohmann::json& v, Counts& c) {
 
 }  // namespace
 
+namespace {
+
+// The file is written out by hand, into a buffer kept from one save to the
+// next, so that the periodic save allocates nothing: the same bytes as the
+// JSON library's dump with an indent of one (the tests hold the two equal).
+void number(std::string& out, int64_t v) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, end);
+}
+
+void countsInto(std::string& out, const char* key, const Counts& c, bool last) {
+  struct field {
+    const char* key;
+    int64_t Counts::*p;
+  };
+  static constexpr std::array<field, 6> before{{{"Games", &Counts::Games},
+                                                {"Steps", &Counts::Steps},
+                                                {"BestLevel", &Counts::BestLevel},
+                                                {"Pieces", &Counts::Pieces},
+                                                {"Bonus", &Counts::Bonus},
+                                                {"Shots", &Counts::Shots}}};
+  out.append(" \"").append(key).append("\": {\n");
+  for (const field& f : before) {
+    out.append("  \"").append(f.key).append("\": ");
+    number(out, c.*f.p);
+    out.append(",\n");
+  }
+  for (const auto& [name, kinds] : {std::pair<const char*, const KindCounts&>{"Hit", c.Hit}, {"Squash", c.Squash}}) {
+    out.append("  \"").append(name).append("\": [\n");
+    for (size_t i = 0; i < kinds.size(); i++) {
+      out.append("   ");
+      number(out, kinds[i]);
+      out.append(i + 1 < kinds.size() ? ",\n" : "\n");
+    }
+    out.append("  ],\n");
+  }
+  out.append("  \"BestDrop\": ");
+  number(out, c.BestDrop);
+  out.append(last ? "\n }\n" : "\n },\n");
+}
+
+}  // namespace
+
+void encodeInto(const Tracker& t, std::string& out) {
+  out.clear();
+  out.reserve(1024);  // a file takes 500 bytes or so, up to 1 000 with the largest counters
+  out.append("{\n");
+  countsInto(out, "Life", t.LifeP[0], false);
+  countsInto(out, "Life2", t.LifeP[1], true);
+  out.append("}");
+}
+
 std::string encode(const Tracker& t) {
-  ojson j = ojson::object();
-  j["Life"] = countsJSON(t.LifeP[0]);
-  j["Life2"] = countsJSON(t.LifeP[1]);
-  return j.dump(1);
+  std::string out;
+  encodeInto(t, out);
+  return out;
 }
 
 result::Of<saved> decode(const std::string& text) {
@@ -113,7 +153,8 @@ result::Done Tracker::Save(const std::string& path) {
 result::Done Tracker::Save(const std::string& path, files::Writer& w) {
   Dirty = false;
   if (keep) return keptError(path);
-  w.Put(path, encode(*this));
+  encodeInto(*this, saveBytes);
+  w.Put(path, saveBytes);
   return {};
 }
 

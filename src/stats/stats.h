@@ -59,6 +59,7 @@ struct Tracker {
   int64_t dist = 0;               // distance walked not yet turned into a step
   bool keep = false;              // the file is there but could not be read: never replace it
   bool Watching = false;          // a recording plays: this game's counters move, the all-time ones stay
+  std::string saveBytes;          // the file's bytes as last saved, kept for the next save's
 
   // The board's OnEvent handler; runs on the game task inside a board frame.
   void Event(const game::Event& e);
@@ -78,7 +79,7 @@ struct Tracker {
   // begins with the path; a file kept since Load is Unreadable, a failed
   // write Unwritable.
   result::Done Save(const std::string& path);
-  // The same bytes, made now and handed to w to write on its thread (whose
+  // The same bytes, made now in saveBytes and handed to w to write on its thread (whose
   // failures come back through w.TakeFailures()).
   result::Done Save(const std::string& path, files::Writer& w);
 };
@@ -87,8 +88,10 @@ struct Tracker {
 // OnEvent is left alone: the owner binds it once the file is loaded.
 std::unique_ptr<Tracker> New(game::Game& board);
 
-// The file's bytes for the all-time counters of a tracker.
+// The file's bytes for the all-time counters of a tracker; the same into out
+// (replacing what it held), which allocates nothing once out has held a file.
 std::string encode(const Tracker& t);
+void encodeInto(const Tracker& t, std::string& out);
 // The saved record in a file's bytes; Damaged when they are not a valid file
 // (not JSON, wrong types): such a file is replaced at the next save.
 result::Of<saved> decode(const std::string& text);

@@ -44,6 +44,7 @@ bool known(game::EventKind k) { return k >= game::EventShot && k <= game::EventB
 std::unique_ptr<Tracker> New(game::Game& board) {
   auto t = std::make_unique<Tracker>();
   t->g = &board;
+  t->saveBytes.reserve(1024);  // the saves' bytes, made once
   return t;
 }
 

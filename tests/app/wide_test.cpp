@@ -29,7 +29,10 @@ struct cocktailGame {
     a = std::move(s->a);
     a->g->DSW1 = 0x3F | 0x40;  // cocktail cabinet, read at power-on
   }
-  ~cocktailGame() { fs::remove_all(dir); }
+  ~cocktailGame() {
+    a.reset();  // its writer finishes first: nothing is written into the folder as it goes
+    fs::remove_all(dir);
+  }
 
   void update(platform::Key k = platform::KeyCount, bool press = false) {
     platform::Input in;

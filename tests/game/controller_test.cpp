@@ -109,6 +109,46 @@ TEST(Frame, FirstCallRunsPowerOnToFirstYield) {
   EXPECT_EQ(g->RAM[kInputs], 1);
 }
 
+// A main line that hands each frame's port P1 back in RAM, after its yield.
+constexpr uint16_t kEcho = 0x20;
+uint16_t echo(Game& g) {
+  for (;;) {
+    game::vblankWork(g);
+    g.RAM[kEcho] = g.P1;
+    g.RAM[kRuns]++;
+  }
+}
+const std::array<game::Entry, 1> echoEntries{{{0x100, echo}}};
+const game::Program echoProg{echoEntries, 0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// A batch board (host and task spinning for each other) alternates as
+// strictly as a live one: every Frame returns after exactly one frame of the
+// program, which saw what the host set before it, whether the board is batch
+// throughout, live throughout, or switched between frames.
+TEST(Frame, BatchBoardsAlternateStrictly) {
+  struct mode {
+    const char* name;
+    bool (*batch)(int);
+  };
+  const mode modes[] = {
+      {"live", [](int) { return false; }},
+      {"batch", [](int) { return true; }},
+      {"switched every few frames", [](int i) { return (i / 7) % 2 == 0; }},
+  };
+  for (const mode& m : modes) {
+    auto g = run(echoProg);
+    g->Frame();  // up to the first yield
+    for (int i = 0; i < 3000; i++) {
+      g->Batch = m.batch(i);
+      g->P1 = static_cast<uint8_t>(i * 37);
+      g->Frame();
+      ASSERT_EQ(g->RAM[kRuns], static_cast<uint8_t>(i + 1)) << m.name << ", frame " << i;
+      ASSERT_EQ(g->RAM[kEcho], static_cast<uint8_t>(i * 37)) << m.name << ", frame " << i;
+    }
+    g->Batch = m.batch(0);  // dropped while the task may still be waiting for a next frame
+  }
+}
+
 TEST(Frame, TwoCoinRequestsAreOneInterrupt) {
   auto g = run(loopProg);
   g->Frame();

@@ -179,6 +179,35 @@ TEST(Session, AGameThatCannotBeKeptComesBackFromTheWriter) {
   EXPECT_EQ(lost[0].cause->Message(), m.session.replaysDir + ": cannot make the folder");
 }
 
+// A game over copies the run into storage it keeps: every field arrives, and
+// storage that held a longer run is used again rather than made anew.
+TEST(Session, CopyIntoCopiesEveryFieldIntoTheStorageThere) {
+  replay::Recording from;
+  from.From = replay::Origin::Reset;
+  from.DSW1 = 0x12;
+  from.DSW2 = 0x34;
+  from.ROMs[5] = 7;
+  from.NVRAM[63] = 9;
+  from.Scores = {1200, 3400};
+  from.GameStart = 2;
+  from.Frames.assign(5, replay::Input{});
+  from.Frames[3].P1 = 0x7E;
+  from.SoundAt = {10, 20};
+  from.SoundEnd = 30;
+  replay::Recording to;
+  to.Frames.assign(100, replay::Input{.Coin = true});
+  to.SoundAt.assign(100, 1);
+  const replay::Input* frames = to.Frames.data();
+  const uint64_t* sound = to.SoundAt.data();
+  replay::CopyInto(to, from);
+  EXPECT_EQ(replay::Encode(to), replay::Encode(from));
+  EXPECT_EQ(to.Frames.data(), frames);
+  EXPECT_EQ(to.SoundAt.data(), sound);
+  from.Version = 2;  // not in Encode's bytes but the header's first field
+  replay::CopyInto(to, from);
+  EXPECT_EQ(to.Version, 2);
+}
+
 // A quit that does not end the program (the browser's Escape) keeps the game
 // so far; the game goes on, and its game over (or another quit) puts the
 // longer run in the same file: one game, one recording, on the caller's
@@ -433,37 +462,43 @@ namespace {
 // from power-on reaches a still picture; when the running board shows the
 // same picture the fresh one can take over unseen, and its recording re-runs
 // to exactly its board and sound program.
+// The same whether the fresh board is made in place or on the writer's thread.
 TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
-  const assets::ROMs& roms = scripted::roms();
-  auto gfx = assets::Decode(roms);
-  auto r = video::New(*gfx);
-  rgba::Image a = rgba::New(240, 240), b = rgba::New(240, 240);
-  auto live = game::New(roms.Main);
-  live->NVRAM[3] = 0x42;  // a battery the fresh board must take over too
-  replay::Restart restart;
-  const replay::Identity id = replay::IdentityOf(roms);
-  int64_t matchedAt = -1;
-  for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
-    live->Frame();
-    live->SndCmds.clear();
-    if (f < replay::RestartAfter) continue;
-    restart.Advance(roms, id, *live);
-    if (restart.Matches(*live, *r)) matchedAt = f;
-  }
-  ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
-  replay::Fresh fresh = restart.Take();
-  EXPECT_EQ(replay::PictureDigestOf(*live, *r, a), replay::PictureDigestOf(*fresh.g, *r, b));
-  EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
-  EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
+  for (bool writer : {false, true}) {
+    SCOPED_TRACE(writer ? "made by the writer" : "made in place");
+    const assets::ROMs& roms = scripted::roms();
+    auto gfx = assets::Decode(roms);
+    auto r = video::New(*gfx);
+    rgba::Image a = rgba::New(240, 240), b = rgba::New(240, 240);
+    auto live = game::New(roms.Main);
+    live->NVRAM[3] = 0x42;  // a battery the fresh board must take over too
+    files::Writer disk;
+    replay::Restart restart;
+    if (writer) restart.Disk = &disk;
+    const replay::Identity id = replay::IdentityOf(roms);
+    int64_t matchedAt = -1;
+    for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
+      live->Frame();
+      live->SndCmds.clear();
+      if (f < replay::RestartAfter) continue;
+      restart.Advance(roms, id, *live);
+      if (restart.Matches(*live, *r)) matchedAt = f;
+    }
+    ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
+    replay::Fresh fresh = restart.Take();
+    EXPECT_EQ(replay::PictureDigestOf(*live, *r, a), replay::PictureDigestOf(*fresh.g, *r, b));
+    EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
+    EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
 
-  replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
-  ASSERT_TRUE(d) << d.message();
-  replay::Resumed again = replay::Resimulate(roms, *d, true);
-  ASSERT_TRUE(again) << again.err.message();
-  EXPECT_EQ(again.g->RAM, fresh.g->RAM);
-  EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
-  EXPECT_EQ(again.seq->Now, fresh.seq->Now);
-  EXPECT_EQ(again.seq->AY, fresh.seq->AY);
+    replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
+    ASSERT_TRUE(d) << d.message();
+    replay::Resumed again = replay::Resimulate(roms, *d, true);
+    ASSERT_TRUE(again) << again.err.message();
+    EXPECT_EQ(again.g->RAM, fresh.g->RAM);
+    EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
+    EXPECT_EQ(again.seq->Now, fresh.seq->Now);
+    EXPECT_EQ(again.seq->AY, fresh.seq->AY);
+  }
 }
 
 // Nothing is taken over while the switches differ from the fresh board's.

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "files/files.h"
 #include "files/plainuser.h"  // tests/files
@@ -94,6 +98,44 @@ TEST_F(StatsFile, SaveWritesTheAllTimeCountersExactly) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// The file is written by hand; the JSON library's own dump with an indent of
+// one is what it has always been, for every value a counter can hold.
+TEST(StatsEncode, IsTheJSONLibrarysDumpForAnyCounters) {
+  const int64_t lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
+  const Counts extremes{.Games = lo, .Steps = hi, .BestLevel = -7, .Pieces = 1000000000000, .Bonus = 9,
+                        .Shots = 10, .Hit = {lo, 0, hi}, .Squash = {-1, 99, 100}, .BestDrop = lo + 1};
+  const std::vector<std::array<Counts, 2>> cases = {{one, two}, {Counts{}, Counts{}}, {extremes, one}, {two, extremes}};
+  auto asJSON = [](const Counts& c) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["Games"] = c.Games;
+    j["Steps"] = c.Steps;
+    j["BestLevel"] = c.BestLevel;
+    j["Pieces"] = c.Pieces;
+    j["Bonus"] = c.Bonus;
+    j["Shots"] = c.Shots;
+    j["Hit"] = c.Hit;
+    j["Squash"] = c.Squash;
+    j["BestDrop"] = c.BestDrop;
+    return j;
+  };
+  game::Game g;
+  std::string kept;
+  for (size_t i = 0; i < cases.size(); i++) {
+    auto t = stats::New(g);
+    t->LifeP = cases[i];
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["Life"] = asJSON(cases[i][0]);
+    j["Life2"] = asJSON(cases[i][1]);
+    EXPECT_EQ(stats::encode(*t), j.dump(1)) << "case " << i;
+    // Into a buffer that held a longer file: replaced whole, in place.
+    kept.reserve(4096);
+    const char* before = kept.data();
+    stats::encodeInto(*t, kept);
+    EXPECT_EQ(kept, j.dump(1)) << "case " << i;
+    EXPECT_EQ(kept.data(), before) << "case " << i << ": the buffer was made again";
+  }
 }
 
 TEST_F(StatsFile, SaveReplacesAnOlderFileAndLoadReadsItBack) {
