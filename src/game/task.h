@@ -1,6 +1,7 @@
 // The hand-off signals and the task record of the execution model.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #if defined(_WIN32)
@@ -9,11 +10,8 @@
 #elif defined(__EMSCRIPTEN__)
 #include <emscripten/threading.h>
 
-#include <atomic>
 #include <cmath>
 #elif defined(__linux__)
-#include <atomic>
-
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -120,7 +118,10 @@ class task {
  public:
   std::thread th;
   std::shared_ptr<handoff> resume;
-  bool stopping = false;  // written by the host while the task waits in take()
+  // Written by the host when it drops the board, which may be while the task
+  // is still inside a frame (a board dropped between Start and Wait): the task
+  // reads it after every hand-back, so it must be atomic.
+  std::atomic<bool> stopping{false};
 };
 
 }  // namespace game

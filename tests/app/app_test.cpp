@@ -15,9 +15,11 @@
 #include "assets/gfx.h"
 #include "files/files.h"
 #include "game/program.h"
+#include "game/program/kestrove.h"
 #include "replay/format.h"
 #include "replay/resim.h"
 #include "replay/session.h"
+#include "replay/round.h"
 #include "platform/debugfont.h"
 
 namespace fs = std::filesystem;
@@ -493,22 +495,54 @@ TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
 namespace {
 
 // A long attract mode is not kept: the recording of an idle machine stays
-// about as long as the run from power-on to the first still picture and a
-// minute, however long the machine idles, and what it holds re-runs.
-TEST(QuietRestart, AnIdleMachinesRecordingStaysShort) {
+// within a minute, the fresh board's run to its still picture and one round
+// of the attract loop (the round measured on the ROM set), however long the
+// machine idles, and what it holds re-runs. The takeovers are unseen: the
+// demonstrations keep their turns across them, all of them in the ROM's order.
+TEST(QuietRestart, AnIdleMachinesRecordingStaysWithinARoundAndTheDemonstrationsTakeTurns) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
   ASSERT_TRUE(s) << s.message();
   app::app& a = *s->a;
+  const rounds::Round round = rounds::attractRound(*a.roms, replay::FreshLimit + 8 * replay::RestartAfter);
+  ASSERT_GT(round.frames, 0) << "an idle board never showed the fresh board's picture twice";
+  // Frames the recording may reach before a takeover: a minute, the fresh
+  // board's run (FreshPerStep frames an update, an update 0.96 board frames or
+  // more) and a round to the picture.
+  const int64_t bound = replay::RestartAfter + round.fresh / replay::FreshPerStep + 2 + round.frames;
+
+  namespace kes = game::kes;
+  const uint16_t demos = kes::table(*a.g, kes::TocDemo);
+  const int count = a.g->Rom(demos);
+  ASSERT_GE(count, 2);
+  std::vector<int> order;
+  for (int k = 0; k < count; k++)
+    order.push_back(a.g->Rom(static_cast<uint16_t>(demos + 1 + kes::DemoRecord * k + kes::DmLevel)));
+
   Input none;
-  size_t longest = 0;
-  for (int64_t u = 0; u < 4 * replay::RestartAfter; u++) {
+  int64_t longest = 0, frames = 0;
+  int takeovers = 0;
+  std::vector<int> shown;  // the level of each demonstration as it starts
+  bool inDemo = false;
+  // Three rounds after the first minute (two takeovers or more), and two
+  // turns of every demonstration.
+  const int64_t updates = (replay::RestartAfter + 3 * round.frames) * 60 / 57 + 600;
+  for (int64_t u = 0; (u < updates || shown.size() <= size_t(2 * count)) && u < 4 * updates; u++) {
     a.Update(none);
-    longest = std::max(longest, a.session.rec.Frames.size());
+    const int64_t now = int64_t(a.session.rec.Frames.size());
+    if (now < frames) takeovers++;
+    frames = now;
+    longest = std::max(longest, now);
+    const bool demo = a.g->RAM[kes::RamMode] == kes::ModeDemo;
+    if (demo && !inDemo) shown.push_back(a.g->RAM[kes::blockOf(0) + kes::PbLevel]);
+    inDemo = demo;
   }
-  EXPECT_LT(a.session.rec.Frames.size(), size_t(2 * replay::RestartAfter));
-  EXPECT_LT(longest, size_t(3 * replay::RestartAfter));
+  EXPECT_GE(takeovers, 2);
+  EXPECT_LE(longest, bound) << "a round is " << round.frames << " frames";
+  EXPECT_LE(frames, bound);
+  ASSERT_GE(shown.size(), size_t(2 * count));
+  for (size_t k = 0; k < shown.size(); k++) EXPECT_EQ(shown[k], order[k % count]) << "demonstration " << k;
   replay::Verdict v = replay::Verify(*a.roms, a.session.Snapshot(*a.g, a.synth.get()));
   EXPECT_TRUE(v.match);
 }

@@ -17,6 +17,7 @@
 #include "replay/resim.h"
 #include "replay/restart.h"
 #include "replay/sound.h"
+#include "round.h"
 #include "scripted.h"
 #include "sound/synth.h"
 #include "stats/stats.h"
@@ -461,9 +462,14 @@ namespace {
 // The quiet restart: beside a machine idling in attract mode, a fresh board
 // from power-on reaches a still picture; when the running board shows the
 // same picture the fresh one can take over unseen, and its recording re-runs
-// to exactly its board and sound program.
+// to exactly its board and sound program. The running board shows it within
+// a round of the attract loop of the fresh board being ready.
 // The same whether the fresh board is made in place or on the writer's thread.
 TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
+  const rounds::Round round = rounds::attractRound(scripted::roms(), replay::FreshLimit + 8 * replay::RestartAfter);
+  ASSERT_GT(round.frames, 0) << "an idle board never showed the fresh board's picture twice";
+  // Ready after fresh / FreshPerStep calls, then at most a round to the picture.
+  const int64_t bound = replay::RestartAfter + round.fresh / replay::FreshPerStep + 1 + round.frames;
   for (bool writer : {false, true}) {
     SCOPED_TRACE(writer ? "made by the writer" : "made in place");
     const assets::ROMs& roms = scripted::roms();
@@ -477,7 +483,7 @@ TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
     if (writer) restart.Disk = &disk;
     const replay::Identity id = replay::IdentityOf(roms);
     int64_t matchedAt = -1;
-    for (int64_t f = 0; f < 4 * replay::RestartAfter && matchedAt < 0; f++) {
+    for (int64_t f = 0; f < bound + round.frames && matchedAt < 0; f++) {
       live->Frame();
       live->SndCmds.clear();
       if (f < replay::RestartAfter) continue;
@@ -485,7 +491,9 @@ TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
       if (restart.Matches(*live, *r)) matchedAt = f;
     }
     ASSERT_GE(matchedAt, 0) << "the attract mode never showed the fresh board's picture";
+    EXPECT_LE(matchedAt, bound) << "a round is " << round.frames << " frames";
     replay::Fresh fresh = restart.Take();
+    EXPECT_EQ(int64_t(fresh.rec.Frames.size()), round.fresh);
     EXPECT_EQ(replay::PictureDigestOf(*live, *r, a), replay::PictureDigestOf(*fresh.g, *r, b));
     EXPECT_LT(int64_t(fresh.rec.Frames.size()), replay::FreshLimit);
     EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));

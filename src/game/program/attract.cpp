@@ -39,6 +39,19 @@ void drawTree(Game& g, int row) {
       putChar(g, 13 + c, row + r, static_cast<uint16_t>(art::Tree + art::TreeCols * r + c));
 }
 
+// The level of the demonstration that ends this loop, on the screens that
+// stand still: so the loops of a round differ, and a board started afresh
+// (the host's quiet restart) takes over only where the round begins again,
+// and the demonstrations still take their turns.
+void drawDemoNext(Game& g) {
+  const uint16_t demos = table(g, TocDemo);
+  const int count = g.Rom(demos);
+  const int next = g.RAM[RamDemoNext] < count ? g.RAM[RamDemoNext] : 0;
+  const int level = g.Rom(static_cast<uint16_t>(demos + 1 + DemoRecord * next + DmLevel));
+  drawText(g, TxDemoNext);
+  putNumber(g, 23, 28, art::InkYellow, level, level >= 10 ? 2 : 1, false);
+}
+
 void title(Game& g) {
   blankScreen(g, PalTitle);
   showPage(g, art::TitlePage);
@@ -65,6 +78,7 @@ void title(Game& g) {
 void cast(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
+  drawDemoNext(g);
   drawText(g, TxCastHead);
   struct Member {
     TextId name;
@@ -105,6 +119,7 @@ void cast(Game& g) {
 void howToPlay(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
+  drawDemoNext(g);
   drawText(g, TxHowHead);
   drawText(g, TxHowDig);
   drawText(g, TxHowDrop);
@@ -134,6 +149,7 @@ void howToPlay(Game& g) {
 void hiTable(Game& g) {
   blankScreen(g, PalAttract);
   drawHud(g);
+  drawDemoNext(g);
   drawText(g, TxHiHead);
   drawHiTable(g, 9, 0);
   attractWait(g, 4 * FramesPerSecond, TextCount);

@@ -158,6 +158,7 @@ enum TextId : uint8_t {
   TxHowStunned,
   TxCastStunned, TxCastPoints,
   TxHudChain,
+  TxDemoNext,
   TextCount
 };
 inline constexpr std::array<std::string_view, TextCount> TextNames = {
@@ -177,6 +178,7 @@ inline constexpr std::array<std::string_view, TextCount> TextNames = {
     "HOW_STUNNED",
     "CAST_STUNNED", "CAST_POINTS",
     "HUD_CHAIN",
+    "DEMO_NEXT",
 };
 inline constexpr int TextMax = 30;  // one screen line
 

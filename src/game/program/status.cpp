@@ -48,8 +48,12 @@ void drawScores(Game& g) {
   // Between games the last game's score stays up; the demonstration shows its own.
   const bool live = inGame || g.RAM[RamMode] == ModeDemo || g.RAM[RamMode] == ModeOver;
   putNumber(g, 2, 1, art::InkWhite, live ? score(g, 0) : lastScore(g, 0), 6, false);
+  // A game's scores raise the high score as they pass it; a demonstration's
+  // never do (the table does not take them, and the loops of the attract
+  // mode must look the same from one round to the next).
   int64_t top = hiscore(g, 0);
-  for (int p = 0; p < 2; ++p)
+  const bool counts = inGame || g.RAM[RamMode] == ModeOver;
+  for (int p = 0; p < 2 && counts; ++p)
     if (score(g, p) > top) top = score(g, p);
   putNumber(g, 9, 1, art::InkWhite, top, 6, false);
   if (inGame && g.RAM[RamPlayers] == 2) {

@@ -663,6 +663,53 @@ TEST(Demo, TheDemonstrationsShowTheHook) {
   EXPECT_TRUE(passTwo) << "a field of the second pass, mirrored";
 }
 
+// The screens of the attract loop that stand still name the level the loop's
+// demonstration will play, so one loop of a round never looks like another:
+// a board started afresh from power-on (the host's quiet restart of a long
+// attract mode) can only take over where the round starts again, and the
+// demonstrations keep their turns.
+TEST(Demo, TheStillScreensNameTheComingDemonstration) {
+  Board b;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  std::vector<std::string> named;
+  for (int k = 0; k <= count; ++k) {
+    ASSERT_TRUE(b.until([&] { return kestest::onScreen(*b.g, "BEST TUNNELLERS"); }, 4000));
+    const std::string line = kestest::rowText(*b.g, 28);
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeDemo; }, 400));
+    b.frame();
+    EXPECT_NE(line.find("NEXT DEMO - LEVEL " + std::to_string(b.ram(pb() + kes::PbLevel))), std::string::npos) << line;
+    named.push_back(line);
+    ASSERT_TRUE(b.until([&] { return b.mode() == kes::ModeAttract; }, 6000));
+  }
+  for (int k = 1; k < count; ++k) EXPECT_NE(named[k], named[0]) << k;
+  EXPECT_EQ(named[count], named[0]) << "the round comes back to its first";
+}
+
+// Outside a game the HI-SCORE line is the table's best: a demonstration that
+// scores more never shows as the high score, in the demonstration or after it.
+// (The loops of a round must also look the same from one round to the next.)
+TEST(Demo, ADemonstrationsScoreIsNeverTheHighScore) {
+  Board b;
+  const int count = b.g->Rom(kes::table(*b.g, kes::TocDemo));
+  int64_t best = 0;
+  int demos = 0, looked = 0;
+  bool inDemo = false;
+  for (int f = 0; f < 20000 && demos <= count; ++f) {
+    b.frame();
+    const bool demo = b.mode() == kes::ModeDemo;
+    if (demo && !inDemo) ++demos;
+    inDemo = demo;
+    if (demo) best = std::max(best, b.score());
+    if (kestest::rowText(*b.g, 0).find("HI-SCORE") == std::string::npos) continue;
+    ++looked;
+    const std::string shown = kestest::rowText(*b.g, 1).substr(9, 6);
+    ASSERT_EQ(std::stoll(shown), kes::hiscore(*b.g, 0)) << "frame " << f << ", mode " << int(b.mode());
+  }
+  EXPECT_GT(demos, count) << "a whole round";
+  EXPECT_GT(looked, 1000);
+  EXPECT_GT(best, kes::hiscore(*b.g, 0)) << "a demonstration scores more than the table's best";
+}
+
 TEST(Demo, PlaysTheSameWhateverTheSpeedSwitches) {
   // The script was recorded at NORMAL speeds; HARDER and FAST must not change the play.
   std::array<int64_t, 2> scores{};
