@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script = all.substr(0, nul);
 
   std::vector<platform::ScriptEvent> events;
-  if (platform::ParseScript(script, events).empty()) {
+  if (platform::ParseScript(script, events)) {
     if (!std::is_sorted(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.at < b.at; })) {
       __builtin_trap();
     }
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   platform::HeadlessOptions opt;
-  if (platform::ParseHeadless(args, opt).empty()) {
+  if (platform::ParseHeadless(args, opt)) {
     if (opt.updates < 0) __builtin_trap();
     if (!opt.verify && !opt.shots.empty() && opt.shots.rbegin()->first > opt.updates) __builtin_trap();
   }

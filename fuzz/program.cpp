@@ -29,10 +29,10 @@ const assets::ROMs& romSet() {
   static const std::unique_ptr<assets::ROMs> set = [] {
     assets::Loaded l = assets::LoadMulti({KESTROVE_ROMSET});
     if (!l) {
-      std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, l.err->Message().c_str());
+      std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, l.error().Message().c_str());
       std::abort();
     }
-    return std::move(l.roms);
+    return std::move(*l);
   }();
   return *set;
 }

@@ -19,10 +19,10 @@ namespace {
 const assets::ROMs& roms() {
   static auto loaded = assets::LoadMulti({KESTROVE_ROMSET});
   if (!loaded) {
-    std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, loaded.err->Message().c_str());
+    std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, loaded.error().Message().c_str());
     std::exit(1);
   }
-  return *loaded.roms;
+  return **loaded;
 }
 
 }  // namespace
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   replay::Decoded d = replay::Decode(bytes);
   if (!d) {
-    if (d.err.empty() || d.kind == replay::Problem::None) __builtin_trap();
+    if (d.error().Message().empty()) __builtin_trap();
     return 0;
   }
-  const replay::Recording& r = *d.rec;
+  const replay::Recording& r = *d;
   if (int64_t(r.Frames.size()) > replay::MaxFrames || r.SoundEnd > replay::MaxSoundEnd(int64_t(r.Frames.size()))) {
     __builtin_trap();
   }
   replay::Decoded again = replay::Decode(replay::Encode(r));
-  if (!again || again.rec->Frames != r.Frames || again.rec->SoundAt != r.SoundAt || again.rec->SoundEnd != r.SoundEnd) {
+  if (!again || again->Frames != r.Frames || again->SoundAt != r.SoundAt || again->SoundEnd != r.SoundEnd) {
     __builtin_trap();
   }
   // The re-run as the score server runs it, on our own ROM set whatever
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   replay::Recording mine = r;
   mine.ROMs = replay::IdentityOf(roms());
   replay::Checked c = replay::Check(roms(), mine.ROMs, replay::Encode(mine), {replay::MaxFileSize, replay::MaxFrames, 0.5});
-  if (!c && c.err.empty()) __builtin_trap();
+  if (!c && c.err.message().empty()) __builtin_trap();
   replay::Resumed res = replay::Resimulate(roms(), mine, true, -1, replay::Budget::Seconds(0.5));
-  if (!res && res.err.empty()) __builtin_trap();
+  if (!res && res.err.message().empty()) __builtin_trap();
   return 0;
 }

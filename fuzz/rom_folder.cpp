@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   assets::Loaded got = assets::LoadMulti({dir.string()});
   if (!got) {
-    std::string msg = app::romProblem(*got.err, {dir.string()});
+    std::string msg = app::romProblem(got.error(), {dir.string()});
     if (msg.empty()) __builtin_trap();
   }
   return 0;

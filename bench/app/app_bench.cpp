@@ -11,16 +11,16 @@ namespace {
 void BM_UpdateAndDraw(benchmark::State& st) {
   ::setenv("XDG_CONFIG_HOME", "/nonexistent-kestrove-bench", 1);
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  if (!s.a) {
-    st.SkipWithError(s.problem.c_str());
+  if (!s) {
+    st.SkipWithError(s.message().c_str());
     return;
   }
   platform::Input idle;
   rgba::Image target = rgba::New(384, 216);
-  for (int i = 0; i < 600; i++) s.a->Update(idle);  // past the self-test into attract
+  for (int i = 0; i < 600; i++) s->a->Update(idle);  // past the self-test into attract
   for (auto _ : st) {
-    s.a->Update(idle);
-    s.a->Draw(target);
+    s->a->Update(idle);
+    s->a->Draw(target);
     benchmark::DoNotOptimize(target.Pix.data());
   }
 }

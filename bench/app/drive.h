@@ -82,7 +82,8 @@ struct driver {
   bool start() {
     config = scratchConfig();
     auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-    a = std::move(s.a);
+    if (!s) return false;
+    a = std::move(s->a);
     return a != nullptr;
   }
   ~driver() {

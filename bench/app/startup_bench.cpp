@@ -28,10 +28,10 @@ void BM_StartUpSteps(benchmark::State& st) {
       return;
     }
     t = std::chrono::steady_clock::now();
-    auto g = game::New(loaded.roms->Main);
+    auto g = game::New((*loaded)->Main);
     board += msSince(t);
     t = std::chrono::steady_clock::now();
-    auto gfx = assets::Decode(*loaded.roms);
+    auto gfx = assets::Decode(**loaded);
     decode += msSince(t);
     t = std::chrono::steady_clock::now();
     auto r = video::New(*gfx);
@@ -40,7 +40,7 @@ void BM_StartUpSteps(benchmark::State& st) {
     auto ic = stats::EnemyIcons(*gfx);
     icons += msSince(t);
     t = std::chrono::steady_clock::now();
-    auto s = sound::NewSynth(loaded.roms->Sound, 48000);
+    auto s = sound::NewSynth((*loaded)->Sound, 48000);
     synth += msSince(t);
     benchmark::DoNotOptimize(ic.data());
   }
@@ -58,8 +58,11 @@ void BM_StartUpWhole(benchmark::State& st) {
   std::string config = benchapp::scratchConfig();
   for (auto _ : st) {
     auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-    if (!s.a) st.SkipWithError("no ROM set");
-    benchmark::DoNotOptimize(s.a.get());
+    if (!s) {
+      st.SkipWithError("no ROM set");
+      return;
+    }
+    benchmark::DoNotOptimize(s->a.get());
   }
   std::filesystem::remove_all(config);
 }

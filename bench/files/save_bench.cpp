@@ -50,8 +50,8 @@ void BM_StatsSaveOnTheUpdateThread(benchmark::State& state) {
   std::string dir = (s.dir / "kestrove").string(), path = dir + "/stats.json";
   timeSaves(state, [&] {
     t->LifeP[0].Shots++;
-    files::MakeDirs(dir);
-    t->Save(path);
+    files::MakeDirs(dir).Ignore();
+    t->Save(path).Ignore();
   });
 }
 BENCHMARK(BM_StatsSaveOnTheUpdateThread)->Unit(benchmark::kMicrosecond);
@@ -69,7 +69,7 @@ void BM_StatsSaveThroughTheWriter(benchmark::State& state) {
   files::Writer w;
   timeSaves(state, [&] {
     t->LifeP[0].Shots++;
-    t->Save(path, w);
+    t->Save(path, w).Ignore();
     if (roundTrip) w.Flush();
   });
   w.Flush();

@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   replay::Decoded d = replay::Decode(bytes);
-  rankings::URL u;
-  if (!d || !rankings::ParseURL(server, u).empty()) {
+  const result::Of<rankings::URL> parsed = rankings::ParseURL(server);
+  if (!d || !parsed) {
     std::fprintf(stderr, "usage: bench_rankings_load --server http://HOST:PORT --recording FILE [--count N] "
                          "[--clients N] [--cores N] [--seconds N]\n");
     return 2;
   }
   std::vector<std::string> bodies;
   for (int i = 0; i < count; i++) {
-    replay::Recording r = *d.rec;
+    replay::Recording r = *d;
     r.Frames.insert(r.Frames.end(), size_t(i), r.Frames.back());
     bodies.push_back(replay::Encode(r));
   }
@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
     ts.emplace_back([&] {
       for (int i; (i = next++) < count && clock_::now() < stopAt;) {
         const auto s = clock_::now();
-        rankings::Answer a = rankings::SubmitRun(server, "LOD", bodies[size_t(i)], seconds);
+        const result::Of<rankings::Answer> got = rankings::SubmitRun(server, "LOD", bodies[size_t(i)], seconds);
         const double t = ms(clock_::now() - s);
+        const rankings::Answer a = got.value_or({});
         (a.status == 201 ? proven : refused)++;
-        if (a.status != 201) std::fprintf(stderr, "submission %d: %d %s%s\n", i, a.status, a.err.c_str(), a.body.c_str());
+        if (a.status != 201) std::fprintf(stderr, "submission %d: %d %s%s\n", i, a.status, got.message().c_str(), a.body.c_str());
         std::lock_guard<std::mutex> l(m);
         submitMs.push_back(t);
       }
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> listMs;
   std::thread reader([&] {
+    const rankings::URL& u = *parsed;
     httplib::Client cl(u.host, u.port);
     cl.set_keep_alive(true);
     cl.set_tcp_nodelay(true);
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
 
   const double rate = proven / wall;
   std::printf("load: %d submissions of a %zu-frame game from %d clients, the listing read %zu times meanwhile\n",
-              count, d.rec->Frames.size(), clients, listMs.size());
+              count, d->Frames.size(), clients, listMs.size());
   std::printf("proven %d, refused %d, in %.2f s: %.1f verifications/s, %.1f per second per core (%d cores)\n",
               proven.load(), refused.load(), wall, rate, rate / cores, cores);
   std::printf("submission latency ms: p50 %.1f p99 %.1f\n", percentile(submitMs, 0.5), percentile(submitMs, 0.99));

@@ -22,10 +22,10 @@ constexpr int64_t minute = 3447;  // board frames in a minute at 57.444 a second
 const assets::ROMs& roms() {
   static auto loaded = assets::LoadMulti({KESTROVE_ROMSET});
   if (!loaded) {
-    std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, loaded.err->Message().c_str());
+    std::fprintf(stderr, "%s: %s\n", KESTROVE_ROMSET, loaded.error().Message().c_str());
     std::exit(1);
   }
-  return *loaded.roms;
+  return **loaded;
 }
 
 // A coin, a start, then a player who changes direction every 20 frames and
@@ -70,7 +70,7 @@ void LoadAMinuteOfPlay(benchmark::State& st) {
   const std::string& bytes = minuteFile();
   for (auto _ : st) {
     replay::Decoded d = replay::Decode(bytes);
-    replay::Resumed r = replay::Resimulate(roms(), *d.rec, true);
+    replay::Resumed r = replay::Resimulate(roms(), *d, true);
     benchmark::DoNotOptimize(r.seq->AY);
   }
   st.counters["file_bytes"] = double(bytes.size());
@@ -83,7 +83,7 @@ void GameProgramAloneForAMinute(benchmark::State& st) {
   for (auto _ : st) {
     auto g = game::New(roms().Main);
     g->Batch = true;  // as a re-run hands its frames over
-    for (const replay::Input& in : d.rec->Frames) {
+    for (const replay::Input& in : d->Frames) {
       replay::Apply(*g, in);
       g->Frame();
       g->SndCmds.clear();
@@ -99,7 +99,7 @@ void SoundProgramAloneForAMinute(benchmark::State& st) {
   for (auto _ : st) {
     auto q = sound::New(roms().Sound);
     q->Command(0x11);  // the in-play music throughout
-    replay::RunTo(*q, d.rec->SoundEnd, {});
+    replay::RunTo(*q, d->SoundEnd, {});
     benchmark::DoNotOptimize(q->AY);
   }
 }

@@ -28,7 +28,7 @@ Step app::Update(const platform::Input& input) {
 
 Step app::Begin(const platform::Input& input) {
   frames++;
-  for (const std::string& lost : disk.TakeFailures()) reportLoss(lost);
+  for (const result::Error& lost : disk.TakeFailures()) reportLoss(lost);
   saveAfter = false;
   Step s = updateAny(input);
   return inFrame ? Step::Waiting : endUpdate(s);
@@ -61,14 +61,16 @@ Step app::endUpdate(Step s) {
   return s;
 }
 
-void app::reportLoss(const std::string& what) {
+void app::reportLoss(const result::Error& lost) {
+  const std::string& what = lost.Message();
   platform::LogLine(what);
-  platform::AppendLog(files::ConfigDir(), what);
-  if (what.find("recording of the game") != std::string::npos) {
+  platform::AppendLog(files::ConfigDir(), what).Ignore();  // the line on the standard error stream stays
+  if (lost.As<replay::NotKept>()) {
     say("RECORDING NOT KEPT");
     return;
   }
-  std::string name = files::UTF8Of(files::PathOf(what.substr(0, what.find(": "))).filename());
+  const files::Unwritten* file = lost.As<files::Unwritten>();
+  std::string name = files::UTF8Of(files::PathOf(file ? file->path : what.substr(0, what.find(": "))).filename());
   for (char& c : name) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   say(name + " NOT SAVED");
 }
@@ -222,7 +224,9 @@ void app::resetMachine() {
 void app::saveStats() {
   const std::string& path = keptPath(paths.stats, statsFile);
   if (path.empty()) return;
-  tr->Save(path, disk);  // best effort: errors are ignored
+  // Best effort, as every preference file: a write that fails comes back
+  // through disk.TakeFailures(); a file kept since Load is left alone.
+  tr->Save(path, disk).Ignore();
 }
 
 platform::Callbacks callbacks(app& a) {

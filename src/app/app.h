@@ -94,7 +94,7 @@ struct stateLoad {
   std::atomic<bool> stop{false};
   replay::Recording rec;       // the state read
   replay::Resumed res;         // its re-run
-  std::string notice;          // why it cannot be loaded; empty when it can
+  result::Done err;            // why it cannot be loaded: its kind picks the notice
   ~stateLoad();                // stops the re-run and waits for its thread
 };
 
@@ -192,7 +192,7 @@ struct app {
   void drawNotice(rgba::Image& target);
   void say(std::string_view msg);  // into noticeMsg's own storage: a notice makes no string
   // A file the writer could not write: in the log, the log file and on the notice line.
-  void reportLoss(const std::string& what);
+  void reportLoss(const result::Error& lost);
 
   // Pause (pause.cpp): the board, the statistics and the sound stand still
   // between two board frames, with "PAUSED" on the notice line.
@@ -211,7 +211,7 @@ struct app {
   // file (the message when it cannot be played), the playback's keys, the
   // board frames an update's worth of time stands for, the save and load keys.
   void startRecording(replay::Origin from);
-  std::string startReplay(const std::string& path);
+  result::Done startReplay(const std::string& path);
   std::string replayNotice() const;  // what a playback's keys are
   std::string submitOffer() const;   // the rankings' offer, with its key (submit.cpp)
   void replayControls(const platform::Input& input);
@@ -291,12 +291,9 @@ void saveRelaxed(bool on, files::Writer& w, const std::string& path);
 // A file's path kept in slot, found by find the first time it is known.
 const std::string& keptPath(std::string& slot, std::string (*find)());
 
-// "--replay FILE" taken out of the arguments: the file, or what is wrong.
-struct replayArg {
-  std::string path;
-  std::string err;
-};
-replayArg takeReplayArg(std::vector<std::string>& args);
+// "--replay FILE" taken out of the arguments: the file (empty when there is
+// no --replay), or Invalid ("--replay needs a file").
+result::Of<std::string> takeReplayArg(std::vector<std::string>& args);
 // The save state's file in the configuration directory; empty when it is unknown.
 std::string stateFile();
 // The headless runner's --verify: prints the frames and scores of a re-run of
@@ -331,15 +328,15 @@ struct errApp {
 };
 
 // Start-up up to the window: the ROM set, preferences, board, renderer,
-// editor, statistics and synthesiser. On a ROM problem, app is empty and
-// problem holds the message for the ROM problem window.
+// editor, statistics and synthesiser. The error's message is the ROM problem
+// window's text (the loader's error, of its kind, as the cause), or Refused
+// with alreadyRunning's when another copy holds the configuration folder.
 struct started {
   std::unique_ptr<app> a;
-  std::string problem;
-  std::string replayPath;   // from --replay
-  std::string replayError;  // the recording cannot be played: the message (the app runs live)
+  std::string replayPath;  // from --replay
+  result::Done replay;     // the recording cannot be played: why (the app runs live)
 };
-started startUp(const std::vector<std::string>& args, const std::string& exeDir);
+result::Of<started> startUp(const std::vector<std::string>& args, const std::string& exeDir);
 // The message when another copy of the program holds the configuration folder dir.
 std::string alreadyRunning(const std::string& dir);
 

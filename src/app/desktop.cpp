@@ -117,13 +117,15 @@ std::string soundFile() { return inConfigDir("audioPrefs.txt"); }
 
 windowPrefs loadWindowPrefs() {
   std::string path = windowFile();
-  auto text = path.empty() ? std::nullopt : files::ReadAll(path);
+  if (path.empty()) return windowPrefs{};
+  auto text = files::ReadAll(path);  // best effort: no file, or one that cannot be read, keeps the defaults
   return text ? parseWindowPrefs(*text) : windowPrefs{};
 }
 
 soundPrefs loadSoundPrefs() {
   std::string path = soundFile();
-  auto text = path.empty() ? std::nullopt : files::ReadAll(path);
+  if (path.empty()) return soundPrefs{};
+  auto text = files::ReadAll(path);  // best effort, as window.txt
   return text ? parseSoundPrefs(*text) : soundPrefs{};
 }
 

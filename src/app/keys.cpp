@@ -177,11 +177,11 @@ std::string keysFile() {
 keysRead loadKeys() {
   std::string path = keysFile();
   if (path.empty()) return {defaultKeys(), {}};
-  files::Contents text = files::Read(path, 64 << 10);
-  if (text.absent) return {defaultKeys(), {}};
+  result::Of<std::string> text = files::ReadAll(path, 64 << 10);
+  if (text.kind() == result::Kind::Missing) return {defaultKeys(), {}};
   // There but unreadable (permissions, not a file, too large): said, not ignored.
-  if (!text.bytes) return {defaultKeys(), {"KEYS.TXT CANNOT BE READ: DEFAULT KEYS"}};
-  return parseKeys(*text.bytes);
+  if (!text) return {defaultKeys(), {"KEYS.TXT CANNOT BE READ: DEFAULT KEYS"}};
+  return parseKeys(*text);
 }
 
 std::string keysHelp(const keyBindings& k) {

@@ -28,7 +28,7 @@ namespace {
 // program's folder.
 void portableFiles(const std::string& exeDir) {
 #ifdef _WIN32
-  if (exeDir.empty() || files::Read(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).absent) return;
+  if (exeDir.empty() || files::ReadAll(files::UTF8Of(files::PathOf(exeDir) / "portable.txt"), 1 << 16).kind() == result::Kind::Missing) return;
   ::_wputenv_s(L"APPDATA", files::PathOf(exeDir).wstring().c_str());
 #else
   (void)exeDir;
@@ -40,12 +40,13 @@ void portableFiles(const std::string& exeDir) {
 // too; and if even that window cannot open, into a message box.
 [[noreturn]] void showError(const std::string& msg, const std::string& exeDir, const rgba::Image& icon) {
   platform::LogLine(msg);
-  if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
+  if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg).Ignore();  // said on stderr already
   static app::errApp e{msg};  // the browser's loop runs on after this frame is gone
   auto cb = app::callbacks(e);
   platform::WindowOptions opt{"Kestrove - ROM problem", 240, 240, exeDir, "", &icon, {}, nullptr};
-  std::string err = platform::RunSDL(cb, opt, nullptr);
-  if (!err.empty()) platform::ReportFatal(msg + "\n\n(" + err + ")", files::ConfigDir());
+  if (result::Done ran = platform::RunSDL(cb, opt, nullptr); !ran) {
+    platform::ReportFatal(msg + "\n\n(" + ran.error().Message() + ")", files::ConfigDir());
+  }
   SDL_Quit();
   std::exit(1);
 }
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
     std::printf("kestrove %s\n", app::version().c_str());
     return 0;
   }
-  if (std::string err = app::checkOptions(args); !err.empty()) {
-    std::fprintf(stderr, "kestrove: %s\n", err.c_str());
+  if (result::Done ok = app::checkOptions(args); !ok) {
+    std::fprintf(stderr, "kestrove: %s\n", ok.error().Message().c_str());
     return 2;
   }
   args = app::recordingsAsReplay(args);
@@ -73,10 +74,10 @@ int main(int argc, char** argv) {
   std::string exeDir = platform::ExecutableDir(args.empty() ? "" : args[0]);
   portableFiles(exeDir);
   rgba::Image icon = icon::WindowImage();
-  app::started s = app::startUp(args, exeDir);
-  if (!s.a) showError(app::insideZipNote(exeDir) + s.problem, exeDir, icon);
-  app::app& a = *s.a;
-  if (!s.replayError.empty()) platform::LogLine(s.replayError);  // the window says it on its notice line
+  result::Of<app::started> s = app::startUp(args, exeDir);
+  if (!s) showError(app::insideZipNote(exeDir) + s.error().Message(), exeDir, icon);
+  app::app& a = *s->a;
+  if (!s->replay) platform::LogLine(s->replay.error().Message());  // the window says it on its notice line
   auto cb = app::callbacks(a);
   // Sound starts before the window opens. The device calls through audio
   // until it is closed, and in the browser the loop runs on after main's
@@ -84,17 +85,17 @@ int main(int argc, char** argv) {
   // plays on in silence, and the loop takes up an output that comes later.
   static platform::Audio audio;
   audio.wanted = a.audioPrefs.device;
-  if (std::string err = platform::OpenAudio(audio, cb.Audio); !err.empty()) {
-    std::string msg = "No sound output could be opened; playing on without sound (" + err + ")";
+  if (result::Done opened = platform::OpenAudio(audio, cb.Audio); !opened) {
+    std::string msg = "No sound output could be opened; playing on without sound (" + opened.error().Message() + ")";
     platform::LogLine(msg);
-    if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg);
+    if (platform::PlatformSinks().logFile) platform::AppendLog(files::ConfigDir(), msg).Ignore();  // said on stderr already
     a.say(platform::NoSoundNotice);
   }
   platform::WindowOptions opt{"Kestrove", 384, 216, exeDir, files::ConfigDir(), &icon, a.desk.place, &audio};
-  std::string err = platform::RunSDL(cb, opt, &a.window);
+  result::Done ran = platform::RunSDL(cb, opt, &a.window);
   platform::CloseAudio(audio);
-  if (!err.empty()) {
-    platform::ReportFatal("Kestrove cannot open its window (" + err + ")", files::ConfigDir());
+  if (!ran) {
+    platform::ReportFatal("Kestrove cannot open its window (" + ran.error().Message() + ")", files::ConfigDir());
     SDL_Quit();
     return 1;
   }

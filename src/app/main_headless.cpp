@@ -61,11 +61,12 @@ int submitRun(const std::string& server, const std::string& name, const std::str
   std::fprintf(stderr, "kestrove-headless: %s: this build sends nothing\n", server.c_str());
   return 1;
 #else
-  rankings::Answer a = rankings::SubmitRun(server, name, body);
-  if (a.status == 0) {
-    std::fprintf(stderr, "kestrove-headless: %s: %s\n", server.c_str(), a.err.c_str());
+  result::Of<rankings::Answer> answer = rankings::SubmitRun(server, name, body);
+  if (!answer) {
+    std::fprintf(stderr, "kestrove-headless: %s: %s\n", server.c_str(), answer.error().Message().c_str());
     return 1;
   }
+  const rankings::Answer& a = *answer;
   std::printf("%d %s\n", a.status, a.body.c_str());
   return a.status == 200 || a.status == 201 ? 0 : 1;
 #endif
@@ -97,40 +98,41 @@ int main(int argc, char** argv) {
   const bool updates = std::find(args.begin(), args.end(), "--updates") != args.end();
   if (!submitTo.empty() && !updates) {
     std::vector<std::string> rest = args;
-    app::replayArg replay = app::takeReplayArg(rest);
-    if (replay.path.empty()) {
+    const std::string path = app::takeReplayArg(rest).value_or("");
+    if (path.empty()) {
       std::fprintf(stderr, "kestrove-headless: --submit needs --replay FILE or --updates N\n");
       return 2;
     }
-    auto body = files::ReadAll(replay.path, replay::MaxFileSize);
+    auto body = files::ReadAll(path, replay::MaxFileSize);
     if (!body) {
-      std::fprintf(stderr, "kestrove-headless: cannot read %s\n", replay.path.c_str());
+      std::fprintf(stderr, "kestrove-headless: cannot read %s\n", path.c_str());
       return 1;
     }
     return submitRun(submitTo, name.empty() ? "AAA" : name, *body);
   }
   platform::HeadlessOptions opt;
-  if (std::string err = platform::ParseHeadless(args, opt); !err.empty()) {
-    std::fprintf(stderr, "kestrove-headless: %s\n", err.c_str());
+  if (result::Done parsed = platform::ParseHeadless(args, opt); !parsed) {
+    std::fprintf(stderr, "kestrove-headless: %s\n", parsed.error().Message().c_str());
     return 2;
   }
   // --verify re-runs the whole recording once, in its check: the program
   // starts with no playback, which would re-run the part before its last game.
-  app::replayArg verified;
+  result::Of<std::string> verified = "";
   if (opt.verify) verified = app::takeReplayArg(opt.programArgs);
-  app::started s = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
-  if (!s.a) {
-    platform::LogLine(s.problem);
-    app::errApp e{s.problem};
+  result::Of<app::started> started = app::startUp(opt.programArgs, platform::ExecutableDir(args.empty() ? "" : args[0]));
+  if (!started) {
+    platform::LogLine(started.error().Message());
+    app::errApp e{started.error().Message()};
     auto cb = app::callbacks(e);
     platform::RunHeadless(cb, opt);
     return 1;
   }
-  if (!s.replayError.empty()) {
-    std::fprintf(stderr, "kestrove-headless: %s\n", s.replayError.c_str());
+  app::started& s = *started;
+  if (!s.replay) {
+    std::fprintf(stderr, "kestrove-headless: %s\n", s.replay.error().Message().c_str());
     return 1;
   }
-  if (opt.verify) return app::verifyReplay(*s.a, verified.path);
+  if (opt.verify) return app::verifyReplay(*s.a, verified.value_or(""));
   // Scripted runs are the same whatever the machine's speed: F8 waits for its load.
   s.a->loadWait = std::chrono::hours(1);
   s.a->ranked.keepAlways = !submitTo.empty();

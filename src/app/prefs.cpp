@@ -70,8 +70,8 @@ std::optional<std::string> readWord(const std::string& path) {
 // The file is replaced whole, so a crash mid-write leaves the previous choice.
 void writeWord(const std::string& path, std::string_view word) {
   if (path.empty()) return;
-  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path()));
-  files::WriteAtomic(path, std::string(word) + "\n");
+  files::MakeDirs(files::UTF8Of(files::PathOf(path).parent_path())).Ignore();  // the write below fails then
+  files::WriteAtomic(path, std::string(word) + "\n").Ignore();
 }
 
 }  // namespace

@@ -15,21 +15,19 @@
 
 namespace app {
 
-replayArg takeReplayArg(std::vector<std::string>& args) {
-  replayArg out;
+result::Of<std::string> takeReplayArg(std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); i++) {
     if (args[i] != "--replay") continue;
     // An option is never taken for the file ("--replay --verify" lacks one).
     if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-      out.err = "--replay needs a file";
       args.erase(args.begin() + ptrdiff_t(i));
-      break;
+      return result::Fail(result::Kind::Invalid, "--replay needs a file");
     }
-    out.path = args[i + 1];
+    std::string path = args[i + 1];
     args.erase(args.begin() + ptrdiff_t(i), args.begin() + ptrdiff_t(i) + 2);
-    break;
+    return path;
   }
-  return out;
+  return "";
 }
 
 std::string stateFile() {
@@ -42,27 +40,22 @@ void app::startRecording(replay::Origin from) {
   fastForward = false;
 }
 
-std::string app::startReplay(const std::string& path) {
+result::Done app::startReplay(const std::string& path) {
   replay::Decoded d = replay::ReadFile(path);
-  replay::Problem kind = d.kind;
-  std::string err = d.err;
   if (d) {
-    if (std::string other = replay::CheckROMs(*d.rec, romID); !other.empty()) {
-      kind = replay::Problem::OtherROMs;
-      err = path + ": " + other;
-    }
+    if (result::Done fits = replay::CheckROMs(*d, romID); !fits) d = result::Wrap(path, fits.error());
   }
-  if (!err.empty()) {
-    say(replay::NoticeOf(kind));
-    return err;
+  if (!d) {
+    say(replay::NoticeOf(d.error().kind));
+    return d.error();
   }
   // The run up to the last game's start is re-run at once, with no picture:
   // the playback shows the game.
-  replay::Recording& r = *d.rec;
+  replay::Recording& r = *d;
   const int64_t skip = r.GameStart;
   if (skip > 0 && !adoptRecording(r, skip)) {
     say(replay::NoticeOf(replay::Problem::Damaged));
-    return path + ": damaged recording (sound)";
+    return result::Fail(replay::Problem::Damaged, path + ": damaged recording (sound)");
   }
   if (skip == 0) {
     replay::SetBattery(*g, r.NVRAM);  // the board has run no frame yet
@@ -72,7 +65,7 @@ std::string app::startReplay(const std::string& path) {
   r.Frames.erase(r.Frames.begin(), r.Frames.begin() + ptrdiff_t(skip));
   session.Play(std::move(r));
   say(replayNotice());
-  return "";
+  return {};
 }
 
 std::string app::replayNotice() const {
@@ -155,11 +148,11 @@ void app::saveState() {
     return;
   }
   bool ok = !path.empty() && files::MakeDirs(files::ConfigDir()) &&
-            replay::WriteFile(path, session.Snapshot(*g, synth.get()));
+            replay::WriteFile(path, session.Snapshot(*g, synth.get())).ok();
   if (!ok && !path.empty()) {
     std::string what = path + ": the saved state could not be written (the old one stays)";
     platform::LogLine(what);
-    platform::AppendLog(files::ConfigDir(), what);
+    platform::AppendLog(files::ConfigDir(), what).Ignore();  // said on the standard error stream already
   }
   say(ok ? "STATE SAVED" : "STATE NOT SAVED");
 }
@@ -177,15 +170,17 @@ bool app::loadState() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     pthread_setname_np(pthread_self(), "kestrove-load");
 #endif
-    replay::Decoded d = path.empty() ? replay::Decoded{} : replay::ReadFile(path);
+    replay::Decoded d = path.empty() ? replay::Decoded(result::Fail(replay::Problem::Unreadable, "no saved state"))
+                                     : replay::ReadFile(path);
     if (!d) {
-      l->notice = d.kind == replay::Problem::Unreadable || path.empty() ? "NO SAVED STATE" : replay::NoticeOf(d.kind);
-    } else if (!replay::CheckROMs(*d.rec, id).empty()) {
-      l->notice = replay::NoticeOf(replay::Problem::OtherROMs);
+      l->err = d.error();
+    } else if (result::Done fits = replay::CheckROMs(*d, id); !fits) {
+      l->err = fits;
     } else {
-      l->rec = std::move(*d.rec);
+      l->rec = std::move(*d);
       l->res = replay::Resimulate(roms, l->rec, true, -1, {std::chrono::steady_clock::time_point::max(), &l->stop});
-      if (!l->res) l->notice = replay::NoticeOf(replay::Problem::Damaged);
+      // A re-run that does not fit its recording (or was stopped at a quit) is a damaged state.
+      if (!l->res) l->err = result::Because(replay::Problem::Damaged, path + ": " + l->res.err.message(), l->res.err.error());
     }
     l->done = true;
   });
@@ -201,8 +196,9 @@ bool app::finishLoad() {
   if (!loading || !loading->done) return false;
   std::unique_ptr<stateLoad> l = std::move(loading);
   l->th.join();
-  if (!l->notice.empty()) {
-    say(l->notice);
+  if (!l->err) {
+    const replay::Problem kind = l->err.error().kind;
+    say(kind == replay::Problem::Unreadable ? "NO SAVED STATE" : replay::NoticeOf(kind));
     return false;
   }
   l->res.g->Relaxed = relaxed;
@@ -226,7 +222,7 @@ int verifyReplay(app& a, const std::string& path) {
   }
   replay::Checked c = replay::Check(*a.roms, a.romID, *bytes);
   if (c.frames == 0 && !c) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.message().c_str());
     return 1;
   }
   std::printf("%s: %lld frames, scores %lld %lld\n", path.c_str(), static_cast<long long>(c.frames),
@@ -235,7 +231,7 @@ int verifyReplay(app& a, const std::string& path) {
     std::printf("verified: the scores match the recording\n");
     return 0;
   }
-  std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.c_str());
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), c.err.message().c_str());
   return 1;
 }
 

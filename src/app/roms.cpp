@@ -119,7 +119,7 @@ std::string insideZipNote(const std::string& exeDir) {
 
 std::string romProblem(const assets::Error& err, const std::vector<std::string>& found) {
   if (found.empty()) return setNotFound;
-  const assets::MissingError* m = err.AsMissing();
+  const assets::MissingError* m = err.As<assets::MissingError>();
   if (!m) return "Could not load the ROMs:\n" + err.Message();
   // A path given on the command line may not exist at all: it is not "found".
   std::string present, absent;

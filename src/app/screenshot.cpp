@@ -12,7 +12,11 @@ namespace app {
 
 std::string screenshotsDir() { return inConfigDir("screenshots"); }
 
-std::string screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken) {
+result::Of<std::string> screenshotName(const std::tm& t,
+                                       const std::function<std::optional<bool>(const std::string&)>& taken) {
+  const auto noName = [](result::Kind k) {
+    return result::Fail(k, "no free name for a screenshot (the folder cannot be searched)");
+  };
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
@@ -20,10 +24,10 @@ std::string screenshotName(const std::tm& t, const std::function<std::optional<b
   for (int n = 1; n <= 1000; n++) {
     std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
     std::optional<bool> t = taken(name);
-    if (!t) return "";
+    if (!t) return noName(result::Kind::Unreadable);
     if (!*t) return name;
   }
-  return "";
+  return noName(result::Kind::Failed);
 }
 
 bool screenshotOurs(const std::string& name) {
@@ -51,15 +55,15 @@ void app::saveScreenshot(const rgba::Image& target) {
     if (ec) return std::nullopt;
     return true;
   };
-  std::string name = screenshotName(platform::LocalNow(), taken);
-  if (name.empty()) {
-    platform::LogLine(dir + ": no free name for a screenshot (the folder cannot be searched)");
+  result::Of<std::string> found = screenshotName(platform::LocalNow(), taken);
+  if (!found) {
+    platform::LogLine(dir + ": " + found.error().Message());
     say("SCREENSHOT NOT SAVED");
     return;
   }
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(*found));
   std::vector<uint8_t> png = rgba::EncodePNG(target);
-  bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  bool ok = files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())).ok();
   if (!ok) platform::LogLine(path + ": the screenshot could not be written");
   say(ok ? "SCREENSHOT SAVED" : "SCREENSHOT NOT SAVED");
 }

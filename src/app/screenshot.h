@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "result/result.h"
+
 namespace app {
 
 // screenshots/ in the configuration directory; empty when that is unknown.
@@ -15,9 +17,9 @@ std::string screenshotsDir();
 // A file name for a screenshot taken at local time t that is not taken yet:
 // kestrove-YYYYMMDD-HHMMSS.png, then -2, -3, ... for more in the same second.
 // taken says whether a name is taken, or nothing when it cannot tell (the
-// folder cannot be searched); the name is then empty, as it is when the first
-// thousand names are all taken.
-std::string screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken);
+// folder cannot be searched: Unreadable); Failed when the first thousand
+// names are all taken.
+result::Of<std::string> screenshotName(const std::tm& t, const std::function<std::optional<bool>(const std::string&)>& taken);
 
 // A name screenshotName gives (any date and time).
 bool screenshotOurs(const std::string& name);

@@ -66,31 +66,29 @@ std::string alreadyRunning(const std::string& dir) {
          ". Only one copy at a time keeps its games, statistics and high scores there.";
 }
 
-started startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
+result::Of<started> startUp(const std::vector<std::string>& givenArgs, const std::string& exeDir) {
   std::vector<std::string> args = givenArgs;
-  replayArg replay = takeReplayArg(args);
+  result::Of<std::string> replay = takeReplayArg(args);
   // 1-3: the ROM set, or the message for the ROM problem window.
   std::vector<std::string> found = findROMs(args, exeDir, homeDir());
-  assets::Loaded loaded;
-  if (!found.empty()) {
-    loaded = assets::LoadMulti(found);
-  } else {
-    // This build carries no built-in archive.
-    auto e = std::make_shared<assets::Error>();
-    e->msg = "no ROM set";
-    loaded.err = e;
+  // This build carries no built-in archive.
+  assets::Loaded loaded =
+      found.empty() ? assets::Loaded(result::Fail(result::Kind::Missing, "no ROM set")) : assets::LoadMulti(found);
+  if (!loaded) {
+    const result::Error& cause = loaded.error();
+    return result::Because(cause.kind, romProblem(cause, found), cause);
   }
-  if (!loaded) return {nullptr, romProblem(*loaded.err, found), "", ""};
 
   auto a = std::make_unique<app>();
   // One configuration folder, one writer: a second copy would write its own
   // statistics and high scores over the first one's.
-  a->instance = files::InstanceLock::Take(files::ConfigDir());
-  if (!a->instance.taken) {
+  result::Of<files::InstanceLock> lock = files::InstanceLock::Take(files::ConfigDir());
+  if (!lock) {
     showTheFirstCopy();
-    return {nullptr, alreadyRunning(files::ConfigDir()), "", ""};
+    return result::Because(result::Kind::Refused, alreadyRunning(files::ConfigDir()), lock.error());
   }
-  a->roms = std::move(loaded.roms);
+  a->instance = std::move(*lock);
+  a->roms = std::move(*loaded);
   removeStaleFiles();  // a write cut short by a kill in an earlier run
   // 4-5: classic mode and the two preferences.
   bool classic = classicMode(args);
@@ -141,13 +139,17 @@ started startUp(const std::vector<std::string>& givenArgs, const std::string& ex
   a->restart.Prepare(*a->roms);
 #endif
   // The rankings server, only when the player named one.
-  std::string rankingsErr;
-  a->ranked.server = loadRankingsServer(&rankingsErr);
-  if (!rankingsErr.empty()) a->say(rankingsErr);
-  std::string replayError = replay.err;
-  if (!replayError.empty()) a->say("NO RECORDING GIVEN");
-  if (replayError.empty() && !replay.path.empty()) replayError = a->startReplay(replay.path);
-  return {std::move(a), "", replay.path, replayError};
+  result::Of<std::string> server = loadRankingsServer();
+  if (!server) a->say(server.error().Message());
+  a->ranked.server = server.value_or("");
+  started s{std::move(a), replay.value_or(""), {}};
+  if (!replay) {
+    s.a->say("NO RECORDING GIVEN");
+    s.replay = replay.error();
+  } else if (!s.replayPath.empty()) {
+    s.replay = s.a->startReplay(s.replayPath);
+  }
+  return s;
 }
 
 }  // namespace app

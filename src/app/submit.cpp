@@ -19,22 +19,19 @@ namespace {
 
 std::string rankingsFile() { return inConfigDir("rankings.txt"); }
 
-std::string loadRankingsServer(std::string* err) {
+result::Of<std::string> loadRankingsServer() {
   const std::string path = rankingsFile();
   if (path.empty()) return "";
   auto text = files::ReadAll(path, 4096);
-  if (!text) return "";
+  if (!text) return "";  // no file, or one that cannot be read: nothing is offered, as without one
   std::string line = text->substr(0, text->find_first_of("\r\n"));
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.erase(0, 1);
 #ifdef KESTROVE_NO_RANKINGS
-  (void)err;
   return "";  // this build sends nothing
 #else
-  rankings::URL u;
-  if (std::string why = rankings::ParseURL(line, u); !why.empty()) {
-    if (err) *err = "RANKINGS.TXT: " + upper(why);
-    return "";
+  if (result::Of<rankings::URL> u = rankings::ParseURL(line); !u) {
+    return result::Wrap(result::Kind::Invalid, "RANKINGS.TXT", result::Fail(u.error().kind, upper(u.error().Message())));
   }
   return line;
 #endif

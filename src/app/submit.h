@@ -19,9 +19,9 @@ namespace app {
 
 // rankings.txt in the configuration directory; empty when that is unknown.
 std::string rankingsFile();
-// The server rankings.txt names; empty when there is none or it is not an
-// http:// address (the reason in err, for the notice line).
-std::string loadRankingsServer(std::string* err = nullptr);
+// The server rankings.txt names; empty when there is none. Invalid, with the
+// notice line's words ("RANKINGS.TXT: ..."), when it is not an http:// address.
+result::Of<std::string> loadRankingsServer();
 
 struct submission {
   std::string server;     // empty: nothing is offered and nothing sent

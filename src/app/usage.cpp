@@ -49,18 +49,19 @@ bool names(const programOption& o, std::string_view a) {
 
 }  // namespace
 
-std::string checkOptions(const std::vector<std::string>& args) {
+result::Done checkOptions(const std::vector<std::string>& args) {
+  const auto invalid = [](std::string why) { return result::Fail(result::Kind::Invalid, std::move(why)); };
   for (size_t i = 1; i < args.size(); i++) {
     const std::string& a = args[i];
     if (!a.starts_with("-")) continue;
     auto o = std::find_if(programOptions.begin(), programOptions.end(), [&](const programOption& p) { return names(p, a); });
-    if (o == programOptions.end()) return "unknown option " + a + " (see --help)";
+    if (o == programOptions.end()) return invalid("unknown option " + a + " (see --help)");
     if (o->value) {
-      if (i + 1 >= args.size()) return a + " needs a file";
+      if (i + 1 >= args.size()) return invalid(a + " needs a file");
       i++;
     }
   }
-  return "";
+  return {};
 }
 
 namespace {

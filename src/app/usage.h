@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "result/result.h"
+
 namespace app {
 
 // The windowed program's options, one row each: --help lists them and
@@ -29,9 +31,9 @@ bool hasFlag(const std::vector<std::string>& args, const char* flag);
 // True when args ask for the usage text: "--help" or "-h".
 bool wantsHelp(const std::vector<std::string>& args);
 
-// The windowed program's options checked: empty, or the message for an option
-// it does not know (or --replay without its file). The sources are not checked.
-std::string checkOptions(const std::vector<std::string>& args);
+// The windowed program's options checked: Invalid, with the message, for an
+// option it does not know (or --replay without its file). The sources are not checked.
+result::Done checkOptions(const std::vector<std::string>& args);
 
 // A recording named as a source (a .krec file dropped on the program) is
 // played back, as with --replay: the arguments with it turned into that.

@@ -39,25 +39,19 @@ std::string MissingError::Error() const {
   return "missing ROM files: " + listText(Missing) + " (looked in " + listText(Sources) + ")";
 }
 
-const MissingError* Error::AsMissing() const {
-  for (const assets::Error* e = this; e; e = e->cause.get()) {
-    if (e->missing) return e->missing.get();
-  }
-  return nullptr;
-}
-
 namespace {
 
-using ErrorPtr = std::shared_ptr<const Error>;
+using result::Kind;
 
-ErrorPtr errorOf(std::string msg, ErrorPtr cause = nullptr) {
-  auto e = std::make_shared<Error>();
-  e->msg = std::move(msg);
-  e->cause = std::move(cause);
+// A collecting step's outcome: nothing, or the error that ends the load.
+using ErrorPtr = std::optional<Error>;
+
+// An error whose message is msg, wrapping cause (whose text msg already tells).
+Error errorOf(Kind kind, std::string msg, std::optional<Error> cause = std::nullopt) {
+  Error e = result::Fail(kind, std::move(msg));
+  if (cause) e.cause = std::make_shared<const Error>(std::move(*cause));
   return e;
 }
-
-Loaded failed(ErrorPtr e) { return Loaded{nullptr, std::move(e)}; }
 
 uint8_t* regionData(ROMs& r, int region) {
   switch (region) {
@@ -93,9 +87,10 @@ std::string lastElement(const std::string& path) {
 
 // A file of the set that is there but cannot be read: "path: name: why" with
 // "name: why" as the cause, so the window names the file and the reason.
-ErrorPtr unreadable(const fs::path& file, const std::string& why) {
+Error unreadable(const fs::path& file, const std::string& why) {
   std::string name = files::UTF8Of(file.filename());
-  return errorOf(files::UTF8Of(file) + ": cannot be read (" + why + ")", errorOf(name + ": cannot be read (" + why + ")"));
+  return errorOf(Kind::Unreadable, files::UTF8Of(file) + ": cannot be read (" + why + ")",
+                 errorOf(Kind::Unreadable, name + ": cannot be read (" + why + ")"));
 }
 
 ErrorPtr collectFolder(const fs::path& dir, collection& got) {
@@ -125,7 +120,7 @@ ErrorPtr collectFolder(const fs::path& dir, collection& got) {
     }
     got[name] = std::move(c);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 std::string zipErrorText(int code) {
@@ -190,14 +185,14 @@ std::optional<collected> readMember(zip_t* z, zip_uint64_t idx, uint64_t limit, 
 }
 
 // A member that cannot be read whole and sound: "source: name: why".
-ErrorPtr checksumError(const std::string& source, const std::string& name, const std::string& why) {
-  return errorOf(source + ": " + name + ": " + why, errorOf(name + ": " + why));
+Error checksumError(const std::string& source, const std::string& name, const std::string& why) {
+  return errorOf(Kind::Damaged, source + ": " + name + ": " + why, errorOf(Kind::Damaged, name + ": " + why));
 }
 
 ErrorPtr collectZip(const std::string& path, collection& got) {
   int code = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!z) return errorOf(path + ": " + zipErrorText(code), errorOf(zipErrorText(code)));
+  if (!z) return errorOf(Kind::Unreadable, path + ": " + zipErrorText(code), errorOf(Kind::Unreadable, zipErrorText(code)));
   zip_int64_t n = zip_get_num_entries(z, 0);
   for (zip_int64_t i = 0; i < n; i++) {
     const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
@@ -218,19 +213,19 @@ ErrorPtr collectZip(const std::string& path, collection& got) {
     if (c) got[name] = std::move(*c);
   }
   zip_discard(z);
-  return nullptr;
+  return std::nullopt;
 }
 
-ErrorPtr sizeError(const std::string& name, uint64_t have, uint64_t want) {
-  return errorOf(name + ": size " + std::to_string(have) + ", want " + std::to_string(want));
+Error sizeError(const std::string& name, uint64_t have, uint64_t want) {
+  return errorOf(Kind::Damaged, name + ": size " + std::to_string(have) + ", want " + std::to_string(want));
 }
 
 }  // namespace
 
-std::shared_ptr<const Error> put(ROMs& r, const romFile& row, std::string_view data) {
+result::Done put(ROMs& r, const romFile& row, std::string_view data) {
   if (data.size() != row.size) return sizeError(row.name, data.size(), row.size);
   std::copy(data.begin(), data.end(), regionData(r, row.region) + row.offset);
-  return nullptr;
+  return {};
 }
 
 Loaded LoadMulti(const std::vector<std::string>& sources) {
@@ -240,26 +235,24 @@ Loaded LoadMulti(const std::vector<std::string>& sources) {
     fs::path p = files::PathOf(src);
     auto st = fs::status(p, ec);
     if (ec || !fs::exists(st)) continue;
-    if (auto err = fs::is_directory(st) ? collectFolder(p, got) : collectZip(src, got)) return failed(err);
+    if (auto err = fs::is_directory(st) ? collectFolder(p, got) : collectZip(src, got)) return std::move(*err);
   }
   auto r = std::make_unique<ROMs>();
-  auto missing = std::make_shared<MissingError>();
+  MissingError missing;
   for (const auto& row : romTable) {
     auto it = got.find(row.name);
     if (it == got.end()) {
-      missing->Missing.push_back(row.name);
+      missing.Missing.push_back(row.name);
       continue;
     }
-    if (it->second.size != row.size) return failed(sizeError(row.name, it->second.size, row.size));
-    if (auto err = put(*r, row, it->second.bytes)) return failed(err);
+    if (it->second.size != row.size) return sizeError(row.name, it->second.size, row.size);
+    if (result::Done put1 = put(*r, row, it->second.bytes); !put1) return put1.error();
   }
-  if (missing->Missing.empty()) return Loaded{std::move(r), nullptr};
-  missing->Orvell = got.count(MarkerFile) > 0;
-  missing->Sources = sources;
-  auto e = std::make_shared<Error>();
-  e->msg = missing->Error();
-  e->missing = missing;
-  return failed(e);
+  if (missing.Missing.empty()) return r;
+  missing.Orvell = got.count(MarkerFile) > 0;
+  missing.Sources = sources;
+  std::string msg = missing.Error();
+  return result::Fail(Kind::Missing, std::move(msg), std::move(missing));
 }
 
 Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::string& source) {
@@ -271,7 +264,7 @@ Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::st
     std::string why = zip_error_strerror(&ze);
     if (src) zip_source_free(src);
     zip_error_fini(&ze);
-    return failed(errorOf(why));
+    return errorOf(Kind::Unreadable, why);
   }
   zip_error_fini(&ze);
   std::map<std::string, zip_uint64_t> index;  // a later member with the same name wins
@@ -283,32 +276,32 @@ Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::st
     auto it = index.find(row.name);
     if (it == index.end()) {
       zip_discard(z);
-      return failed(errorOf(source + ": missing ROM file " + row.name));
+      return errorOf(Kind::Missing, source + ": missing ROM file " + row.name);
     }
     std::string bad;
     auto c = readMember(z, it->second, row.size + 1, &bad);
     if (!bad.empty()) {
       zip_discard(z);
-      return failed(checksumError(source, row.name, bad));
+      return checksumError(source, row.name, bad);
     }
     if (!c) {
       zip_discard(z);
-      return failed(errorOf(source + ": cannot open " + row.name));
+      return errorOf(Kind::Unreadable, source + ": cannot open " + row.name);
     }
     if (c->size != row.size) {
       zip_discard(z);
-      return failed(sizeError(row.name, c->size, row.size));
+      return sizeError(row.name, c->size, row.size);
     }
-    put(*r, row, c->bytes);
+    put(*r, row, c->bytes).Ignore();  // its size was checked just above
   }
   zip_discard(z);
-  return Loaded{std::move(r), nullptr};
+  return r;
 }
 
 Loaded LoadEmbedded() {
   // This build carries no built-in archive; an empty one is not a zip.
   static constexpr std::string_view embedded{};
-  if (embedded.empty()) return failed(errorOf("embedded ROM: not a zip archive"));
+  if (embedded.empty()) return errorOf(Kind::Unreadable, "embedded ROM: not a zip archive");
   return loadZip(std::make_unique<ROMs>(), embedded, "embedded ROM");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/contract.h"
+#include "result/result.h"
 
 namespace assets {
 
@@ -34,8 +35,9 @@ inline constexpr const char* PrimaryArchive = "kestrove.zip";
 inline constexpr const char* SiblingArchive = "orvell.zip";
 inline constexpr const char* MarkerFile = "orv-p1.bin";  // a program file of the other variant
 
-// An error value: a message, an optional cause, and for an incomplete set the
-// missing-files details.
+// The missing-files error's details: the Missing-kind error of an incomplete
+// set carries one (result::Error::As<MissingError>()), whose Error() is the
+// error's message.
 struct MissingError {
   std::vector<std::string> Missing;  // names of the rows not found, in table order
   bool Orvell = false;               // the other variant's marker file was among them
@@ -43,21 +45,14 @@ struct MissingError {
   std::string Error() const;
 };
 
-struct Error {
-  std::string msg;
-  std::shared_ptr<const Error> cause;          // the wrapped error, when there is one
-  std::shared_ptr<const MissingError> missing;  // set for the missing-files error
-  const std::string& Message() const { return msg; }
-  // The MissingError of this error or of any error it wraps; null when none.
-  const MissingError* AsMissing() const;
-};
+// The loader's errors: Missing with a MissingError for an incomplete set;
+// Damaged for a file of the wrong size or a member failing its checksum;
+// Unreadable for a source or file that cannot be read, whose cause (the same
+// error without the source's name) stays reachable.
+using Error = result::Error;
 
 // Either a loaded set or an error.
-struct Loaded {
-  std::unique_ptr<ROMs> roms;
-  std::shared_ptr<const Error> err;
-  explicit operator bool() const { return roms != nullptr; }
-};
+using Loaded = result::Of<std::unique_ptr<ROMs>>;
 
 // "%v" of a list: the elements separated by single spaces inside brackets.
 std::string listText(const std::vector<std::string>& items);
@@ -69,7 +64,7 @@ Loaded LoadMulti(const std::vector<std::string>& sources);
 Loaded LoadEmbedded();
 // Fills r from one zip archive held in memory; used by LoadEmbedded.
 Loaded loadZip(std::unique_ptr<ROMs> r, std::string_view zipBytes, const std::string& source);
-// Copies data into the stretch of row after the size check; an error message otherwise.
-std::shared_ptr<const Error> put(ROMs& r, const romFile& row, std::string_view data);
+// Copies data into the stretch of row after the size check; the size error otherwise.
+result::Done put(ROMs& r, const romFile& row, std::string_view data);
 
 }  // namespace assets

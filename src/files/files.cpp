@@ -59,7 +59,8 @@ std::string Env(const char* name) {
 }
 #endif
 
-bool MakeDirs(const std::string& dir) {
+namespace {
+bool makeDirs(const std::string& dir) {
   std::error_code ec;
   if (fs::is_directory(PathOf(dir), ec)) return true;
 #ifdef _WIN32
@@ -74,6 +75,12 @@ bool MakeDirs(const std::string& dir) {
   }
 #endif
   return fs::is_directory(PathOf(dir), ec);
+}
+}  // namespace
+
+result::Done MakeDirs(const std::string& dir) {
+  if (makeDirs(dir)) return {};
+  return result::Fail(result::Kind::Unwritable, dir + ": cannot make the folder");
 }
 
 namespace {
@@ -194,16 +201,18 @@ bool temporaryOf(const std::string& candidate, const std::string& name) {
 
 }  // namespace
 
-bool WriteAtomic(const std::string& path, std::string_view data) {
+result::Done WriteAtomic(const std::string& path, std::string_view data) {
   fs::path target = resolved(PathOf(path));
-  if (target.empty()) return false;
-  bool ok = replace(target, data);
+  const bool ok = !target.empty() && replace(target, data);
+  if (!ok) {
+    return result::Fail(result::Kind::Unwritable, path + ": cannot write the file (the old one stays)", Unwritten{path});
+  }
 #ifdef __EMSCRIPTEN__
   // In the browser the files live in memory; the page copies them to its
   // lasting storage after each write (from any thread: the page's own runs it).
-  if (ok) MAIN_THREAD_ASYNC_EM_ASM({ if (Module.kestroveSync) Module.kestroveSync(); });
+  MAIN_THREAD_ASYNC_EM_ASM({ if (Module.kestroveSync) Module.kestroveSync(); });
 #endif
-  return ok;
+  return {};
 }
 
 void RemoveStale(const std::string& path) {
@@ -235,28 +244,27 @@ void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::s
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
-Contents Read(const std::string& path, uint64_t limit) {
+result::Of<std::string> ReadAll(const std::string& path, uint64_t limit) {
+  const auto unreadable = [&] { return result::Fail(result::Kind::Unreadable, path + ": cannot read the file"); };
   std::error_code ec;
   fs::path p = PathOf(path);
   auto st = fs::status(p, ec);
   if (st.type() == fs::file_type::not_found ||
       (ec && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory))) {
-    return {std::nullopt, true};
+    return result::Fail(result::Kind::Missing, path + ": no such file");
   }
   // Only regular files are read: a folder, a FIFO or a device is no file of ours.
-  if (ec || !fs::is_regular_file(st)) return {};
+  if (ec || !fs::is_regular_file(st)) return unreadable();
   auto size = fs::file_size(p, ec);
-  if (ec || size > limit) return {};
+  if (ec || size > limit) return unreadable();
   std::ifstream f(p, std::ios::binary);
-  if (!f) return {};
+  if (!f) return unreadable();
   std::string s(static_cast<size_t>(size), '\0');
   f.read(s.data(), static_cast<std::streamsize>(size));
   s.resize(static_cast<size_t>(f.gcount()));
-  if (f.bad()) return {};
-  return {std::move(s), false};
+  if (f.bad()) return unreadable();
+  return s;
 }
-
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit) { return Read(path, limit).bytes; }
 
 Writer::Writer() {
   jobs.reserve(MaxJobs);
@@ -297,7 +305,7 @@ void Writer::Prepare(const std::string& path, size_t room) {
   f.bytes.reserve(room);  // the thread gives the other buffer as much at its first write
 }
 
-bool Writer::Run(std::function<void()> run, const std::string& key) {
+result::Done Writer::Run(std::function<void()> run, const std::string& key) {
   {
     std::lock_guard<std::mutex> l(mu);
     if (!key.empty()) {
@@ -308,21 +316,21 @@ bool Writer::Run(std::function<void()> run, const std::string& key) {
         }
       }
     }
-    if (jobs.size() >= MaxJobs) return false;
+    if (jobs.size() >= MaxJobs) return result::Fail(result::Kind::Refused, "too many jobs waiting for the disk");
     jobs.push_back({std::move(run), key});
   }
   wake.notify_one();
-  return true;
+  return {};
 }
 
-void Writer::Fail(std::string what) {
+void Writer::Fail(result::Error what) {
   std::lock_guard<std::mutex> l(mu);
   failures++;
   failed.push_back(std::move(what));
   anyFailed = true;
 }
 
-std::vector<std::string> Writer::TakeFailures() {
+std::vector<result::Error> Writer::TakeFailures() {
   if (!anyFailed.load(std::memory_order_relaxed)) return {};
   std::lock_guard<std::mutex> l(mu);
   anyFailed = false;
@@ -360,10 +368,11 @@ void Writer::run() {
     working.swap(jobs);
     busy = true;
     l.unlock();
-    std::vector<std::string> lost;
+    std::vector<result::Error> lost;
     for (const file* f : batch) {
-      MakeDirs(UTF8Of(PathOf(f->path).parent_path()));
-      if (!WriteAtomic(f->path, f->writing)) lost.push_back(f->path + ": cannot write the file (the old one stays)");
+      // A folder that cannot be made shows as the write that fails in it.
+      MakeDirs(UTF8Of(PathOf(f->path).parent_path())).Ignore();
+      if (result::Done w = WriteAtomic(f->path, f->writing); !w) lost.push_back(w.error());
     }
     for (auto& j : working) j.run();
     working.clear();
@@ -378,12 +387,11 @@ void Writer::run() {
   }
 }
 
-InstanceLock::InstanceLock(InstanceLock&& o) noexcept : taken(o.taken), handle(std::exchange(o.handle, invalid)) {}
+InstanceLock::InstanceLock(InstanceLock&& o) noexcept : handle(std::exchange(o.handle, invalid)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
   if (this != &o) {
     release();
-    taken = o.taken;
     handle = std::exchange(o.handle, invalid);
   }
   return *this;
@@ -391,15 +399,21 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
 
 InstanceLock::~InstanceLock() { release(); }
 
+namespace {
+[[maybe_unused]] result::Error heldElsewhere(const std::string& dir) {
+  return result::Fail(result::Kind::Refused, dir + ": another copy of the program holds " + InstanceLock::LockName);
+}
+}  // namespace
+
 #if defined(_WIN32)
-InstanceLock InstanceLock::Take(const std::string& dir) {
+result::Of<InstanceLock> InstanceLock::Take(const std::string& dir) {
   InstanceLock l;
   if (dir.empty() || !MakeDirs(dir)) return l;
   // Opened with no sharing: a second open fails while the first copy holds it.
   HANDLE h = ::CreateFileW((PathOf(dir) / LockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    l.taken = ::GetLastError() != ERROR_SHARING_VIOLATION;
+    if (::GetLastError() == ERROR_SHARING_VIOLATION) return heldElsewhere(dir);
     return l;
   }
   l.handle = reinterpret_cast<intptr_t>(h);
@@ -412,17 +426,18 @@ void InstanceLock::release() {
 }
 #elif defined(__EMSCRIPTEN__)
 // One page's storage; the browser has no lock between tabs that we use.
-InstanceLock InstanceLock::Take(const std::string&) { return {}; }
+result::Of<InstanceLock> InstanceLock::Take(const std::string&) { return InstanceLock{}; }
 void InstanceLock::release() {}
 #else
-InstanceLock InstanceLock::Take(const std::string& dir) {
+result::Of<InstanceLock> InstanceLock::Take(const std::string& dir) {
   InstanceLock l;
   if (dir.empty() || !MakeDirs(dir)) return l;
   int fd = ::open((PathOf(dir) / LockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) return l;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    l.taken = errno != EWOULDBLOCK;
+    const bool elsewhere = errno == EWOULDBLOCK;
     ::close(fd);
+    if (elsewhere) return heldElsewhere(dir);
     return l;
   }
   l.handle = fd;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "result/result.h"
+
 namespace files {
 
 // The program keeps paths as UTF-8 strings. On Windows std::filesystem reads
@@ -30,14 +32,16 @@ std::string Env(const char* name);
 std::string UTF8OfWide(const wchar_t* w);
 #endif
 
-// Creates dir and its missing parents with permission 0755; true when it exists afterwards.
-bool MakeDirs(const std::string& dir);
+// Creates dir and its missing parents with permission 0755. The error
+// (Unwritable, "DIR: cannot make the folder") when it is not there afterwards.
+result::Done MakeDirs(const std::string& dir);
 
 // Writes data so that path holds either its old content or all of the new one,
 // never a part: a temporary file in the same directory, flushed to disk, then
 // renamed over path. An existing file keeps its permissions, a new one gets
-// 0644. False on any failure (the old file is then untouched and the
-// temporary file removed).
+// 0644. On any failure the old file is untouched and the temporary file
+// removed, and the error is Unwritable, "PATH: cannot write the file (the old
+// one stays)", with an Unwritten detail.
 //
 // A symbolic link at path is followed and the file it leads to is replaced, so
 // the link stays. Where no temporary file can be made beside the file (a
@@ -46,7 +50,11 @@ bool MakeDirs(const std::string& dir);
 // instead: not crash-safe, but the only way the choice is kept. Any other
 // failure to make the temporary file (no free inode, a name too long) leaves
 // the old file as it is.
-bool WriteAtomic(const std::string& path, std::string_view data);
+result::Done WriteAtomic(const std::string& path, std::string_view data);
+// The detail of WriteAtomic's error: the file that was not written.
+struct Unwritten {
+  std::string path;
+};
 
 // The largest file ReadAll takes by default: a guard against reading a huge
 // file (a mistaken path, a damaged disk) into memory, far beyond any file of
@@ -61,19 +69,11 @@ void RemoveStale(const std::string& path);
 // of those names are removed (never a link, never any other file).
 void RemoveStaleIn(const std::string& dir, const std::function<bool(const std::string&)>& ours);
 
-// What a read found: the whole file, or why there is none.
-struct Contents {
-  std::optional<std::string> bytes;  // the file, when it could be read whole
-  bool absent = false;               // nothing at the path: there is no file to keep
-};
-
-// Reads a whole file of at most limit bytes. A file that exists but cannot be
-// read (permissions, not a regular file, larger than limit) has no bytes and
-// is not absent.
-Contents Read(const std::string& path, uint64_t limit = ReadLimit);
-
-// Reads a whole file of at most limit bytes; nothing when it cannot be read or is larger.
-std::optional<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLimit);
+// Reads a whole file of at most limit bytes. Nothing at the path is a
+// Missing error ("PATH: no such file"): there is no file to keep. A file that
+// exists but cannot be read (permissions, not a regular file, larger than
+// limit) is Unreadable ("PATH: cannot read the file").
+result::Of<std::string> ReadAll(const std::string& path, uint64_t limit = ReadLimit);
 
 // Writes files on a thread of its own, so that the caller never waits for the
 // disk. The caller makes the bytes; the thread creates the file's folder (0755)
@@ -98,18 +98,18 @@ class Writer {
   // for disk work that is more than replacing one file (choosing a free name,
   // removing old files). Jobs run one at a time, in the order given. A job
   // with a key replaces a waiting job of the same key (a newer version of the
-  // same work); at most MaxJobs wait: past that the job is refused (false).
-  bool Run(std::function<void()> job, const std::string& key = "");
+  // same work); at most MaxJobs wait: past that the job is refused (Refused).
+  result::Done Run(std::function<void()> job, const std::string& key = "");
   static constexpr size_t MaxJobs = 64;
   // Waits until everything put or run so far is done (or has failed).
   void Flush();
   // Writes that failed since the start.
   int64_t Failures();
-  // A job's own failure, told in words (counted with the failed writes).
-  void Fail(std::string what);
-  // What failed since the last call: "PATH: cannot write the file" for a
-  // write, a job's own words for a job. Cheap when nothing did.
-  std::vector<std::string> TakeFailures();
+  // A job's own failure (counted with the failed writes).
+  void Fail(result::Error what);
+  // What failed since the last call: WriteAtomic's error for a write, a
+  // job's own for a job. Cheap when nothing did.
+  std::vector<result::Error> TakeFailures();
 
  private:
   void run();
@@ -135,7 +135,7 @@ class Writer {
   };
   std::vector<job> jobs;     // room for MaxJobs: handing a job over allocates nothing
   std::vector<job> working;  // the thread's: the jobs it runs now (swapped with jobs)
-  std::vector<std::string> failed;
+  std::vector<result::Error> failed;
   std::atomic<bool> anyFailed{false};
   bool busy = false;
   bool stopping = false;
@@ -149,17 +149,16 @@ class Writer {
 class InstanceLock {
  public:
   static constexpr const char* LockName = "kestrove.lock";
-  // Takes the lock on dir (creating dir); taken is false when another copy
-  // holds it. A folder where no lock file can be made has no lock to take:
-  // the copy runs, as it always did (taken is true, held false).
-  static InstanceLock Take(const std::string& dir);
+  // Takes the lock on dir (creating dir); Refused when another copy holds it.
+  // A folder where no lock file can be made has no lock to take: the copy
+  // runs, as it always did (a lock that is not held).
+  static result::Of<InstanceLock> Take(const std::string& dir);
   InstanceLock() = default;
   InstanceLock(InstanceLock&& o) noexcept;
   InstanceLock& operator=(InstanceLock&& o) noexcept;
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock();
-  bool taken = true;   // false: another copy runs on this folder
   bool held() const { return handle != invalid; }
 
  private:

@@ -31,7 +31,7 @@ namespace {
 // The file first: the box waits for the user, and the log must hold the
 // message whatever happens to the process meanwhile.
 void toSinks(const std::string& msg, const std::string& configDir, FatalSinks sinks) {
-  if (sinks.logFile) AppendLog(configDir, msg);
+  if (sinks.logFile) AppendLog(configDir, msg).Ignore();  // said on the standard error stream already
   if (sinks.messageBox) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kestrove", msg.c_str(), nullptr);
 }
 

@@ -100,15 +100,17 @@ Gamepad readPad(const openPad& p) {
 
 }  // namespace
 
-bool openGamepads(gamepads& g, const std::string& exeDir, const std::string& configDir) {
+result::Done openGamepads(gamepads& g, const std::string& exeDir, const std::string& configDir) {
   if (!g.started) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+      return result::Fail(result::Kind::Refused, std::string("gamepads: ") + SDL_GetError());
+    }
     g.started = true;
   }
   addMappings(exeDir);
   addMappings(configDir);  // loaded last, so the player's own mapping wins
   for (int i = 0; i < SDL_NumJoysticks(); ++i) openDevice(g, i);
-  return true;
+  return {};
 }
 
 void handleGamepadEvent(gamepads& g, const SDL_Event& e) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "result/result.h"
 
 namespace platform {
 
@@ -27,9 +28,9 @@ struct gamepads {
 
 // Starts SDL's game-controller subsystem, adds the mappings of gamecontrollerdb.txt
 // in exeDir and in configDir (each when present; SDL's built-in database is always
-// there) and opens every pad already connected. False when the subsystem cannot
-// start; the program then runs without pads.
-bool openGamepads(gamepads& g, const std::string& exeDir, const std::string& configDir);
+// there) and opens every pad already connected. The error when the subsystem
+// cannot start ("gamepads: ...", Refused); the program then runs without pads.
+result::Done openGamepads(gamepads& g, const std::string& exeDir, const std::string& configDir);
 
 // Hot-plugging: opens and closes pads on SDL's device added/removed events; other
 // events are ignored, so every event may be passed in.

@@ -118,7 +118,9 @@ const std::vector<std::string> HeadlessHelp = {
     "                        and final scores, status 0 only when they are the recorded ones",
 };
 
-std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
+namespace {
+// The reason the command line is malformed; empty when it is not.
+std::string parseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
   out = HeadlessOptions{};
   if (!args.empty()) out.programArgs.push_back(args[0]);
   bool haveUpdates = false;
@@ -170,7 +172,14 @@ std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions&
   return "";
 }
 
-std::string ParseScript(const std::string& text, std::vector<ScriptEvent>& out) {
+}  // namespace
+
+result::Done ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out) {
+  if (std::string why = parseHeadless(args, out); !why.empty()) return result::Fail(result::Kind::Invalid, why);
+  return {};
+}
+
+result::Done ParseScript(const std::string& text, std::vector<ScriptEvent>& out) {
   std::istringstream in(text);
   std::string line;
   int n = 0;
@@ -182,11 +191,13 @@ std::string ParseScript(const std::string& text, std::vector<ScriptEvent>& out) 
     for (std::string w; ws >> w;) words.push_back(w);
     if (words.empty() || words[0].starts_with("#")) continue;
     ScriptEvent e;
-    if (!parseLine(words, e)) return "script line " + std::to_string(n) + ": cannot read \"" + line + "\"";
+    if (!parseLine(words, e)) {
+      return result::Fail(result::Kind::Invalid, "script line " + std::to_string(n) + ": cannot read \"" + line + "\"");
+    }
     out.push_back(e);
   }
   std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& x, const ScriptEvent& y) { return x.at < y.at; });
-  return "";
+  return {};
 }
 
 Input scriptState::apply(const std::vector<ScriptEvent>& events, int64_t update) {
@@ -254,11 +265,13 @@ std::array<uint8_t, 44> wavHeader(uint32_t data) {
   return h;
 }
 
-bool wavStream::open(const std::string& path) {
+result::Done wavStream::open(const std::string& file) {
+  path = file;
   f.open(files::PathOf(path), std::ios::binary | std::ios::trunc);
   auto h = wavHeader(0);
   f.write(reinterpret_cast<const char*>(h.data()), h.size());
-  return static_cast<bool>(f);
+  if (!f) return result::Fail(result::Kind::Unwritable, path + ": cannot write");
+  return {};
 }
 
 void wavStream::add(std::span<const uint8_t> frames) {
@@ -271,12 +284,13 @@ void wavStream::add(std::span<const uint8_t> frames) {
   data += frames.size();
 }
 
-bool wavStream::close() {
+result::Done wavStream::close() {
   auto h = wavHeader(static_cast<uint32_t>(data));
   f.seekp(0);
   f.write(reinterpret_cast<const char*>(h.data()), h.size());
   f.close();
-  return !f.fail();
+  if (f.fail()) return result::Fail(result::Kind::Unwritable, path + ": cannot write");
+  return {};
 }
 
 namespace {
@@ -295,15 +309,20 @@ std::optional<std::string> readBounded(std::istream& in, uint64_t limit) {
 
 // The script: a file, a pipe or other stream named on the command line
 // (--script <(...)), or "-" for the standard input, read up to its bound.
-files::Contents readScript(const std::string& path) {
-  if (path == "-") return {readBounded(std::cin, scriptLimit), false};
-  files::Contents text = files::Read(path, scriptLimit);
-  if (text.bytes || text.absent) return text;
+// Missing when there is no such file; Unreadable otherwise.
+result::Of<std::string> readScript(const std::string& path) {
+  const auto streamed = [&](std::istream& in) -> result::Of<std::string> {
+    if (std::optional<std::string> text = readBounded(in, scriptLimit)) return std::move(*text);
+    return result::Fail(result::Kind::Unreadable, path + ": cannot read the file");
+  };
+  if (path == "-") return streamed(std::cin);
+  result::Of<std::string> text = files::ReadAll(path, scriptLimit);
+  if (text || text.kind() == result::Kind::Missing) return text;
   std::error_code ec;
   if (std::filesystem::is_directory(files::PathOf(path), ec)) return text;
   std::ifstream in(files::PathOf(path), std::ios::binary);
   if (!in) return text;
-  return {readBounded(in, scriptLimit), false};
+  return streamed(in);
 }
 
 }  // namespace
@@ -311,22 +330,24 @@ files::Contents readScript(const std::string& path) {
 int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
   std::vector<ScriptEvent> events;
   if (!opt.script.empty()) {
-    files::Contents text = readScript(opt.script);
-    if (!text.bytes) {
+    result::Of<std::string> text = readScript(opt.script);
+    if (!text) {
       std::fprintf(stderr, "%s: cannot read the script (%s)\n", opt.script.c_str(),
-                   text.absent ? "no such file" : "not a readable file of at most 64 MB");
+                   text.kind() == result::Kind::Missing ? "no such file" : "not a readable file of at most 64 MB");
       return 2;
     }
-    if (std::string err = ParseScript(*text.bytes, events); !err.empty()) {
-      std::fprintf(stderr, "%s: %s\n", opt.script.c_str(), err.c_str());
+    if (result::Done parsed = ParseScript(*text, events); !parsed) {
+      std::fprintf(stderr, "%s: %s\n", opt.script.c_str(), parsed.error().Message().c_str());
       return 2;
     }
   }
   wavStream wav;
   wav.limit = opt.wavLimit;
-  if (!opt.wav.empty() && !wav.open(opt.wav)) {
-    std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
-    return 2;
+  if (!opt.wav.empty()) {
+    if (result::Done opened = wav.open(opt.wav); !opened) {
+      std::fprintf(stderr, "%s\n", opened.error().Message().c_str());
+      return 2;
+    }
   }
   scriptState devices;
   Input in;
@@ -362,8 +383,8 @@ int RunHeadless(Callbacks& cb, const HeadlessOptions& opt) {
                  static_cast<long long>(u));
   }
   if (!opt.wav.empty()) {
-    if (!wav.close()) {
-      std::fprintf(stderr, "%s: cannot write\n", opt.wav.c_str());
+    if (result::Done closed = wav.close(); !closed) {
+      std::fprintf(stderr, "%s\n", closed.error().Message().c_str());
       status = 2;
     } else if (wav.full) {
       std::fprintf(stderr, "%s: the sound is longer than a WAV file holds; it has the first %llu bytes\n",

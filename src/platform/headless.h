@@ -43,12 +43,12 @@ struct ScriptEvent {
 // The runner's own options, one line each, for --help.
 extern const std::vector<std::string> HeadlessHelp;
 
-// Parses the command line; an error message when it is malformed: a missing
+// Parses the command line; the error (Invalid) when it is malformed: a missing
 // or bad value, an option the runner does not know, a shot after the last update.
-std::string ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out);
-// Parses a script; an error message naming the line when one is malformed.
+result::Done ParseHeadless(const std::vector<std::string>& args, HeadlessOptions& out);
+// Parses a script; the error (Invalid) names the line when one is malformed.
 // The events come out in update order (lines of one update in file order).
-std::string ParseScript(const std::string& text, std::vector<ScriptEvent>& out);
+result::Done ParseScript(const std::string& text, std::vector<ScriptEvent>& out);
 
 // Keeps the scripted devices and turns events into each update's Input.
 // Updates are applied in increasing order over events in update order.
@@ -69,14 +69,15 @@ struct scriptState {
 // and full is set.
 struct wavStream {
   std::ofstream f;
+  std::string path;   // the file, for its errors
   uint64_t data = 0;  // sound bytes written
   uint64_t limit = maxWavData;
   bool full = false;
 
-  bool open(const std::string& path);
+  result::Done open(const std::string& file);  // Unwritable: "FILE: cannot write"
   void add(std::span<const uint8_t> frames);
-  // Fixes the header and closes the file; false when any write failed.
-  bool close();
+  // Fixes the header and closes the file; the error when any write failed.
+  result::Done close();
 };
 
 // Runs cb for opt.updates updates. Returns the exit status: 0 after the last

@@ -63,18 +63,22 @@ void trim(const std::string& path) {
   if (text.empty()) return;
   size_t at = 1;
   while (at < text.size() && !(text[at - 1] == '\n' && entryAt(text, at))) at++;
-  files::WriteAtomic(path, std::string_view(text).substr(at));
+  // An old log that cannot be cut down grows instead: the entry still goes in.
+  files::WriteAtomic(path, std::string_view(text).substr(at)).Ignore();
 }
 
 }  // namespace
 
-bool AppendLog(const std::string& dir, const std::string& msg) {
-  if (dir.empty() || !files::MakeDirs(dir)) return false;
-  trim(files::UTF8Of(files::PathOf(dir) / LogFileName));
+result::Done AppendLog(const std::string& dir, const std::string& msg) {
+  if (dir.empty()) return result::Fail(result::Kind::Missing, "no configuration directory for the log");
+  if (result::Done made = files::MakeDirs(dir); !made) return made;
+  const std::string path = files::UTF8Of(files::PathOf(dir) / LogFileName);
+  trim(path);
   std::ofstream f(files::PathOf(dir) / LogFileName, std::ios::binary | std::ios::app);
   f << LogEntry(msg);
   f.flush();
-  return static_cast<bool>(f);
+  if (!f) return result::Fail(result::Kind::Unwritable, path + ": cannot write the log");
+  return {};
 }
 
 }  // namespace platform

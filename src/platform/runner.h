@@ -11,6 +11,7 @@
 
 #include "platform/fit.h"
 #include "platform/input.h"
+#include "result/result.h"
 #include "rgba/rgba.h"
 
 namespace platform {
@@ -92,7 +93,9 @@ inline constexpr const char* LogFileName = "kestrove.log";
 inline constexpr size_t LogLimit = 64 * 1024;
 
 // Appends the entry to LogFileName in dir, creating dir (0755) when missing.
-// False when dir is empty or the file cannot be written.
-bool AppendLog(const std::string& dir, const std::string& msg);
+// The error when dir is empty (Missing) or the file cannot be written
+// (Unwritable). Every caller has said the entry on the standard error stream
+// already: the log file is the second place, so callers may ignore this.
+result::Done AppendLog(const std::string& dir, const std::string& msg);
 
 }  // namespace platform

@@ -313,7 +313,7 @@ struct loop {
 
   void reopenAudio() {
     if (!audio || audio->device || audio->page) return;
-    if (OpenAudio(*audio, audio->pull).empty()) {
+    if (OpenAudio(*audio, audio->pull)) {
       silentClock = -1;
       if (cb.Say) cb.Say("SOUND OUTPUT: " + (audio->wanted.empty() ? std::string("SYSTEM DEFAULT") : audio->wanted));
     }
@@ -528,19 +528,24 @@ void setHints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
+// What SDL says failed, for the part of it that was being opened ("audio: ...").
+result::Error sdlError(const char* part) {
+  return result::Fail(result::Kind::Refused, std::string(part) + ": " + SDL_GetError());
+}
+
 }  // namespace
 
-std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
+result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) {
   setHints();
   out.pull = std::move(pull);
 #ifdef __EMSCRIPTEN__
   if (!out.pageFailed && OpenWebAudio(out.pull)) {
     out.page = true;
-    return "";
+    return {};
   }
 #endif
   if (!out.subsystem) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("audio: ") + SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdlError("audio");
     out.subsystem = true;
   }
   SDL_AudioSpec want{}, have{};
@@ -552,9 +557,9 @@ std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull) 
   want.userdata = &out;
   if (!out.wanted.empty()) out.device = SDL_OpenAudioDevice(out.wanted.c_str(), 0, &want, &have, 0);
   if (out.device == 0) out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (out.device == 0) return std::string("audio: ") + SDL_GetError();
+  if (out.device == 0) return sdlError("audio");
   SDL_PauseAudioDevice(out.device, 0);
-  return "";
+  return {};
 }
 
 void CloseAudio(Audio& out) {
@@ -601,11 +606,9 @@ std::vector<DisplayArea> displayAreas() {
 
 }  // namespace
 
-std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
+result::Done RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   setHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-    return std::string("video: ") + SDL_GetError();
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) return sdlError("video");
   auto held = std::make_unique<loop>(cb);
   loop& lp = *held;
 #ifdef __EMSCRIPTEN__
@@ -629,7 +632,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   lp.window = SDL_CreateWindow(opt.title.c_str(), placed ? static_cast<int>(lp.place.at.x) : SDL_WINDOWPOS_CENTERED,
                                placed ? static_cast<int>(lp.place.at.y) : SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(lp.place.at.w), static_cast<int>(lp.place.at.h), flags);
-  if (!lp.window) return std::string("window: ") + SDL_GetError();
+  if (!lp.window) return sdlError("window");
   if (lp.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   lp.presentLog.OpenFromEnvironment();
   lp.presentLog.Step("window");
@@ -638,7 +641,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   if (!lp.renderer) lp.renderer = SDL_CreateRenderer(lp.window, -1, SDL_RENDERER_SOFTWARE);
   if (!lp.renderer) {
     lp.presentLog.Close();
-    std::string err = std::string("renderer: ") + SDL_GetError();
+    result::Error err = sdlError("renderer");
     SDL_DestroyWindow(lp.window);
     return err;
   }
@@ -649,7 +652,7 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   }
   lp.readDisplay();
   lp.presentLog.Step("renderer");
-  openGamepads(lp.pads, opt.exeDir, opt.configDir);
+  openGamepads(lp.pads, opt.exeDir, opt.configDir).Ignore();  // without pads the keyboard and touch still play
   if (win) {
     win->ToggleFullscreen = [&lp] { lp.toggleFullscreen(); };
     win->NextSoundDevice = [&lp] { return lp.nextSoundDevice(); };
@@ -672,7 +675,8 @@ std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win) {
   lp.presentLog.Close();
   SDL_DestroyRenderer(lp.renderer);
   SDL_DestroyWindow(lp.window);
-  return err;
+  if (!err.empty()) return result::Fail(result::Kind::Failed, err);
+  return {};
 }
 
 }  // namespace platform

@@ -38,14 +38,14 @@ struct WindowOptions {
 // about 60 ms, pulling from pull, and starts it: the wanted device, or the
 // system's default where that cannot be opened. In the browser the page's
 // own output comes first (an AudioWorklet, about 43 ms ahead), SDL's where
-// it cannot play. An error message, or empty.
-std::string OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull);
+// it cannot play. The error gives SDL's reason ("audio: ...", Refused).
+result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull);
 void CloseAudio(Audio& out);
 
 // Runs the loop until the window is closed or Update returns Quit. win, when
-// given, receives the program's window controls. Returns an error message
-// (empty after a regular end).
-std::string RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
+// given, receives the program's window controls. Succeeds after a regular
+// end; otherwise the error says what could not be opened ("window: ...").
+result::Done RunSDL(Callbacks& cb, const WindowOptions& opt, Window* win);
 
 // The SDL scancode the runner reads as k (KeyEnter: Return; the keypad's
 // Enter is read as it too).

@@ -20,7 +20,9 @@ constexpr sock noSock = -1;
 
 namespace rankings {
 
-std::string ParseURL(const std::string& text, URL& out) {
+namespace {
+// Why text is not an http:// URL this client can use; empty when it is one.
+std::string parseURL(const std::string& text, URL& out) {
   const std::string scheme = "http://";
   if (text.compare(0, scheme.size(), scheme) != 0) return "the server's address must begin with http://";
   std::string rest = text.substr(scheme.size());
@@ -45,6 +47,13 @@ std::string ParseURL(const std::string& text, URL& out) {
     if (c <= ' ' || c == 0x7f) return "the server's address holds a space or a control character";
   }
   return "";
+}
+}  // namespace
+
+result::Of<URL> ParseURL(const std::string& text) {
+  URL u;
+  if (std::string why = parseURL(text, u); !why.empty()) return result::Fail(result::Kind::Invalid, why);
+  return u;
 }
 
 namespace {
@@ -97,23 +106,27 @@ std::string query(const std::string& s) {
 
 }  // namespace
 
-Answer SubmitRun(const std::string& server, const std::string& name, const std::string& body, int timeoutSeconds) {
+result::Of<Answer> SubmitRun(const std::string& server, const std::string& name, const std::string& body,
+                             int timeoutSeconds) {
+  using result::Kind;
+  const auto unanswered = [](Kind k, std::string why) { return result::Fail(k, std::move(why)); };
+  result::Of<URL> parsed = ParseURL(server);
+  if (!parsed) return parsed.error();
+  const URL& u = *parsed;
   Answer a;
-  URL u;
-  if ((a.err = ParseURL(server, u)) != "") return a;
   std::string path = u.path;
   if (path.empty() || path.back() != '/') path += '/';
   path += "api/runs?name=" + query(name);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
 
   socketLib lib;
-  if (!lib.ok) return a.err = "no network", a;
+  if (!lib.ok) return unanswered(Kind::Refused, "no network");
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(u.host.c_str(), std::to_string(u.port).c_str(), &hints, &found) != 0 || !found)
-    return a.err = "cannot find the server " + u.host, a;
+    return unanswered(Kind::Refused, "cannot find the server " + u.host);
   sock s = noSock;
   for (addrinfo* ai = found; ai && s == noSock; ai = ai->ai_next) {
     s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
@@ -124,23 +137,23 @@ Answer SubmitRun(const std::string& server, const std::string& name, const std::
     }
   }
   freeaddrinfo(found);
-  if (s == noSock) return a.err = "cannot reach the server", a;
+  if (s == noSock) return unanswered(Kind::Refused, "cannot reach the server");
 
   std::string req = "POST " + path + " HTTP/1.1\r\nHost: " + u.host + ":" + std::to_string(u.port) +
                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
                     "\r\nConnection: close\r\nUser-Agent: kestrove\r\n\r\n" + body;
   for (size_t sent = 0; sent < req.size();) {
-    if (!ready(s, true, deadline)) return closeSock(s), a.err = "the server did not answer in time", a;
+    if (!ready(s, true, deadline)) return closeSock(s), unanswered(Kind::OutOfTime, "the server did not answer in time");
     const int n = int(send(s, req.data() + sent, int(std::min<size_t>(req.size() - sent, 1 << 16)), 0));
-    if (n <= 0) return closeSock(s), a.err = "the connection broke", a;
+    if (n <= 0) return closeSock(s), unanswered(Kind::Refused, "the connection broke");
     sent += size_t(n);
   }
   std::string in;
   char buf[4096];
   for (;;) {
-    if (!ready(s, false, deadline)) return closeSock(s), a.err = "the server did not answer in time", a;
+    if (!ready(s, false, deadline)) return closeSock(s), unanswered(Kind::OutOfTime, "the server did not answer in time");
     const int n = int(recv(s, buf, sizeof buf, 0));
-    if (n < 0) return closeSock(s), a.err = "the connection broke", a;
+    if (n < 0) return closeSock(s), unanswered(Kind::Refused, "the connection broke");
     if (n == 0) break;
     in.append(buf, size_t(n));
     if (in.size() > (64u << 10) + 4096) break;
@@ -149,7 +162,7 @@ Answer SubmitRun(const std::string& server, const std::string& name, const std::
   // "HTTP/1.1 201 Created\r\n...\r\n\r\nbody"
   const size_t end = in.find("\r\n\r\n");
   if (in.compare(0, 5, "HTTP/") != 0 || end == std::string::npos || in.find(' ') == std::string::npos)
-    return a.err = "the server's answer cannot be read", a;
+    return unanswered(Kind::Refused, "the server's answer cannot be read");
   const size_t sp = in.find(' ');
   a.status = std::atoi(in.c_str() + sp + 1);
   a.body = in.substr(end + 4, 64u << 10);
@@ -180,8 +193,9 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-std::string NoticeOfAnswer(const Answer& a) {
-  if (a.status == 0) return "RANKINGS: " + upper(a.err);
+std::string NoticeOfAnswer(const result::Of<Answer>& answer) {
+  if (!answer) return "RANKINGS: " + upper(answer.error().Message());
+  const Answer& a = *answer;
   if (a.status == 200 || a.status == 201)
     return (a.status == 201 ? "RANKED: " : "ALREADY RANKED: ") + member(a.body, "score") + " PROVEN";
   const std::string err = member(a.body, "error");

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "result/result.h"
+
 namespace rankings {
 
 // An http:// URL taken apart.
@@ -15,20 +17,24 @@ struct URL {
   int port = 80;
   std::string path = "/";  // with its query
 };
-// The reason when text is not an http:// URL this client can use.
-std::string ParseURL(const std::string& text, URL& out);
+// The URL, or Invalid with the reason when text is not an http:// URL this
+// client can use.
+result::Of<URL> ParseURL(const std::string& text);
 
+// What the server answered.
 struct Answer {
-  int status = 0;    // 0: no answer (err says why)
+  int status = 0;    // the HTTP status
   std::string body;  // at most 64 KB of it
-  std::string err;
 };
 
 // Posts body as application/octet-stream to server (the server's http:// root)
-// at /api/runs?name=NAME; waits at most timeoutSeconds in all.
-Answer SubmitRun(const std::string& server, const std::string& name, const std::string& body, int timeoutSeconds = 60);
+// at /api/runs?name=NAME; waits at most timeoutSeconds in all. The error when
+// no answer came: Invalid (the address), Refused (no network, no such server,
+// a broken connection, an answer that cannot be read) or OutOfTime.
+result::Of<Answer> SubmitRun(const std::string& server, const std::string& name, const std::string& body,
+                             int timeoutSeconds = 60);
 
 // The answer for the notice line: "RANKED #ID: 12340" or the error.
-std::string NoticeOfAnswer(const Answer& a);
+std::string NoticeOfAnswer(const result::Of<Answer>& a);
 
 }  // namespace rankings

@@ -105,13 +105,13 @@ int main(int argc, char** argv) {
   }
   if (roms.empty()) roms = romsBeside(argv[0]);
   auto set = rankings::LoadROMSet(roms);
-  if (!set.set) {
-    std::fprintf(stderr, "kestrove-rankings: %s\n", set.err.c_str());
+  if (!set) {
+    std::fprintf(stderr, "kestrove-rankings: %s\n", set.message().c_str());
     return 1;
   }
   auto open = data.empty() ? rankings::OpenPostgres(database) : rankings::OpenSQLite(data);
   if (!open) {
-    std::fprintf(stderr, "kestrove-rankings: %s\n", open.err.c_str());
+    std::fprintf(stderr, "kestrove-rankings: %s\n", open.message().c_str());
     return 1;
   }
   // The signals that end the server are taken here, on this thread alone.
@@ -122,17 +122,17 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto started = rankings::Start(cfg, *set.set, *open.value);
-  if (!started.server) {
-    std::fprintf(stderr, "kestrove-rankings: %s\n", started.err.c_str());
+  auto started = rankings::Start(cfg, **set, *open);
+  if (!started) {
+    std::fprintf(stderr, "kestrove-rankings: %s\n", started.message().c_str());
     return 1;
   }
   std::printf("kestrove-rankings: listening on http://%s:%d/ (ROM set %s, %s)\n", cfg.host.c_str(),
-              rankings::Port(*started.server), rankings::IdentityHex(*set.set).substr(0, 16).c_str(),
+              rankings::Port(**started), rankings::IdentityHex(**set).substr(0, 16).c_str(),
               data.empty() ? "PostgreSQL" : ("SQLite in " + data).c_str());
   std::fflush(stdout);
   int sig = 0;
   sigwait(&stop, &sig);
-  rankings::Stop(*started.server);
+  rankings::Stop(**started);
   return 0;
 }

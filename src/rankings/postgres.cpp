@@ -97,45 +97,44 @@ struct pgConn final : Conn {
   Result<Submitted> Submit(const std::string& digest, const std::string& name, const std::string& body) override {
     Submitted out;
     auto r = run("SELECT id FROM runs WHERE digest = $1", {txt(digest)});
-    if (!r) return Result<Submitted>::fail(error());
+    if (!r) return storeError(error());
     if (r->rows() == 1) {
       out.runId = r->num(0, 0);
-      return {out, ""};
+      return out;
     }
     r = run("INSERT INTO jobs(digest, name, body) VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING RETURNING id",
             {txt(digest), txt(name), bin(body)});
-    if (!r) return Result<Submitted>::fail(error());
+    if (!r) return storeError(error());
     out.fresh = r->rows() == 1;
     r = run("SELECT id FROM jobs WHERE digest = $1", {txt(digest)});
-    if (!r || r->rows() != 1) return Result<Submitted>::fail(error());
+    if (!r || r->rows() != 1) return storeError(error());
     out.jobId = r->num(0, 0);
-    return {out, ""};
+    return out;
   }
 
   Result<std::optional<Job>> Take() override {
-    using R = Result<std::optional<Job>>;
     Release();
-    if (!exec("BEGIN")) return R::fail(error());
+    if (!exec("BEGIN")) return storeError(error());
     auto r = run("SELECT id, digest, name, body FROM jobs WHERE state = $1 ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED",
                  {txt(int64_t(queued))}, true);
     if (!r) {
       exec("ROLLBACK");
-      return R::fail(error());
+      return storeError(error());
     }
     if (r->rows() == 0) {
       exec("COMMIT");
-      return {std::optional<Job>{}, ""};
+      return std::optional<Job>{};
     }
     // Binary results: the id is a big-endian 8-byte integer.
     const std::string idBytes = r->at(0, 0);
     int64_t id = 0;
     for (char ch : idBytes) id = id << 8 | uint8_t(ch);
     inTake = true;
-    return {std::optional<Job>(Job{id, r->at(0, 1), r->at(0, 2), r->at(0, 3)}), ""};
+    return std::optional<Job>(Job{id, r->at(0, 1), r->at(0, 2), r->at(0, 3)});
   }
 
   Result<JobStatus> Finish(const Job& j, const Outcome& o) override {
-    if (!inTake) return Result<JobStatus>::fail("database: the job is not held");
+    if (!inTake) return storeError("database: the job is not held");
     JobStatus st;
     std::unique_ptr<result> r;
     if (o.run) {
@@ -147,7 +146,7 @@ struct pgConn final : Conn {
                 bin(j.body), txt(x.relaxed ? "true" : "false")}) ||
           !(r = run("SELECT id FROM runs WHERE digest = $1", {txt(j.digest)})) || r->rows() != 1) {
         Release();
-        return Result<JobStatus>::fail(error());
+        return storeError(error());
       }
       st.state = JobStatus::Done;
       st.runId = r->num(0, 0);
@@ -161,11 +160,11 @@ struct pgConn final : Conn {
              {txt(int64_t(o.run ? done : refused)), txt(int64_t(st.status)), txt(st.err), txt(st.runId),
               txt(o.worker), txt(j.id)})) {
       Release();
-      return Result<JobStatus>::fail(error());
+      return storeError(error());
     }
     inTake = false;
-    if (!exec("COMMIT")) return Result<JobStatus>::fail(error());
-    return {st, ""};
+    if (!exec("COMMIT")) return storeError(error());
+    return st;
   }
 
   void Release() override {
@@ -175,15 +174,15 @@ struct pgConn final : Conn {
 
   Result<JobStatus> Status(int64_t jobId) override {
     auto r = run("SELECT state, status, error, COALESCE(run_id, 0) FROM jobs WHERE id = $1", {txt(jobId)});
-    if (!r) return Result<JobStatus>::fail(error());
+    if (!r) return storeError(error());
     JobStatus st;
-    if (r->rows() == 0) return {st, ""};
+    if (r->rows() == 0) return st;
     const int64_t state = r->num(0, 0);
     st.state = state == done ? JobStatus::Done : state == refused ? JobStatus::Refused : JobStatus::Queued;
     st.status = int(r->num(0, 1));
     st.err = r->at(0, 2);
     st.runId = r->num(0, 3);
-    return {st, ""};
+    return st;
   }
 
   Result<std::vector<Run>> Scores(bool factoryOnly, int64_t limit) override {
@@ -191,32 +190,29 @@ struct pgConn final : Conn {
         "SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs "
         "WHERE factory OR NOT $1::boolean ORDER BY score DESC, id LIMIT $2",
         {txt(factoryOnly ? "true" : "false"), txt(limit)});
-    if (!r) return Result<std::vector<Run>>::fail(error());
+    if (!r) return storeError(error());
     std::vector<Run> out;
     for (int i = 0; i < r->rows(); i++) {
       out.push_back({r->num(i, 0), r->at(i, 1), r->num(i, 2), r->num(i, 3), r->num(i, 4), int(r->num(i, 5)),
                      int(r->num(i, 6)), r->at(i, 7), r->at(i, 8) == "t"});
     }
-    return {std::move(out), ""};
+    return out;
   }
 
   Result<std::optional<Run>> RunInfo(int64_t runId) override {
-    using R = Result<std::optional<Run>>;
     auto r = run("SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs WHERE id = $1",
                  {txt(runId)});
-    if (!r) return R::fail(error());
-    if (r->rows() == 0) return {std::optional<Run>{}, ""};
-    return {std::optional<Run>(Run{r->num(0, 0), r->at(0, 1), r->num(0, 2), r->num(0, 3), r->num(0, 4),
-                                   int(r->num(0, 5)), int(r->num(0, 6)), r->at(0, 7), r->at(0, 8) == "t"}),
-            ""};
+    if (!r) return storeError(error());
+    if (r->rows() == 0) return std::optional<Run>{};
+    return std::optional<Run>(Run{r->num(0, 0), r->at(0, 1), r->num(0, 2), r->num(0, 3), r->num(0, 4),
+                                   int(r->num(0, 5)), int(r->num(0, 6)), r->at(0, 7), r->at(0, 8) == "t"});
   }
 
   Result<std::optional<std::string>> Body(int64_t runId) override {
-    using R = Result<std::optional<std::string>>;
     auto r = run("SELECT body FROM runs WHERE id = $1", {txt(runId)}, true);
-    if (!r) return R::fail(error());
-    if (r->rows() == 0) return {std::optional<std::string>{}, ""};
-    return {std::optional<std::string>(r->at(0, 0)), ""};
+    if (!r) return storeError(error());
+    if (r->rows() == 0) return std::optional<std::string>{};
+    return std::optional<std::string>(r->at(0, 0));
   }
 };
 
@@ -225,24 +221,24 @@ Result<std::unique_ptr<Conn>> connect(const std::string& uri) {
   c->c = PQconnectdb(uri.c_str());
   if (!c->c || PQstatus(c->c) != CONNECTION_OK) {
     std::string err = c->c ? c->error() : "database: cannot connect";
-    return Result<std::unique_ptr<Conn>>::fail(err);
+    return storeError(err);
   }
   c->exec("SET client_min_messages = warning");
-  return {std::unique_ptr<Conn>(std::move(c)), ""};
+  return std::unique_ptr<Conn>(std::move(c));
 }
 
 }  // namespace
 
 Result<Opener> OpenPostgres(const std::string& uri) {
   auto first = connect(uri);
-  if (!first) return Result<Opener>::fail(first.err);
-  auto* c = static_cast<pgConn*>(first.value->get());
+  if (!first) return first.error();
+  auto* c = static_cast<pgConn*>(first->get());
   const bool locked = c->exec(schemaLock);
   const bool made = locked && c->exec(schema);
   std::string err = made ? "" : c->error();
   if (locked) c->exec(schemaUnlock);
-  if (!made) return Result<Opener>::fail(err);
-  return {Opener([uri] { return connect(uri); }), ""};
+  if (!made) return storeError(err);
+  return Opener([uri] { return connect(uri); });
 }
 
 }  // namespace rankings

@@ -32,17 +32,23 @@ std::string typeOf(const std::string& name) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-std::map<std::string, webFile> readSite(const std::string& dir, std::string& err) {
+// The browser build's files by name; Unreadable when the folder cannot be
+// listed, Missing when it holds no page. (The error codes keep the file system's own
+// exceptions out of the server's start.)
+result::Of<std::map<std::string, webFile>> readSite(const std::string& dir) {
   std::map<std::string, webFile> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    if (!e.is_regular_file()) continue;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::directory_entry& e = *it;
+    std::error_code fec;
+    if (!e.is_regular_file(fec)) continue;
     const std::string name = e.path().filename().string();
-    if (name.empty() || name[0] == '.' || e.file_size() > (256u << 20)) continue;
+    const uintmax_t size = e.file_size(fec);
+    if (fec || name.empty() || name[0] == '.' || size > (256u << 20)) continue;
     auto bytes = [&]() -> std::optional<std::string> {
       FILE* f = std::fopen(e.path().c_str(), "rb");
       if (!f) return std::nullopt;
-      std::string s(size_t(e.file_size()), '\0');
+      std::string s(size_t(size), '\0');
       const size_t n = std::fread(s.data(), 1, s.size(), f);
       std::fclose(f);
       if (n != s.size()) return std::nullopt;
@@ -50,8 +56,9 @@ std::map<std::string, webFile> readSite(const std::string& dir, std::string& err
     }();
     if (bytes) out[name] = {std::move(*bytes), typeOf(name)};
   }
-  if (ec) err = "cannot read the browser build in " + dir + ": " + ec.message();
-  else if (!out.count("kestrove.html")) err = dir + " holds no kestrove.html";
+  using result::Kind;
+  if (ec) return result::Fail(Kind::Unreadable, "cannot read the browser build in " + dir + ": " + ec.message());
+  if (!out.count("kestrove.html")) return result::Fail(Kind::Missing, dir + " holds no kestrove.html");
   return out;
 }
 
@@ -152,7 +159,9 @@ void Server::submit(const httplib::Request& req, httplib::Response& res) {
   if (!ValidName(name)) return fail(res, 400, "the name must be three of A-Z, '.' and ' '");
   if (req.get_header_value("Content-Type") != "application/octet-stream")
     return fail(res, 415, "the recording must be sent as application/octet-stream");
-  if (auto no = Precheck(req.body, cfg.lim)) return fail(res, no->status, no->err);
+  if (result::Done fits = Precheck(req.body, cfg.lim); !fits) {
+    return fail(res, StatusOf(fits.error()), fits.error().Message());
+  }
 
   // A bounded number of requests wait for proofs, so the listing always has threads.
   struct slot {
@@ -163,29 +172,29 @@ void Server::submit(const httplib::Request& req, httplib::Response& res) {
 
   auto c = pool.get();
   if (!c) return fail(res, 500, "the database cannot be reached");
-  auto sub = (*c.value)->Submit(DigestOf(req.body), name, req.body);
+  auto sub = (*c)->Submit(DigestOf(req.body), name, req.body);
   if (!sub) {
-    c.value->drop();
+    c->drop();
     return fail(res, 500, "the database cannot be reached");
   }
   auto listed = [&](int64_t id, int status) {
-    auto info = (*c.value)->RunInfo(id);
-    if (!info || !*info.value) return fail(res, 500, "the database cannot be reached");
-    reply(res, status, runJSON(**info.value));
+    auto info = (*c)->RunInfo(id);
+    if (!info || !*info) return fail(res, 500, "the database cannot be reached");
+    reply(res, status, runJSON(**info));
   };
-  if (sub.value->runId) return listed(sub.value->runId, 200);
+  if (sub->runId) return listed(sub->runId, 200);
   workers.Wake();
   // The proof's time, and as long again for the queue ahead of it.
   const auto until = std::chrono::steady_clock::now() + 2 * cfg.lim.budget + std::chrono::seconds(5);
   for (;;) {
-    auto st = (*c.value)->Status(sub.value->jobId);
+    auto st = (*c)->Status(sub->jobId);
     if (!st) {
-      c.value->drop();
+      c->drop();
       return fail(res, 500, "the database cannot be reached");
     }
-    if (st.value->state == JobStatus::Done) return listed(st.value->runId, sub.value->fresh ? 201 : 200);
-    if (st.value->state == JobStatus::Refused) return fail(res, st.value->status, st.value->err);
-    if (st.value->state == JobStatus::Missing) return fail(res, 500, "the submission was lost");
+    if (st->state == JobStatus::Done) return listed(st->runId, sub->fresh ? 201 : 200);
+    if (st->state == JobStatus::Refused) return fail(res, st->status, st->err);
+    if (st->state == JobStatus::Missing) return fail(res, 500, "the submission was lost");
     if (std::chrono::steady_clock::now() > until)
       return fail(res, 503, "the server is busy: the recording will be verified; send it again later");
     workers.WaitOutcome(std::chrono::milliseconds(50));
@@ -200,13 +209,13 @@ void Server::scores(const httplib::Request& req, httplib::Response& res) {
     return fail(res, 400, "limit must be a number from 1 to 1000");
   auto c = pool.get();
   if (!c) return fail(res, 500, "the database cannot be reached");
-  auto list = (*c.value)->Scores(settings == "factory", limit);
+  auto list = (*c)->Scores(settings == "factory", limit);
   if (!list) {
-    c.value->drop();
+    c->drop();
     return fail(res, 500, "the database cannot be reached");
   }
   json out = json::array();
-  for (const Run& r : *list.value) out.push_back(runJSON(r));
+  for (const Run& r : *list) out.push_back(runJSON(r));
   res.set_header("Access-Control-Allow-Origin", "*");
   reply(res, 200, {{"scores", out}});
 }
@@ -215,24 +224,24 @@ void Server::recording(const httplib::Request& req, httplib::Response& res) {
   const int64_t id = number(req.matches[1].str(), int64_t(1) << 62);
   auto c = pool.get();
   if (!c) return fail(res, 500, "the database cannot be reached");
-  auto body = (*c.value)->Body(id);
+  auto body = (*c)->Body(id);
   if (!body) {
-    c.value->drop();
+    c->drop();
     return fail(res, 500, "the database cannot be reached");
   }
-  if (!*body.value) return fail(res, 404, "no such run");
+  if (!*body) return fail(res, 404, "no such run");
   res.set_header("Access-Control-Allow-Origin", "*");
   res.set_header("Content-Disposition", "attachment; filename=\"kestrove-" + std::to_string(id) + ".krec\"");
-  res.set_content(**body.value, "application/octet-stream");
+  res.set_content(**body, "application/octet-stream");
 }
 
 void Server::page(const httplib::Request& req, httplib::Response& res) {
   const bool factory = req.get_param_value("settings") == "factory";
   auto c = pool.get();
   if (!c) return fail(res, 500, "the database cannot be reached");
-  auto list = (*c.value)->Scores(factory, 100);
+  auto list = (*c)->Scores(factory, 100);
   if (!list) {
-    c.value->drop();
+    c->drop();
     return fail(res, 500, "the database cannot be reached");
   }
   PageLinks links;
@@ -242,10 +251,10 @@ void Server::page(const httplib::Request& req, httplib::Response& res) {
     links.origin = "http://" + req.get_header_value("Host");
   }
   res.set_header("Content-Security-Policy", "default-src 'self'; style-src 'unsafe-inline'");
-  res.set_content(Page(*list.value, factory, links), "text/html; charset=utf-8");
+  res.set_content(Page(*list, factory, links), "text/html; charset=utf-8");
 }
 
-Started Start(const Config& cfg, const ROMSet& set, Opener open) {
+result::Of<ServerPtr> Start(const Config& cfg, const ROMSet& set, Opener open) {
   ServerPtr s(new Server);
   s->cfg = cfg;
   s->set = &set;
@@ -253,15 +262,15 @@ Started Start(const Config& cfg, const ROMSet& set, Opener open) {
   s->submits.perMinute = cfg.submitsPerMinute;
   s->requests.perMinute = cfg.requestsPerMinute;
   if (!cfg.web.empty()) {
-    std::string err;
-    s->site = readSite(cfg.web, err);
-    if (!err.empty()) return {nullptr, err};
+    result::Of<std::map<std::string, webFile>> site = readSite(cfg.web);
+    if (!site) return site.error();
+    s->site = std::move(*site);
   }
   s->workers.open = open;
   s->workers.set = &set;
   s->workers.lim = cfg.lim;
   s->workers.name = cfg.name;
-  if (std::string err = s->workers.Start(cfg.workers); !err.empty()) return {nullptr, err};
+  if (result::Done working = s->workers.Start(cfg.workers); !working) return working.error();
   const int threads = cfg.requestThreads;
   s->http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
   s->http.set_payload_max_length(cfg.lim.maxBody);
@@ -271,10 +280,12 @@ Started Start(const Config& cfg, const ROMSet& set, Opener open) {
   s->routes();
   if (cfg.port == 0) s->port = s->http.bind_to_any_port(cfg.host);
   else s->port = s->http.bind_to_port(cfg.host, cfg.port) ? cfg.port : -1;
-  if (s->port <= 0) return {nullptr, "cannot listen on " + cfg.host + ":" + std::to_string(cfg.port)};
+  if (s->port <= 0) {
+    return result::Fail(result::Kind::Refused, "cannot listen on " + cfg.host + ":" + std::to_string(cfg.port));
+  }
   Server* raw = s.get();
   s->thread = std::thread([raw] { raw->http.listen_after_bind(); });
-  return {std::move(s), ""};
+  return s;
 }
 
 int Port(const Server& s) { return s.port; }

@@ -36,12 +36,10 @@ struct ServerDeleter {
 };
 using ServerPtr = std::unique_ptr<Server, ServerDeleter>;
 
-struct Started {
-  ServerPtr server;
-  std::string err;
-};
-// Binds, starts the workers and serves on a thread of its own.
-Started Start(const Config& cfg, const ROMSet& set, Opener open);
+// Binds, starts the workers and serves on a thread of its own; the error says
+// what could not be started (the browser build's folder, a database
+// connection, the address).
+result::Of<ServerPtr> Start(const Config& cfg, const ROMSet& set, Opener open);
 int Port(const Server& s);
 // Blocks until the server stops (a signal, or Stop from another thread).
 void Wait(Server& s);

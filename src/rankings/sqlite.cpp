@@ -107,61 +107,60 @@ struct sqliteConn final : Conn {
   Result<Submitted> Submit(const std::string& digest, const std::string& name, const std::string& body) override {
     scope sc{*this};
     txn t(*this);
-    if (!t.open) return Result<Submitted>::fail(error());
+    if (!t.open) return storeError(error());
     Submitted out;
     sqlite3_stmt* s = stmt("SELECT id FROM runs WHERE digest = ?1");
-    if (!s) return Result<Submitted>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, digest);
     if (sqlite3_step(s) == SQLITE_ROW) {
       out.runId = sqlite3_column_int64(s, 0);
-      return {out, ""};
+      return out;
     }
     s = stmt("INSERT INTO jobs(digest, name, body) VALUES (?1, ?2, ?3) ON CONFLICT(digest) DO NOTHING");
-    if (!s) return Result<Submitted>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, digest);
     bind(s, 2, name);
     blob(s, 3, body);
-    if (sqlite3_step(s) != SQLITE_DONE) return Result<Submitted>::fail(error());
+    if (sqlite3_step(s) != SQLITE_DONE) return storeError(error());
     out.fresh = sqlite3_changes(db) == 1;
     s = stmt("SELECT id FROM jobs WHERE digest = ?1");
-    if (!s) return Result<Submitted>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, digest);
-    if (sqlite3_step(s) != SQLITE_ROW) return Result<Submitted>::fail(error());
+    if (sqlite3_step(s) != SQLITE_ROW) return storeError(error());
     out.jobId = sqlite3_column_int64(s, 0);
-    if (!t.commit()) return Result<Submitted>::fail(error());
-    return {out, ""};
+    if (!t.commit()) return storeError(error());
+    return out;
   }
 
   Result<std::optional<Job>> Take() override {
     scope sc{*this};
-    using R = Result<std::optional<Job>>;
     txn t(*this);
-    if (!t.open) return R::fail(error());
+    if (!t.open) return storeError(error());
     sqlite3_stmt* s = stmt("SELECT id, digest, name, body FROM jobs WHERE state = ?1 ORDER BY id LIMIT 1");
-    if (!s) return R::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, int64_t(queued));
-    if (sqlite3_step(s) != SQLITE_ROW) return {std::optional<Job>{}, ""};
+    if (sqlite3_step(s) != SQLITE_ROW) return std::optional<Job>{};
     Job j{sqlite3_column_int64(s, 0), text(s, 1), text(s, 2), text(s, 3)};
     s = stmt("UPDATE jobs SET state = ?1 WHERE id = ?2");
-    if (!s) return R::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, int64_t(taken));
     bind(s, 2, j.id);
-    if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return R::fail(error());
+    if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return storeError(error());
     held = j.id;
-    return {std::optional<Job>(std::move(j)), ""};
+    return std::optional<Job>(std::move(j));
   }
 
   Result<JobStatus> Finish(const Job& j, const Outcome& o) override {
     scope sc{*this};
     txn t(*this);
-    if (!t.open) return Result<JobStatus>::fail(error());
+    if (!t.open) return storeError(error());
     JobStatus st;
     if (o.run) {
       const Run& r = *o.run;
       sqlite3_stmt* s = stmt(
           "INSERT INTO runs(digest, name, score, level, frames, dsw1, dsw2, factory, verified, body, relaxed) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT(digest) DO NOTHING");
-      if (!s) return Result<JobStatus>::fail(error());
+      if (!s) return storeError(error());
       bind(s, 1, j.digest);
       bind(s, 2, r.name);
       bind(s, 3, r.score);
@@ -173,11 +172,11 @@ struct sqliteConn final : Conn {
       bind(s, 9, NowUTC());
       blob(s, 10, j.body);
       bind(s, 11, int64_t(r.relaxed ? 1 : 0));
-      if (sqlite3_step(s) != SQLITE_DONE) return Result<JobStatus>::fail(error());
+      if (sqlite3_step(s) != SQLITE_DONE) return storeError(error());
       s = stmt("SELECT id FROM runs WHERE digest = ?1");
-      if (!s) return Result<JobStatus>::fail(error());
+      if (!s) return storeError(error());
       bind(s, 1, j.digest);
-      if (sqlite3_step(s) != SQLITE_ROW) return Result<JobStatus>::fail(error());
+      if (sqlite3_step(s) != SQLITE_ROW) return storeError(error());
       st.state = JobStatus::Done;
       st.runId = sqlite3_column_int64(s, 0);
     } else {
@@ -188,16 +187,16 @@ struct sqliteConn final : Conn {
     sqlite3_stmt* s = stmt(
         "UPDATE jobs SET state = ?1, status = ?2, error = ?3, run_id = ?4, worker = ?5, body = NULL, "
         "verifications = verifications + 1 WHERE id = ?6");
-    if (!s) return Result<JobStatus>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, int64_t(o.run ? done : refused));
     bind(s, 2, int64_t(st.status));
     bind(s, 3, st.err);
     bind(s, 4, st.runId);
     bind(s, 5, o.worker);
     bind(s, 6, j.id);
-    if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return Result<JobStatus>::fail(error());
+    if (sqlite3_step(s) != SQLITE_DONE || !t.commit()) return storeError(error());
     held = 0;
-    return {st, ""};
+    return st;
   }
 
   // A job whose outcome could not be recorded goes back to the queue.
@@ -215,18 +214,18 @@ struct sqliteConn final : Conn {
   Result<JobStatus> Status(int64_t jobId) override {
     scope sc{*this};
     sqlite3_stmt* s = stmt("SELECT state, status, error, run_id FROM jobs WHERE id = ?1");
-    if (!s) return Result<JobStatus>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, jobId);
     JobStatus st;
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return {st, ""};
-    if (rc != SQLITE_ROW) return Result<JobStatus>::fail(error());
+    if (rc == SQLITE_DONE) return st;
+    if (rc != SQLITE_ROW) return storeError(error());
     const int state = sqlite3_column_int(s, 0);
     st.state = state == done ? JobStatus::Done : state == refused ? JobStatus::Refused : JobStatus::Queued;
     st.status = sqlite3_column_int(s, 1);
     st.err = text(s, 2);
     st.runId = sqlite3_column_int64(s, 3);
-    return {st, ""};
+    return st;
   }
 
   Result<std::vector<Run>> Scores(bool factoryOnly, int64_t limit) override {
@@ -234,7 +233,7 @@ struct sqliteConn final : Conn {
     sqlite3_stmt* s = stmt(
         "SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs "
         "WHERE factory >= ?1 ORDER BY score DESC, id LIMIT ?2");
-    if (!s) return Result<std::vector<Run>>::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, int64_t(factoryOnly ? 1 : 0));
     bind(s, 2, limit);
     std::vector<Run> out;
@@ -244,36 +243,33 @@ struct sqliteConn final : Conn {
                      sqlite3_column_int64(s, 4), sqlite3_column_int(s, 5), sqlite3_column_int(s, 6), text(s, 7),
                      sqlite3_column_int(s, 8) != 0});
     }
-    if (rc != SQLITE_DONE) return Result<std::vector<Run>>::fail(error());
-    return {std::move(out), ""};
+    if (rc != SQLITE_DONE) return storeError(error());
+    return out;
   }
 
   Result<std::optional<Run>> RunInfo(int64_t runId) override {
-    using R = Result<std::optional<Run>>;
     scope sc{*this};
     sqlite3_stmt* s =
         stmt("SELECT id, name, score, level, frames, dsw1, dsw2, verified, relaxed FROM runs WHERE id = ?1");
-    if (!s) return R::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, runId);
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return {std::optional<Run>{}, ""};
-    if (rc != SQLITE_ROW) return R::fail(error());
-    return {std::optional<Run>(Run{sqlite3_column_int64(s, 0), text(s, 1), sqlite3_column_int64(s, 2),
+    if (rc == SQLITE_DONE) return std::optional<Run>{};
+    if (rc != SQLITE_ROW) return storeError(error());
+    return std::optional<Run>(Run{sqlite3_column_int64(s, 0), text(s, 1), sqlite3_column_int64(s, 2),
                                    sqlite3_column_int64(s, 3), sqlite3_column_int64(s, 4), sqlite3_column_int(s, 5),
-                                   sqlite3_column_int(s, 6), text(s, 7), sqlite3_column_int(s, 8) != 0}),
-            ""};
+                                   sqlite3_column_int(s, 6), text(s, 7), sqlite3_column_int(s, 8) != 0});
   }
 
   Result<std::optional<std::string>> Body(int64_t runId) override {
     scope sc{*this};
-    using R = Result<std::optional<std::string>>;
     sqlite3_stmt* s = stmt("SELECT body FROM runs WHERE id = ?1");
-    if (!s) return R::fail(error());
+    if (!s) return storeError(error());
     bind(s, 1, runId);
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return {std::optional<std::string>{}, ""};
-    if (rc != SQLITE_ROW) return R::fail(error());
-    return {std::optional<std::string>(text(s, 0)), ""};
+    if (rc == SQLITE_DONE) return std::optional<std::string>{};
+    if (rc != SQLITE_ROW) return storeError(error());
+    return std::optional<std::string>(text(s, 0));
   }
 };
 
@@ -282,12 +278,12 @@ Result<std::unique_ptr<Conn>> connect(const std::string& file) {
   if (sqlite3_open_v2(file.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string err = c->db ? c->error() : "database: cannot open " + file;
-    return Result<std::unique_ptr<Conn>>::fail(err);
+    return storeError(err);
   }
   sqlite3_busy_timeout(c->db, 10000);
   if (!c->exec("PRAGMA journal_mode=WAL") || !c->exec("PRAGMA synchronous=NORMAL"))
-    return Result<std::unique_ptr<Conn>>::fail(c->error());
-  return {std::unique_ptr<Conn>(std::move(c)), ""};
+    return storeError(c->error());
+  return std::unique_ptr<Conn>(std::move(c));
 }
 }  // namespace
 
@@ -296,15 +292,15 @@ Result<Opener> OpenSQLite(const std::string& dir) {
   std::filesystem::create_directories(dir, ec);
   const std::string file = (std::filesystem::path(dir) / "rankings.sqlite").string();
   auto first = connect(file);
-  if (!first) return Result<Opener>::fail(first.err);
-  auto* c = static_cast<sqliteConn*>(first.value->get());
-  if (!c->exec(schema)) return Result<Opener>::fail(c->error());
+  if (!first) return first.error();
+  auto* c = static_cast<sqliteConn*>(first->get());
+  if (!c->exec(schema)) return storeError(c->error());
   if (sqlite3_stmt* s = c->stmt("UPDATE jobs SET state = ?1 WHERE state = ?2")) {
     sqliteConn::bind(s, 1, int64_t(queued));
     sqliteConn::bind(s, 2, int64_t(taken));
-    if (sqlite3_step(s) != SQLITE_DONE) return Result<Opener>::fail(c->error());
+    if (sqlite3_step(s) != SQLITE_DONE) return storeError(c->error());
   }
-  return {Opener([file] { return connect(file); }), ""};
+  return Opener([file] { return connect(file); });
 }
 
 }  // namespace rankings

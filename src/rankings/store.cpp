@@ -14,15 +14,15 @@ Result<Pool::Lease> Pool::get() {
       out.pool = this;
       out.c = std::move(idle.back());
       idle.pop_back();
-      return {std::move(out), ""};
+      return out;
     }
   }
   auto c = open();
-  if (!c) return Result<Lease>::fail(c.err);
+  if (!c) return c.error();
   Lease out;
   out.pool = this;
-  out.c = std::move(*c.value);
-  return {std::move(out), ""};
+  out.c = std::move(*c);
+  return out;
 }
 
 void Pool::give(std::unique_ptr<Conn> c) {

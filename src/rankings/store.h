@@ -12,16 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "result/result.h"
+
 namespace rankings {
 
-// A value or the reason there is none.
+// A value or the reason there is none: the host's one result shape.
 template <class T>
-struct Result {
-  std::optional<T> value;
-  std::string err;
-  explicit operator bool() const { return value.has_value(); }
-  static Result fail(std::string e) { return {std::nullopt, std::move(e)}; }
-};
+using Result = result::Of<T>;
+// A database's own failure, in its words ("database: ...").
+inline result::Error storeError(std::string why) { return result::Fail(result::Kind::Failed, std::move(why)); }
 
 // A proven run as listed.
 struct Run {

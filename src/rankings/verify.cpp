@@ -24,17 +24,13 @@ struct ROMSet {
 
 void ROMSetDeleter::operator()(ROMSet* p) const { delete p; }
 
-LoadedSet LoadROMSet(const std::string& path) {
+result::Of<ROMSetPtr> LoadROMSet(const std::string& path) {
   assets::Loaded l = assets::LoadMulti({path});
-  LoadedSet out;
-  if (!l) {
-    out.err = l.err ? l.err->Message() : "the ROM set could not be loaded";
-    return out;
-  }
-  out.set.reset(new ROMSet);
-  out.set->id = replay::IdentityOf(*l.roms);
-  out.set->roms = std::move(l.roms);
-  return out;
+  if (!l) return l.error();
+  ROMSetPtr set(new ROMSet);
+  set->id = replay::IdentityOf(**l);
+  set->roms = std::move(*l);
+  return set;
 }
 
 std::string IdentityHex(const ROMSet& s) { return replay::HexOf(s.id); }
@@ -51,31 +47,43 @@ uint64_t le(std::string_view b, size_t at, int n) {
   return v;
 }
 
-Checked refuse(int status, std::string err) { return {std::nullopt, status, std::move(err)}; }
+// A refusal of the kind the reason belongs to, with its HTTP status.
+result::Error refuse(int status, std::string err, result::Kind kind = result::Kind::Damaged) {
+  return result::Fail(kind, std::move(err), Refusal{status});
+}
 
 }  // namespace
 
-std::optional<Checked> Precheck(std::string_view body, const Limits& lim) {
-  if (body.size() > lim.maxBody) return refuse(413, "the recording is too large");
+int StatusOf(const result::Error& e) {
+  const Refusal* r = e.As<Refusal>();
+  return r ? r->status : 500;
+}
+
+result::Done Precheck(std::string_view body, const Limits& lim) {
+  using result::Kind;
+  if (body.size() > lim.maxBody) return refuse(413, "the recording is too large", Kind::TooLong);
   if (body.size() < headerSize + 4 || body.substr(0, replay::Magic.size()) != replay::Magic)
-    return refuse(400, "not a recording");
-  if (le(body, versionAt, 2) != replay::FormatVersion) return refuse(422, "a recording of another format version");
+    return refuse(400, "not a recording", Kind::NotOurs);
+  if (le(body, versionAt, 2) != replay::FormatVersion) {
+    return refuse(422, "a recording of another format version", Kind::Version);
+  }
   const uint64_t frames = le(body, framesAt, 8);
-  if (frames > uint64_t(lim.maxFrames)) return refuse(422, "the recording claims too long a game");
+  if (frames > uint64_t(lim.maxFrames)) return refuse(422, "the recording claims too long a game", Kind::TooLong);
   // Every sound entry and frame run takes at least one byte of the body.
   if (le(body, soundCountAt, 4) > body.size() || le(body, frameBytesAt, 4) > body.size())
     return refuse(400, "damaged recording");
-  return std::nullopt;
+  return {};
 }
 
 Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
               std::chrono::steady_clock::time_point deadline) {
-  if (auto no = Precheck(body, lim)) return *no;
+  using result::Kind;
+  if (result::Done fits = Precheck(body, lim); !fits) return fits.error();
   replay::Decoded d = replay::Decode(body);
-  if (!d) return refuse(d.kind == replay::Problem::Version ? 422 : 400, "damaged recording");
-  const replay::Recording& r = *d.rec;
-  if (!replay::CheckROMs(r, s.id).empty()) return refuse(422, "a recording of another ROM set");
-  if (r.GameStart <= 0) return refuse(422, "the recording holds no game");
+  if (!d) return refuse(d.error().kind == replay::Problem::Version ? 422 : 400, "damaged recording", d.error().kind);
+  const replay::Recording& r = *d;
+  if (!replay::CheckROMs(r, s.id)) return refuse(422, "a recording of another ROM set", Kind::OtherROMs);
+  if (r.GameStart <= 0) return refuse(422, "the recording holds no game", Kind::Invalid);
 
   // The run as replay::Verify makes it, with the clock looked at as it goes
   // and the level of each player followed.
@@ -87,7 +95,7 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
   bool relaxed = false;
   for (size_t f = 0; f < r.Frames.size(); f++) {
     if ((f & 1023) == 0 && std::chrono::steady_clock::now() > deadline)
-      return refuse(422, "the recording took too long to verify");
+      return refuse(422, "the recording took too long to verify", Kind::OutOfTime);
     replay::Apply(*g, r.Frames[f]);
     if (int64_t(f) >= r.GameStart && r.Frames[f].Relaxed) relaxed = true;
     g->Frame();
@@ -98,8 +106,10 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
     }
   }
   const auto scores = replay::ScoresOf(*g);
-  if (scores != r.Scores) return refuse(422, "the recording does not verify: the board's scores differ from its claim");
-  if (replay::InGame(*g)) return refuse(422, "the recording ends before its game is over");
+  if (scores != r.Scores) {
+    return refuse(422, "the recording does not verify: the board's scores differ from its claim", Kind::Mismatch);
+  }
+  if (replay::InGame(*g)) return refuse(422, "the recording ends before its game is over", Kind::Invalid);
   Proven p;
   const int best = scores[1] > scores[0] ? 1 : 0;
   p.score = scores[size_t(best)];
@@ -108,7 +118,7 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
   p.dsw1 = r.DSW1;
   p.dsw2 = r.DSW2;
   p.relaxed = relaxed;
-  return {p, 0, ""};
+  return p;
 }
 
 std::string DigestOf(std::string_view body) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "result/result.h"
+
 namespace rankings {
 
 // What the server takes. The recording's header is checked against these
@@ -29,13 +31,15 @@ struct Proven {
   bool relaxed = false;    // the relaxed controls were on at some time in the game
 };
 
-// The outcome of a check: a proven run, or the HTTP status and reason of a refusal.
-struct Checked {
-  std::optional<Proven> run;
+// A refusal's HTTP status, the detail of every error of Precheck and Check
+// (result::Error::As<Refusal>()); its message is the reason the client reads.
+struct Refusal {
   int status = 0;
-  std::string err;
-  explicit operator bool() const { return run.has_value(); }
 };
+// The outcome of a check: a proven run, or the refusal.
+using Checked = result::Of<Proven>;
+// The HTTP status of a refusal (500 for an error that carries none).
+int StatusOf(const result::Error& e);
 
 // The ROM set the server serves.
 struct ROMSet;
@@ -43,17 +47,14 @@ struct ROMSetDeleter {
   void operator()(ROMSet* p) const;
 };
 using ROMSetPtr = std::unique_ptr<ROMSet, ROMSetDeleter>;
-struct LoadedSet {
-  ROMSetPtr set;
-  std::string err;
-};
-LoadedSet LoadROMSet(const std::string& path);
+// The set, or the loader's error (assets::LoadMulti's).
+result::Of<ROMSetPtr> LoadROMSet(const std::string& path);
 // The set's identity in lower-case hex, for the page and the logs.
 std::string IdentityHex(const ROMSet& s);
 
-// The header's claims alone (no decoding): a refusal, or nothing when the
+// The header's claims alone (no decoding): a refusal, or success when the
 // body may be decoded and run.
-std::optional<Checked> Precheck(std::string_view body, const Limits& lim);
+result::Done Precheck(std::string_view body, const Limits& lim);
 
 // Decodes and re-simulates body; stops and refuses when deadline passes.
 Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,

@@ -10,13 +10,13 @@ namespace {
 constexpr std::chrono::milliseconds idlePoll{200};
 }  // namespace
 
-std::string Workers::Start(int n) {
+result::Done Workers::Start(int n) {
   for (int i = 0; i < n; i++) {
     auto c = open();
-    if (!c) return c.err;
-    threads.emplace_back([this, conn = std::move(*c.value), i]() mutable { loop(std::move(conn), i); });
+    if (!c) return c.error();
+    threads.emplace_back([this, conn = std::move(*c), i]() mutable { loop(std::move(conn), i); });
   }
-  return "";
+  return {};
 }
 
 void Workers::Wake() {
@@ -54,22 +54,21 @@ void Workers::loop(std::unique_ptr<Conn> c, int index) {
       seen = queued;
     }
     auto taken = c->Take();
-    if (taken && *taken.value) {
-      const Job& j = **taken.value;
+    if (taken && *taken) {
+      const Job& j = **taken;
       const auto deadline = std::chrono::steady_clock::now() + lim.budget;
       Checked ch = Check(*set, j.body, lim, deadline);
       Outcome o;
       o.worker = who;
       if (ch) {
-        o.run = Run{0, j.name, ch.run->score, ch.run->level, ch.run->frames, ch.run->dsw1, ch.run->dsw2, "",
-                    ch.run->relaxed};
+        o.run = Run{0, j.name, ch->score, ch->level, ch->frames, ch->dsw1, ch->dsw2, "", ch->relaxed};
       } else {
-        o.status = ch.status;
-        o.err = ch.err;
+        o.status = StatusOf(ch.error());
+        o.err = ch.error().Message();
       }
       auto st = c->Finish(j, o);
       if (!st) {
-        std::fprintf(stderr, "kestrove-rankings: %s\n", st.err.c_str());
+        std::fprintf(stderr, "kestrove-rankings: %s\n", st.message().c_str());
         c->Release();  // another worker, or this one later, proves it again
       }
       {
@@ -77,13 +76,13 @@ void Workers::loop(std::unique_ptr<Conn> c, int index) {
         finished++;
       }
       outcome.notify_all();
-      if (st && OnProof) OnProof(j, *st.value);
+      if (st && OnProof) OnProof(j, *st);
       continue;
     }
     if (!taken) {
-      std::fprintf(stderr, "kestrove-rankings: %s\n", taken.err.c_str());
+      std::fprintf(stderr, "kestrove-rankings: %s\n", taken.message().c_str());
       auto fresh = open();  // the database went away: a new connection, after a pause
-      if (fresh) c = std::move(*fresh.value);
+      if (fresh) c = std::move(*fresh);
     }
     std::unique_lock<std::mutex> l(m);
     wake.wait_for(l, idlePoll, [&] { return stopping || queued != seen; });

@@ -26,8 +26,8 @@ struct Workers {
   // Called after each outcome is recorded, on the worker's thread (tests).
   std::function<void(const Job&, const JobStatus&)> OnProof;
 
-  // Starts n threads; the reason when a connection cannot be opened.
-  std::string Start(int n);
+  // Starts n threads; the connection's error when one cannot be opened.
+  result::Done Start(int n);
   // A job was queued: a waiting worker looks at once.
   void Wake();
   // Waits up to a poll interval for any outcome recorded by this process.

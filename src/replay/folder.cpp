@@ -16,29 +16,29 @@ std::string ReplaysDir(const std::string& configDir) {
   return files::UTF8Of(files::PathOf(configDir) / "replays");
 }
 
-std::string NameFor(const std::string& dir, const std::string& stamp) {
+result::Of<std::string> NameFor(const std::string& dir, const std::string& stamp) {
   for (int n = 1; n < 1000000; n++) {
     std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(Extension);
     std::error_code ec;
     auto st = fs::symlink_status(files::PathOf(dir) / files::PathOf(name), ec);
     if (st.type() == fs::file_type::not_found) return name;
-    if (ec) break;  // the folder cannot be searched: no name is known to be free
+    if (ec) return result::Fail(result::Kind::Unreadable, dir + ": cannot search the folder for a free name");
   }
-  return "";
+  return result::Fail(result::Kind::Failed, dir + ": no free name for " + stamp);
 }
 
-std::string Store(const std::string& dir, const Recording& r, const std::string& stamp) {
-  if (!files::MakeDirs(dir)) return "";
-  std::string name = NameFor(dir, stamp);
-  if (name.empty()) return "";
-  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(name));
-  if (!WriteFile(path, r)) return "";
+result::Of<std::string> Store(const std::string& dir, const Recording& r, const std::string& stamp) {
+  if (result::Done made = files::MakeDirs(dir); !made) return made.error();
+  result::Of<std::string> name = NameFor(dir, stamp);
+  if (!name) return name;
+  std::string path = files::UTF8Of(files::PathOf(dir) / files::PathOf(*name));
+  if (result::Done w = WriteFile(path, r); !w) return w.error();
   return path;
 }
 
-std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp) {
-  std::string path = Store(dir, r, stamp);
-  if (!path.empty()) Prune(dir);
+result::Of<std::string> Keep(const std::string& dir, const Recording& r, const std::string& stamp) {
+  result::Of<std::string> path = Store(dir, r, stamp);
+  if (path) Prune(dir);
   return path;
 }
 
@@ -61,14 +61,16 @@ void Prune(const std::string& dir) {
   };
   std::vector<kept> all;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(files::PathOf(dir), ec)) {
+  // increment(ec): a folder that fails part way is pruned no further, never thrown out of.
+  for (fs::directory_iterator it(files::PathOf(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& e = *it;
     std::string name = files::UTF8Of(e.path().filename());
     std::error_code sec;
     // symlink_status: a link is never taken for what it leads to.
     if (!KeptName(name) || !fs::is_regular_file(e.symlink_status(sec))) continue;
     Decoded d = ReadFile(files::UTF8Of(e.path()));
     if (!d) continue;  // damaged or of another version: not ours to judge
-    all.push_back({name, std::max(d.rec->Scores[0], d.rec->Scores[1])});
+    all.push_back({name, std::max(d->Scores[0], d->Scores[1])});
   }
   std::set<std::string> keep;
   std::sort(all.begin(), all.end(), [](const kept& a, const kept& b) { return a.name > b.name; });

@@ -18,15 +18,16 @@ inline constexpr std::string_view Extension = ".krec";
 std::string ReplaysDir(const std::string& configDir);
 
 // A file name for a game that ended at stamp (a sortable date and time, such
-// as "20261230-081500"), not yet taken in dir; empty when the folder cannot
-// be searched.
-std::string NameFor(const std::string& dir, const std::string& stamp);
+// as "20261230-081500"), not yet taken in dir. Unreadable when the folder
+// cannot be searched (no name is known to be free).
+result::Of<std::string> NameFor(const std::string& dir, const std::string& stamp);
 
-// Writes r into dir under a new name; the file's path, empty when it could
-// not be written.
-std::string Store(const std::string& dir, const Recording& r, const std::string& stamp);
-// Store, then Prune; the file's path, empty when it could not be written.
-std::string Keep(const std::string& dir, const Recording& r, const std::string& stamp);
+// Writes r into dir under a new name: the file's path, or why it could not be
+// written (Unwritable for a folder that cannot be made or a file that cannot
+// be written).
+result::Of<std::string> Store(const std::string& dir, const Recording& r, const std::string& stamp);
+// Store, then Prune (after a stored file only).
+result::Of<std::string> Keep(const std::string& dir, const Recording& r, const std::string& stamp);
 
 // Removes the recordings that are neither among the KeepLast newest (by name)
 // nor among the KeepBest by their best score. Only the folder's own files are

@@ -140,7 +140,7 @@ uint32_t crcOf(std::string_view bytes) {
   return uint32_t(c);
 }
 
-Decoded fail(std::string msg, Problem kind = Problem::Damaged) { return {std::nullopt, std::move(msg), kind}; }
+Decoded fail(std::string msg, Problem kind = Problem::Damaged) { return result::Fail(kind, std::move(msg)); }
 
 }  // namespace
 
@@ -231,35 +231,36 @@ Decoded Decode(std::string_view bytes) {
     r.SoundAt.push_back(at);
   }
   if (snd.at != body.size()) return fail("damaged recording (trailing bytes)");
-  return {std::move(r), "", Problem::None};
+  return r;
 }
 
 Decoded ReadFile(const std::string& path) {
   auto bytes = files::ReadAll(path, MaxFileSize);
-  if (!bytes) return fail(path + ": cannot read the recording", Problem::Unreadable);
+  if (!bytes) {
+    return result::Because(Problem::Unreadable, path + ": cannot read the recording", bytes.error());
+  }
   Decoded d = Decode(*bytes);
-  if (!d) d.err = path + ": " + d.err;
+  if (!d) return result::Wrap(path, d.error());
   return d;
 }
 
-bool WriteFile(const std::string& path, const Recording& r) { return files::WriteAtomic(path, Encode(r)); }
+result::Done WriteFile(const std::string& path, const Recording& r) { return files::WriteAtomic(path, Encode(r)); }
 
-std::string CheckROMs(const Recording& r, const Identity& roms) {
-  if (r.ROMs == roms) return "";
-  return "recording made with another ROM set (" + HexOf(r.ROMs).substr(0, 12) + ", this one is " +
-         HexOf(roms).substr(0, 12) + ")";
+result::Done CheckROMs(const Recording& r, const Identity& roms) {
+  if (r.ROMs == roms) return {};
+  return result::Fail(Problem::OtherROMs, "recording made with another ROM set (" + HexOf(r.ROMs).substr(0, 12) +
+                                              ", this one is " + HexOf(roms).substr(0, 12) + ")");
 }
 
 std::string NoticeOf(Problem p) {
   switch (p) {
-    case Problem::None: return "";
     case Problem::Unreadable: return "CANNOT READ THE RECORDING";
     case Problem::NotOurs: return "NOT A KESTROVE RECORDING";
     case Problem::Version: return "RECORDING OF ANOTHER VERSION";
     case Problem::Damaged: return "DAMAGED RECORDING";
     case Problem::OtherROMs: return "RECORDING OF ANOTHER ROM SET";
+    default: return "";
   }
-  return "";
 }
 
 std::string HexOf(const Identity& id) {

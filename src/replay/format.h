@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/contract.h"
+#include "result/result.h"
 
 namespace replay {
 
@@ -75,28 +76,27 @@ struct Recording {
 // The file's bytes.
 std::string Encode(const Recording& r);
 
-// Why a recording cannot be used.
-enum class Problem { None, Unreadable, NotOurs, Version, Damaged, OtherROMs };
+// Why a recording cannot be used: the error's kind, one of Unreadable,
+// NotOurs, Version, Damaged (a file cut short, failing its checksum, or
+// claiming more than a recording may hold) and OtherROMs.
+using Problem = result::Kind;
 
 // A decoded file, or the reason it cannot be used.
-struct Decoded {
-  std::optional<Recording> rec;
-  std::string err;
-  Problem kind = Problem::None;
-  explicit operator bool() const { return rec.has_value(); }
-};
+using Decoded = result::Of<Recording>;
 Decoded Decode(std::string_view bytes);
 
-// Reads and decodes a file; messages begin with the file's name.
+// Reads and decodes a file; messages begin with the file's name. A file that
+// cannot be read is Unreadable, and its cause says whether it is Missing.
 Decoded ReadFile(const std::string& path);
-// Writes a recording crash-safe; false when the file could not be written.
-bool WriteFile(const std::string& path, const Recording& r);
+// Writes a recording crash-safe: WriteAtomic's error when it cannot.
+result::Done WriteFile(const std::string& path, const Recording& r);
 
 // Checks that a decoded recording fits the ROM set it is to run on; the
-// reason when it does not.
-std::string CheckROMs(const Recording& r, const Identity& roms);
+// reason (OtherROMs) when it does not.
+result::Done CheckROMs(const Recording& r, const Identity& roms);
 
-// The problem in a few words for the window's notice line.
+// The problem in a few words for the window's notice line; empty for a kind
+// no recording is refused as.
 std::string NoticeOf(Problem p);
 
 // Lower-case hex of an identity, for messages.

@@ -25,6 +25,10 @@ std::array<int64_t, 2> ScoresOf(const game::Game& g) {
 
 bool InGame(const game::Game& g) { return g.RAM[game::CellInGame] != 0; }
 
+namespace {
+result::Error soundMisfit() { return result::Fail(Problem::Damaged, "the recording's sound does not fit its frames"); }
+}  // namespace
+
 Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int64_t frames, const Budget& budget) {
   const size_t count = frames < 0 ? r.Frames.size() : std::min(size_t(frames), r.Frames.size());
   Resumed out;
@@ -41,8 +45,7 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
   for (size_t f = 0; f < count; f++) {
     if (timed && f % 256 == 0 &&
         ((budget.stop && budget.stop->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() > budget.until)) {
-      out.err = "the re-run did not finish in its time";
-      out.outOfTime = true;
+      out.err = result::Fail(Problem::OutOfTime, "the re-run did not finish in its time");
       g.Batch = false;
       out.seq.reset();
       return out;
@@ -53,7 +56,7 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
     out.tr->Frame();
     if (!g.SndCmds.empty() && out.seq) {
       if (next == r.SoundAt.size()) {
-        out.err = "the recording's sound does not fit its frames";
+        out.err = soundMisfit();
         out.seq.reset();
       } else {
         RunTo(*out.seq, r.SoundAt[next++], g.SndCmds);
@@ -64,7 +67,7 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
   out.soundUsed = next;
   if (out.seq) {
     if (count == r.Frames.size() && next != r.SoundAt.size()) {
-      out.err = "the recording's sound does not fit its frames";
+      out.err = soundMisfit();
       out.seq.reset();
     } else {
       RunTo(*out.seq, next < r.SoundAt.size() && count < r.Frames.size() ? r.SoundAt[next] : r.SoundEnd, {});
@@ -114,27 +117,23 @@ Verdict Verify(const assets::ROMs& roms, const Recording& r) {
 Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view bytes, const Limits& limits) {
   Checked c;
   if (bytes.size() > limits.maxBytes) {
-    c.err = "recording of " + std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) +
-            " taken";
-    c.kind = Problem::Damaged;
+    c.err = result::Fail(Problem::Damaged, "recording of " + std::to_string(bytes.size()) + " bytes, more than the " +
+                                               std::to_string(limits.maxBytes) + " taken");
     return c;
   }
   Decoded d = Decode(bytes);
   if (!d) {
-    c.err = d.err;
-    c.kind = d.kind;
+    c.err = d.error();
     return c;
   }
-  const Recording& r = *d.rec;
-  if (std::string other = CheckROMs(r, id); !other.empty()) {
-    c.err = other;
-    c.kind = Problem::OtherROMs;
+  const Recording& r = *d;
+  if (result::Done fits = CheckROMs(r, id); !fits) {
+    c.err = fits;
     return c;
   }
   if (int64_t(r.Frames.size()) > limits.maxFrames) {
-    c.err = "recording of " + std::to_string(r.Frames.size()) + " frames, more than the " +
-            std::to_string(limits.maxFrames) + " taken";
-    c.kind = Problem::Damaged;
+    c.err = result::Fail(Problem::Damaged, "recording of " + std::to_string(r.Frames.size()) + " frames, more than the " +
+                                               std::to_string(limits.maxFrames) + " taken");
     return c;
   }
   Resumed res = Resimulate(roms, r, false, -1, Budget::Seconds(limits.maxSeconds));
@@ -148,8 +147,9 @@ Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view byt
   c.score = std::max(c.scores[0], c.scores[1]);
   c.level = std::max(c.levels[0], c.levels[1]);
   if (c.scores != r.Scores) {
-    c.err = "the re-run scores " + std::to_string(c.scores[0]) + " " + std::to_string(c.scores[1]) +
-            " do not match the recording's " + std::to_string(r.Scores[0]) + " " + std::to_string(r.Scores[1]);
+    c.err = result::Fail(Problem::Mismatch, "the re-run scores " + std::to_string(c.scores[0]) + " " +
+                                                std::to_string(c.scores[1]) + " do not match the recording's " +
+                                                std::to_string(r.Scores[0]) + " " + std::to_string(r.Scores[1]));
   }
   return c;
 }

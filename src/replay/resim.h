@@ -62,9 +62,10 @@ struct Resumed {
   std::unique_ptr<stats::Tracker> tr;  // followed the board from its first frame
   std::unique_ptr<sound::Seq> seq;     // at the recording's end cycle; null without sound
   size_t soundUsed = 0;                // sound entries the frames run took
-  std::string err;                     // the recording does not fit its own sound entries, or the budget ran out
-  bool outOfTime = false;              // the budget ran out
-  explicit operator bool() const { return err.empty(); }
+  // Damaged: the recording does not fit its own sound entries (the board and
+  // tracker ran on to the end); OutOfTime: the budget ran out.
+  result::Done err;
+  explicit operator bool() const { return err.ok(); }
 };
 
 // Runs the recording on a new board from roms (whose identity the caller has
@@ -100,15 +101,18 @@ struct Limits {
   int64_t maxFrames = MaxFrames;
   double maxSeconds = 60;  // of the re-run, wall clock
 };
+// The figures are those of the re-run, so a check that ran and differed
+// (Mismatch) still tells what the board played.
 struct Checked {
-  std::string err;                      // empty when verified; otherwise why not
-  Problem kind = Problem::None;         // what kind of file it was refused as (None when it ran and differed)
+  // Why it is not verified: the kind of file it was refused as (Damaged,
+  // NotOurs, Version, OtherROMs), OutOfTime, or Mismatch when it ran and differed.
+  result::Done err;
   int64_t frames = 0;                   // board frames re-run
   std::array<int64_t, 2> scores{};      // of players 1 and 2 at the end, as re-run
   std::array<int64_t, 2> levels{};      // the best level each player reached
   int64_t score = 0;                    // the better of the two scores
   int64_t level = 0;                    // the better of the two levels
-  explicit operator bool() const { return err.empty(); }
+  explicit operator bool() const { return err.ok(); }
 };
 // Decodes bytes, checks them against the ROM set roms (whose identity is id),
 // re-runs them within the limits and compares the scores with the file's own.

@@ -116,6 +116,17 @@ void Session::KeepNow(const game::Game& g, sound::Synth* s) {
   keep(Snapshot(g, s), Clock ? Clock() : StampNow(), keptAtQuit);
 }
 
+namespace {
+
+// The writer's failure for a finished game not kept in dir: the design's line,
+// of its cause's kind, the cause kept.
+result::Error notKept(const std::string& dir, std::string line, result::Error cause) {
+  const result::Kind k = cause.kind;
+  return result::Because(k, std::move(line), std::move(cause), NotKept{dir});
+}
+
+}  // namespace
+
 void Session::keepRun(const game::Game& g, sound::Synth* s) {
   std::string stamp = Clock ? Clock() : StampNow();
   kept& k = *keeping;
@@ -129,13 +140,17 @@ void Session::keepRun(const game::Game& g, sound::Synth* s) {
   k.dir.assign(replaysDir);
   k.disk = Disk;
   k.busy.store(true, std::memory_order_relaxed);  // the hand-over below orders it
-  if (Disk->Run([slot = &k] { slot->store(); })) return;
+  result::Done queued = Disk->Run([slot = &k] { slot->store(); });
+  if (queued) return;
   k.busy.store(false, std::memory_order_relaxed);
-  Disk->Fail(replaysDir + ": the recording of the game could not be kept (the disk is far behind)");
+  Disk->Fail(notKept(replaysDir, replaysDir + ": the recording of the game could not be kept (the disk is far behind)",
+                     queued.error()));
 }
 
 void Session::kept::store() {
-  if (Store(dir, rec, stamp).empty()) disk->Fail(dir + ": the recording of the game could not be kept");
+  if (result::Of<std::string> path = Store(dir, rec, stamp); !path) {
+    disk->Fail(notKept(dir, dir + ": the recording of the game could not be kept", path.error()));
+  }
   Prune(dir);
   busy.store(false, std::memory_order_release);
 }
@@ -144,14 +159,14 @@ namespace {
 
 // Stores r under a new name for stamp, or over the file an earlier keep of
 // the same game wrote (over, when it holds a path), and notes where.
-std::string storeOver(const std::string& dir, const Recording& r, const std::string& stamp, std::string* over) {
-  std::string path;
+result::Of<std::string> storeOver(const std::string& dir, const Recording& r, const std::string& stamp,
+                                  std::string* over) {
   if (over && !over->empty()) {
-    path = WriteFile(*over, r) ? *over : "";
-  } else {
-    path = Store(dir, r, stamp);
+    if (result::Done w = WriteFile(*over, r); !w) return w.error();
+    return *over;
   }
-  if (over && !path.empty()) *over = path;
+  result::Of<std::string> path = Store(dir, r, stamp);
+  if (over && path) *over = *path;
   return path;
 }
 
@@ -159,19 +174,24 @@ std::string storeOver(const std::string& dir, const Recording& r, const std::str
 
 void Session::keep(Recording r, std::string stamp, std::shared_ptr<std::string> over) const {
   if (!Disk) {
-    if (!storeOver(replaysDir, r, stamp, over.get()).empty()) Prune(replaysDir);
+    // Without a writer no one hears of a game not kept: best effort, as before.
+    if (storeOver(replaysDir, r, stamp, over.get())) Prune(replaysDir);
     return;
   }
   files::Writer* disk = Disk;
   const std::string lost = replaysDir + ": the recording of the game could not be kept";
+  // The writer's failure keeps the design's line, its cause the reason.
+  const auto failure = [dir = replaysDir](std::string line, result::Error cause) {
+    return notKept(dir, std::move(line), std::move(cause));
+  };
   // over is touched only by the writer's jobs, one at a time, in order.
-  bool queued = Disk->Run([disk, lost, dir = replaysDir, r = std::move(r), stamp = std::move(stamp),
-                           over = std::move(over)] {
-    if (storeOver(dir, r, stamp, over.get()).empty()) disk->Fail(lost);
+  result::Done queued = Disk->Run([disk, lost, failure, dir = replaysDir, r = std::move(r), stamp = std::move(stamp),
+                                   over = std::move(over)] {
+    if (result::Of<std::string> kept = storeOver(dir, r, stamp, over.get()); !kept) disk->Fail(failure(lost, kept.error()));
   });
   // One pruning after any number of kept games: a newer one replaces a waiting one.
   if (queued) queued = Disk->Run([dir = replaysDir] { Prune(dir); }, "prune " + replaysDir);
-  if (!queued) Disk->Fail(lost + " (the disk is far behind)");
+  if (!queued) Disk->Fail(failure(lost + " (the disk is far behind)", queued.error()));
 }
 
 Recording Session::Snapshot(const game::Game& g, sound::Synth* s) const {

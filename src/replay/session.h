@@ -27,6 +27,12 @@ inline constexpr size_t RecordRoom = 206800;
 // when they are shorter).
 void CopyInto(Recording& to, const Recording& from);
 
+// The detail of the writer's failure for a finished game that could not be
+// kept in the replays folder dir.
+struct NotKept {
+  std::string dir;
+};
+
 struct Session {
   Recording rec;           // the run so far, from power-on or the last reset
   uint64_t soundBase = 0;  // the synthesiser's cycle that is cycle 0 of rec

@@ -112,22 +112,23 @@ std::string encode(const Tracker& t) {
   return out;
 }
 
-std::optional<saved> decode(const std::string& text) {
+result::Of<saved> decode(const std::string& text) {
+  const auto damaged = [](const char* why) { return result::Fail(result::Kind::Damaged, why); };
   auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  if (j.is_discarded() || !j.is_object()) return damaged("not a JSON object");
   saved s;
   auto life = j.find("Life");
-  if (life != j.end() && !countsInto(*life, s.Life)) return std::nullopt;
+  if (life != j.end() && !countsInto(*life, s.Life)) return damaged("a counter of the wrong type");
   auto life2 = j.find("Life2");
-  if (life2 != j.end() && !countsInto(*life2, s.Life2)) return std::nullopt;
+  if (life2 != j.end() && !countsInto(*life2, s.Life2)) return damaged("a counter of the wrong type");
   return s;
 }
 
 void Tracker::Load(const std::string& path) {
-  files::Contents text = files::Read(path);
-  keep = !text.bytes && !text.absent;
-  if (!text.bytes) return;
-  auto s = decode(*text.bytes);
+  result::Of<std::string> text = files::ReadAll(path);
+  keep = text.kind() == result::Kind::Unreadable;
+  if (!text) return;
+  auto s = decode(*text);
   if (!s) return;
   LifeP[0] = s->Life;
   LifeP[1] = s->Life2;
@@ -135,25 +136,26 @@ void Tracker::Load(const std::string& path) {
 
 namespace {
 
-std::string keptMessage(const std::string& path) {
-  return path + ": not replaced: the statistics file there could not be read";
+result::Error keptError(const std::string& path) {
+  return result::Fail(result::Kind::Unreadable, path + ": not replaced: the statistics file there could not be read");
 }
 
 }  // namespace
 
-std::optional<std::string> Tracker::Save(const std::string& path) {
+result::Done Tracker::Save(const std::string& path) {
   Dirty = false;
-  if (keep) return keptMessage(path);
-  if (!files::WriteAtomic(path, encode(*this))) return path + ": cannot write the statistics file";
-  return std::nullopt;
+  if (keep) return keptError(path);
+  if (result::Done w = files::WriteAtomic(path, encode(*this)); !w)
+    return result::Because(result::Kind::Unwritable, path + ": cannot write the statistics file", w.error());
+  return {};
 }
 
-std::optional<std::string> Tracker::Save(const std::string& path, files::Writer& w) {
+result::Done Tracker::Save(const std::string& path, files::Writer& w) {
   Dirty = false;
-  if (keep) return keptMessage(path);
+  if (keep) return keptError(path);
   encodeInto(*this, saveBytes);
   w.Put(path, saveBytes);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace stats

@@ -75,11 +75,13 @@ struct Tracker {
   // changes nothing. A file that is there but cannot be read (permissions, past
   // the size limit) is kept: no later save replaces it.
   void Load(const std::string& path);
-  // All-time counters to the file (crash-safe replace). Empty on success,
-  // otherwise a message beginning with the path.
-  std::optional<std::string> Save(const std::string& path);
-  // The same bytes, made now in saveBytes and handed to w to write on its thread.
-  std::optional<std::string> Save(const std::string& path, files::Writer& w);
+  // All-time counters to the file (crash-safe replace). The error's message
+  // begins with the path; a file kept since Load is Unreadable, a failed
+  // write Unwritable.
+  result::Done Save(const std::string& path);
+  // The same bytes, made now in saveBytes and handed to w to write on its thread (whose
+  // failures come back through w.TakeFailures()).
+  result::Done Save(const std::string& path, files::Writer& w);
 };
 
 // A tracker watching board, one player, everything else zero. The board's
@@ -90,8 +92,9 @@ std::unique_ptr<Tracker> New(game::Game& board);
 // (replacing what it held), which allocates nothing once out has held a file.
 std::string encode(const Tracker& t);
 void encodeInto(const Tracker& t, std::string& out);
-// The saved record in a file's bytes; nothing when they are not a valid file.
-std::optional<saved> decode(const std::string& text);
+// The saved record in a file's bytes; Damaged when they are not a valid file
+// (not JSON, wrong types): such a file is replaced at the next save.
+result::Of<saved> decode(const std::string& text);
 
 // --- panels -------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "game/program/kestrove.h"
 #include "replay/format.h"
 #include "replay/resim.h"
+#include "replay/session.h"
 #include "replay/round.h"
 #include "platform/debugfont.h"
 
@@ -346,8 +348,8 @@ TEST(MachineReset, FreshBoardKeepsSwitchesAndCancelsTheCoin) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   EXPECT_EQ(a.view, app::View::Board);
   EXPECT_FALSE(a.plus);
   Input none;
@@ -478,13 +480,14 @@ TEST(SingleCopy, ASecondCopyOnTheSameFolderRefuses) {
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto first = app::startUp({"kestrove", zip}, "");
-  ASSERT_TRUE(first.a) << first.problem;
+  ASSERT_TRUE(first) << first.message();
   auto second = app::startUp({"kestrove", zip}, "");
-  EXPECT_FALSE(second.a);
-  EXPECT_EQ(second.problem, app::alreadyRunning(files::ConfigDir()));
-  first.a.reset();
+  EXPECT_FALSE(second);
+  EXPECT_EQ(second.message(), app::alreadyRunning(files::ConfigDir()));
+  EXPECT_EQ(second.kind(), result::Kind::Refused);
+  first->a.reset();
   auto third = app::startUp({"kestrove", zip}, "");
-  EXPECT_TRUE(third.a) << third.problem;
+  EXPECT_TRUE(third) << third.message();
 }
 
 }  // namespace
@@ -500,8 +503,8 @@ TEST(QuietRestart, AnIdleMachinesRecordingStaysWithinARoundAndTheDemonstrationsT
   configHome home;
   std::string zip = std::string(KESTROVE_BIN_DIR) + "/kestrove.zip";
   auto s = app::startUp({"kestrove", zip, "--classic"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   const rounds::Round round = rounds::attractRound(*a.roms, replay::FreshLimit + 8 * replay::RestartAfter);
   ASSERT_GT(round.frames, 0) << "an idle board never showed the fresh board's picture twice";
   // Frames the recording may reach before a takeover: a minute, the fresh
@@ -564,7 +567,7 @@ TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
   for (const auto& p : ours) std::ofstream(p) << "x";
   for (const auto& p : others) std::ofstream(p) << "x";
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
+  ASSERT_TRUE(s) << s.message();
   for (const auto& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
   for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
 }
@@ -573,17 +576,39 @@ TEST(StartUp, TheTemporariesOfOurFilesGoAndNothingElse) {
 TEST(StartUp, AFailedWriteIsSaid) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
+  ASSERT_TRUE(s) << s.message();
   fs::create_directories(home.dir / "kestrove" / "plus.txt" / "inside");  // no file can replace a full folder
   Input plus;
   plus.pressed[platform::KeyP] = plus.held[platform::KeyP] = true;
-  s.a->Update(plus);
-  s.a->disk.Flush();
-  s.a->Update(Input{});
-  EXPECT_EQ(s.a->noticeMsg, "PLUS.TXT NOT SAVED");
+  s->a->Update(plus);
+  s->a->disk.Flush();
+  s->a->Update(Input{});
+  EXPECT_EQ(s->a->noticeMsg, "PLUS.TXT NOT SAVED");
   auto log = files::ReadAll((home.dir / "kestrove" / "kestrove.log").string());
   ASSERT_TRUE(log);
   EXPECT_NE(log->find("plus.txt: cannot write the file"), std::string::npos) << *log;
+}
+
+// The notice line names what was lost by the error's detail, not its words:
+// a file by its name, a finished game as a recording (whatever file its cause names).
+TEST(StartUp, EachLossIsSaidByWhatWasLost) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s) << s.message();
+  const std::string dips = (home.dir / "kestrove" / "dips.json").string();
+  result::Error unwritten =
+      result::Fail(result::Kind::Unwritable, dips + ": cannot write the file (the old one stays)", files::Unwritten{dips});
+  result::Error notKept{result::Kind::Unwritable, "replays: the recording of the game could not be kept",
+                        std::make_shared<const result::Error>(unwritten), replay::NotKept{"replays"}};
+  struct lossCase {
+    result::Error lost;
+    std::string notice;
+  };
+  for (const lossCase& c : {lossCase{unwritten, "DIPS.JSON NOT SAVED"}, lossCase{notKept, "RECORDING NOT KEPT"}}) {
+    s->a->disk.Fail(c.lost);
+    s->a->Update(Input{});
+    EXPECT_EQ(s->a->noticeMsg, c.notice) << c.lost.Message();
+  }
 }
 
 }  // namespace
@@ -611,8 +636,8 @@ void startAGame(app::app& a) {
 TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   startAGame(a);
   a.Update(pressing(platform::KeyF5));
   ASSERT_EQ(a.noticeMsg, "STATE SAVED");
@@ -629,6 +654,42 @@ TEST(LoadBeside, ALongLoadRunsBesideTheGame) {
   EXPECT_NE(a.g.get(), before);
 }
 
+// F8 on a state that cannot be loaded says why on the notice line, by the
+// kind of the error, and the game goes on.
+TEST(LoadBeside, AStateThatCannotBeLoadedSaysWhy) {
+  configHome home;
+  auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
+  a.loadWait = std::chrono::hours(1);
+  replay::Recording ours;
+  ours.ROMs = a.romID;
+  std::string damaged = replay::Encode(ours);
+  damaged[damaged.size() / 2] ^= 0x20;
+  replay::Recording theirs = ours;
+  theirs.ROMs[0] ^= 1;
+  struct stateCase {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no state.krec
+    std::string notice;
+  };
+  const stateCase cases[] = {
+      {"no saved state", std::nullopt, "NO SAVED STATE"},
+      {"not a recording", "a note of my own\n", "NOT A KESTROVE RECORDING"},
+      {"damaged", damaged, "DAMAGED RECORDING"},
+      {"another ROM set", replay::Encode(theirs), "RECORDING OF ANOTHER ROM SET"},
+  };
+  const fs::path state = home.dir / "kestrove" / "state.krec";
+  for (const auto& c : cases) {
+    fs::remove(state);
+    if (c.bytes) std::ofstream(state, std::ios::binary) << *c.bytes;
+    const game::Game* before = a.g.get();
+    a.Update(pressing(platform::KeyF8));
+    EXPECT_EQ(a.noticeMsg, c.notice) << c.name;
+    EXPECT_EQ(a.g.get(), before) << c.name << ": the game goes on";
+  }
+}
+
 // The update in parts, as the browser's pass runs it (Begin, then Resume once
 // the board's task is back, found by polling), runs the same board frames on
 // the same inputs as the whole Update: the same recording, the same board.
@@ -636,8 +697,8 @@ TEST(UpdateInParts, RunsTheBoardAsTheWholeUpdateDoes) {
   auto play = [](bool inParts) {
     configHome home;
     auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-    EXPECT_TRUE(s.a) << s.problem;
-    app::app& a = *s.a;
+    EXPECT_TRUE(s) << s.message();
+    app::app& a = *s->a;
     int waited = 0;
     for (int u = 0; u < 700; u++) {
       Input in;
@@ -676,16 +737,16 @@ TEST(UpdateInParts, RunsTheBoardAsTheWholeUpdateDoes) {
 TEST(QuitInAGame, KeepsItsRecording) {
   configHome home;
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  startAGame(*s.a);
-  EXPECT_EQ(s.a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
-  s.a->disk.Flush();
+  ASSERT_TRUE(s) << s.message();
+  startAGame(*s->a);
+  EXPECT_EQ(s->a->Update(pressing(platform::KeyEscape)), platform::Step::Quit);
+  s->a->disk.Flush();
   std::vector<fs::path> kept;
   for (const auto& e : fs::directory_iterator(home.dir / "kestrove" / "replays")) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
   replay::Decoded d = replay::ReadFile(kept[0].string());
-  ASSERT_TRUE(d) << d.err;
-  EXPECT_GT(d.rec->GameStart, 0);
+  ASSERT_TRUE(d) << d.message();
+  EXPECT_GT(d->GameStart, 0);
 }
 
 }  // namespace
@@ -843,10 +904,11 @@ TEST(Desktop, TheViewIsRememberedButNotInClassicMode) {
 
 TEST(Options, UnknownOnesRecordingsAndHelp) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(app::checkOptions({"kestrove", "--bogus"}), "unknown option --bogus (see --help)");
-  EXPECT_EQ(app::checkOptions({"kestrove", "-x", "roms.zip"}), "unknown option -x (see --help)");
-  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}), "--replay needs a file");
-  EXPECT_EQ(app::checkOptions({"kestrove", "a.zip", "-classic", "--replay", "-odd.krec", "--classic"}), "");
+  EXPECT_EQ(app::checkOptions({"kestrove", "--bogus"}).message(), "unknown option --bogus (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "-x", "roms.zip"}).message(), "unknown option -x (see --help)");
+  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}).kind(), result::Kind::Invalid);
+  EXPECT_EQ(app::checkOptions({"kestrove", "--replay"}).message(), "--replay needs a file");
+  EXPECT_TRUE(app::checkOptions({"kestrove", "a.zip", "-classic", "--replay", "-odd.krec", "--classic"}));
   EXPECT_TRUE(app::wantsHelp({"kestrove", "-h"}));
   EXPECT_FALSE(app::wantsHelp({"kestrove", "h"}));
   EXPECT_EQ(app::recordingsAsReplay({"kestrove", "C:\\Users\\Zoë\\game 1.KREC"}),
@@ -909,9 +971,9 @@ TEST(ReplayArg, AnOptionIsNoFile) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
-    app::replayArg r = app::takeReplayArg(args);
-    EXPECT_EQ(r.path, c.path);
-    EXPECT_EQ(r.err, c.err);
+    result::Of<std::string> r = app::takeReplayArg(args);
+    EXPECT_EQ(r.value_or(""), c.path);
+    EXPECT_EQ(r.message(), c.err);
     EXPECT_EQ(args, c.left);
   }
 }

@@ -30,8 +30,8 @@ struct home {
 
 std::unique_ptr<app::app> start() {
   auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-  EXPECT_TRUE(s.a) << s.problem;
-  return std::move(s.a);
+  EXPECT_TRUE(s) << s.message();
+  return std::move(s->a);
 }
 
 void run(app::app& a, int updates) {

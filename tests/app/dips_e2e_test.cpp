@@ -99,7 +99,8 @@ class DipsProgram : public testing::Test {
   void TearDown() override { fs::remove_all(tmp); }
 
   std::optional<std::string> dipsJSON(const fs::path& config) const {
-    return files::ReadAll((config / "kestrove" / "dips.json").string());
+    auto text = files::ReadAll((config / "kestrove" / "dips.json").string());
+    return text ? std::optional<std::string>(*text) : std::nullopt;
   }
 
   fs::path tmp;
@@ -326,14 +327,14 @@ TEST_F(DipsProgram, EveryFieldChangesTheGameAfterAReset) {
 void runHere(const fs::path& config, const std::string& script, int64_t updates,
              const std::function<bool(int64_t, app::app&)>& each) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  app::started st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(st.a) << st.problem;
+  auto st = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
+  ASSERT_TRUE(st) << st.message();
   std::vector<platform::ScriptEvent> events;
-  ASSERT_EQ(platform::ParseScript(script, events), "");
+  ASSERT_TRUE(platform::ParseScript(script, events));
   platform::scriptState devices;
   for (int64_t u = 1; u <= updates; u++) {
-    st.a->Update(devices.apply(events, u));
-    if (!each(u, *st.a)) return;
+    st->a->Update(devices.apply(events, u));
+    if (!each(u, *st->a)) return;
   }
 }
 

@@ -76,7 +76,8 @@ class Dips : public testing::Test {
   // What the file holds once the app's writer thread has caught up.
   std::optional<std::string> fileBytes() const {
     if (a) a->disk.Flush();
-    return files::ReadAll(path);
+    auto text = files::ReadAll(path);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
   }
 
   // A fresh update's input: nothing pressed, the cursor where it was.

@@ -48,13 +48,16 @@ struct configHome {
     fs::remove_all(root);
   }
   fs::path dir() const { return root / "kestrove"; }
-  std::optional<std::string> read(const char* name) const { return files::ReadAll((dir() / name).string()); }
+  std::optional<std::string> read(const char* name) const {
+    auto text = files::ReadAll((dir() / name).string());
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+  }
 };
 
 std::unique_ptr<app::app> startProgram() {
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  EXPECT_TRUE(s.a) << s.problem;
-  return std::move(s.a);
+  EXPECT_TRUE(s) << s.message();
+  return std::move(s->a);
 }
 
 // Standard-layout button numbers.
@@ -316,7 +319,8 @@ class Restart : public testing::Test {
   }
   void TearDown() override { fs::remove_all(tmp); }
   std::optional<std::string> file(const fs::path& config, const char* name) {
-    return files::ReadAll((config / "kestrove" / name).string());
+    auto text = files::ReadAll((config / "kestrove" / name).string());
+    return text ? std::optional<std::string>(*text) : std::nullopt;
   }
 };
 

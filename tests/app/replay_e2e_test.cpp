@@ -109,10 +109,10 @@ TEST(ReplayArg, TakenOutOfTheArguments) {
   };
   for (const c& x : cases) {
     std::vector<std::string> args = x.args;
-    app::replayArg r = app::takeReplayArg(args);
+    result::Of<std::string> r = app::takeReplayArg(args);
     EXPECT_EQ(args, x.rest) << x.args.back();
-    EXPECT_EQ(r.path, x.path) << x.args.back();
-    EXPECT_EQ(r.err, x.err) << x.args.back();
+    EXPECT_EQ(r.value_or(""), x.path) << x.args.back();
+    EXPECT_EQ(r.message(), x.err) << x.args.back();
   }
 }
 
@@ -144,9 +144,9 @@ TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsNothing) {
   ASSERT_EQ(g.run.status, 0) << g.run.err;
   ASSERT_FALSE(g.file.empty());
   replay::Decoded d = replay::ReadFile(g.file.string());
-  ASSERT_TRUE(d) << d.err;
-  const int64_t frames = int64_t(d.rec->Frames.size());
-  ASSERT_GT(d.rec->GameStart, 0) << "the recording does not say where its game began";
+  ASSERT_TRUE(d) << d.message();
+  const int64_t frames = int64_t(d->Frames.size());
+  ASSERT_GT(d->GameStart, 0) << "the recording does not say where its game began";
 
   // The game's last frame as the player saw it (the same run again, as far).
   const int64_t end = updateOfFrame(frames);
@@ -157,7 +157,7 @@ TEST(ReplayE2E, PlaybackShowsTheSamePictureAndCountsNothing) {
   // The playback runs what came before the game at once and shows the game
   // from its first frame; the player's keys change nothing meanwhile.
   fs::path config = scratch("watch") / "config";
-  const int64_t shown = updateOfFrame(frames - d.rec->GameStart);
+  const int64_t shown = updateOfFrame(frames - d->GameStart);
   headless::result watch = headless::run(config, "300 key Left down\n900 key Z down\n", shown + 600,
                                          {1, shown}, false, "-classic --replay " + quoted(g.file));
   ASSERT_EQ(watch.status, 0) << watch.err;
@@ -181,14 +181,14 @@ TEST(ReplayE2E, VerifyPassesAndFailsOnAnyChangedByte) {
   const recordedGame& g = recorded();
   ASSERT_FALSE(g.file.empty());
   replay::Decoded d = replay::ReadFile(g.file.string());
-  ASSERT_TRUE(d) << d.err;
+  ASSERT_TRUE(d) << d.message();
   command ok = runHeadless(std::string("'") + KESTROVE_ROMSET + "' --replay " + quoted(g.file) + " --verify");
   EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_NE(ok.out.find(std::to_string(d.rec->Frames.size()) + " frames, scores " +
-                        std::to_string(d.rec->Scores[0]) + " " + std::to_string(d.rec->Scores[1])),
+  EXPECT_NE(ok.out.find(std::to_string(d->Frames.size()) + " frames, scores " +
+                        std::to_string(d->Scores[0]) + " " + std::to_string(d->Scores[1])),
             std::string::npos)
       << ok.out;
-  EXPECT_GT(d.rec->Scores[0], 0);
+  EXPECT_GT(d->Scores[0], 0);
 
   const std::string bytes = *files::ReadAll(g.file.string());
   fs::path dir = scratch("changed");
@@ -205,7 +205,7 @@ TEST(ReplayE2E, VerifyPassesAndFailsOnAnyChangedByte) {
 
   // A recording whose scores were changed with a fresh checksum fails on
   // the scores themselves.
-  replay::Recording forged = *d.rec;
+  replay::Recording forged = *d;
   forged.Scores[0] += 10000;
   fs::path f = dir / "forged.krec";
   ASSERT_TRUE(replay::WriteFile(f.string(), forged));
@@ -231,7 +231,7 @@ TEST(ReplayE2E, RecordingsThatDoNotFitAreRefusedClearly) {
   }
   replay::Decoded d = replay::ReadFile(g.file.string());
   ASSERT_TRUE(d);
-  replay::Recording newer = *d.rec;
+  replay::Recording newer = *d;
   newer.Version = 2;
   fs::path newerFile = dir / "newer.krec";
   ASSERT_TRUE(replay::WriteFile(newerFile.string(), newer));
@@ -291,12 +291,12 @@ struct inProcess {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<std::string> args = {"kestrove", KESTROVE_ROMSET, "-classic"};
     args.insert(args.end(), extra.begin(), extra.end());
-    app::started s = app::startUp(args, "");
-    EXPECT_EQ(s.replayError, "");
-    EXPECT_TRUE(s.a) << s.problem;
-    a = std::move(s.a);
+    auto s = app::startUp(args, "");
+    EXPECT_EQ(s->replay.message(), "");
+    EXPECT_TRUE(s) << s.message();
+    a = std::move(s->a);
     a->loadWait = std::chrono::hours(1);  // as the headless runner: a load takes over in its update
-    EXPECT_EQ(platform::ParseScript(script, events), "");
+    EXPECT_TRUE(platform::ParseScript(script, events));
   }
   void update() {
     u++;

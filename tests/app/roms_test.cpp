@@ -80,8 +80,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(RomProblem, SetNotFoundFitsTheWindow) {
-  assets::Error e;
-  e.msg = "no ROM set";
+  assets::Error e = result::Fail(result::Kind::Missing, "no ROM set");
   std::string text = app::romProblem(e, {});
   auto ls = lines(text);
   EXPECT_EQ(ls.size(), 11u);
@@ -94,13 +93,12 @@ TEST(RomProblem, SetNotFoundFitsTheWindow) {
 TEST(RomProblem, MissingFilesInLinesOfThree) {
   auto m = std::make_shared<assets::MissingError>();
   m->Missing = {"a1", "b2", "c3", "d4", "e5", "f6", "g7"};
-  auto e = std::make_shared<assets::Error>();
-  e->msg = m->Error();
-  e->missing = m;
+  auto e = std::make_shared<assets::Error>(result::Fail(result::Kind::Missing, m->Error(), *m));
   EXPECT_EQ(app::romProblem(*e, {"/some/where/kestrove.zip", "x/orvell.zip"}),
             "Not found:\n  kestrove.zip\n  orvell.zip\n\nbut these files are missing:\n"
             " a1 b2 c3\n d4 e5 f6\n g7");
   m->Orvell = true;
+  e = std::make_shared<assets::Error>(result::Fail(result::Kind::Missing, m->Error(), *m));
   std::string with = app::romProblem(*e, {"kestrove.zip"});
   auto at = with.find(" g7\n\n");
   ASSERT_NE(at, std::string::npos);
@@ -128,9 +126,7 @@ TEST(RomProblem, FoundListsTheLastElementOfEachPath) {
   };
   auto m = std::make_shared<assets::MissingError>();
   m->Missing = {"a1"};
-  auto e = std::make_shared<assets::Error>();
-  e->msg = m->Error();
-  e->missing = m;
+  auto e = std::make_shared<assets::Error>(result::Fail(result::Kind::Missing, m->Error(), *m));
   for (const auto& c : cases) {
     EXPECT_EQ(app::romProblem(*e, {c.path}),
               std::string(c.heading) + "\n  " + c.shown + "\n\nbut these files are missing:\n a1")
@@ -147,20 +143,18 @@ TEST(RomProblem, AFolderGivenWithATrailingSlashIsListedByName) {
   s.touch(s.root / "cwd" / "roms" / "notes.txt");
   auto got = assets::LoadMulti({"roms/"});
   ASSERT_FALSE(got);
-  EXPECT_EQ(app::romProblem(*got.err, {"roms/"}).rfind("Found:\n  roms\n\nbut these files are missing:\n", 0), 0u);
+  EXPECT_EQ(app::romProblem(got.error(), {"roms/"}).rfind("Found:\n  roms\n\nbut these files are missing:\n", 0), 0u);
 }
 
 TEST(RomProblem, AnyOtherErrorIsShownAsItIs) {
-  auto cause = std::make_shared<assets::Error>();
-  cause->msg = "Not a zip archive";
-  assets::Error e{"k.zip: Not a zip archive", cause, nullptr};
+  assets::Error e = result::Wrap("k.zip", result::Fail(result::Kind::Unreadable, "Not a zip archive"));
   EXPECT_EQ(app::romProblem(e, {"k.zip"}), "Could not load the ROMs:\nk.zip: Not a zip archive");
 }
 
 TEST(RomProblem, ANonexistentPathListsEveryFileMissing) {
   auto got = assets::LoadMulti({"/no/such/kestrove.zip"});
   ASSERT_FALSE(got);
-  std::string text = app::romProblem(*got.err, {"/no/such/kestrove.zip"});
+  std::string text = app::romProblem(got.error(), {"/no/such/kestrove.zip"});
   EXPECT_EQ(text.rfind("Not found:\n  kestrove.zip\n\nbut these files are missing:\n kes-p1.bin kes-p2.bin kes-p3.bin\n", 0), 0u);
   EXPECT_NE(text.find(" kes-map.bin"), std::string::npos);
   EXPECT_EQ(text.back(), 'n') << "no line feed after the last name";
@@ -199,14 +193,11 @@ TEST(RomProblem, WindowTextWrapsAtSeparatorsAndSpaces) {
 }
 
 TEST(RomProblem, TheDesignedTextsNeedNoWrapping) {
-  assets::Error none;
-  none.msg = "no ROM set";
+  assets::Error none = result::Fail(result::Kind::Missing, "no ROM set");
   auto m = std::make_shared<assets::MissingError>();
   for (const auto& row : assets::romTable) m->Missing.push_back(row.name);
   m->Orvell = true;
-  auto e = std::make_shared<assets::Error>();
-  e->msg = m->Error();
-  e->missing = m;
+  auto e = std::make_shared<assets::Error>(result::Fail(result::Kind::Missing, m->Error(), *m));
   for (const std::string& text : {app::romProblem(none, {}), app::romProblem(*e, {"/x/kestrove.zip"})}) {
     EXPECT_EQ(app::windowText(text), text);
   }

@@ -41,10 +41,10 @@ TEST(ScreenshotName, NoNameWhenTheFolderCannotTell) {
   EXPECT_EQ(app::screenshotName(t, [&](const std::string&) -> std::optional<bool> {
               asked++;
               return std::nullopt;
-            }),
-            "");
+            }).kind(),
+            result::Kind::Unreadable);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(app::screenshotName(t, [](const std::string&) { return true; }), "");
+  EXPECT_EQ(app::screenshotName(t, [](const std::string&) { return true; }).kind(), result::Kind::Failed);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(StatsProgram, PanelsShowTheGameAndTheFileKeepsIt) {
   t->Level = {1, 1};
   t->GameP[0] = life;
   t->LifeP[0] = life;
-  t->Icons = stats::EnemyIcons(*assets::Decode(*set.roms));
+  t->Icons = stats::EnemyIcons(*assets::Decode(**set));
   for (const auto& icon : t->Icons) EXPECT_TRUE(icon) << "every enemy kind has its icon";
   rgba::Image shot = r.shots.at(last);
   rgba::Image again = shot;

@@ -26,7 +26,7 @@ struct cocktailGame {
     fs::remove_all(dir);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
-    a = std::move(s.a);
+    a = std::move(s->a);
     a->g->DSW1 = 0x3F | 0x40;  // cocktail cabinet, read at power-on
   }
   ~cocktailGame() {

@@ -82,8 +82,8 @@ TEST_F(Xvfb, TheProgramRunsInARealWindow) {
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
 
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   platform::Callbacks inner = app::callbacks(a);
   platform::Callbacks cb = inner;
   int64_t updates = 0, draws = 0;
@@ -104,11 +104,11 @@ TEST_F(Xvfb, TheProgramRunsInARealWindow) {
     inner.Draw(im);
   };
   platform::Audio audio;
-  ASSERT_EQ(platform::OpenAudio(audio, cb.Audio), "");
+  ASSERT_TRUE(platform::OpenAudio(audio, cb.Audio));
   platform::WindowOptions opt{"Kestrove", 384, 216, "", files::ConfigDir(), nullptr, {}, &audio};
-  std::string err = platform::RunSDL(cb, opt, &a.window);
+  result::Done ran = platform::RunSDL(cb, opt, &a.window);
   platform::CloseAudio(audio);
-  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ran) << ran.message();
   EXPECT_EQ(updates, 120);
   EXPECT_GE(draws, 10) << "the window drew through the run";
   a.saveStats();
@@ -135,11 +135,11 @@ TEST_F(Xvfb, SilentPlayPauseWhenAwayAndTheWindowsPlace) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   platform::Callbacks cb = app::callbacks(a);
   platform::Audio audio;
-  EXPECT_NE(platform::OpenAudio(audio, cb.Audio), "") << "an audio driver that does not exist opened";
+  EXPECT_FALSE(platform::OpenAudio(audio, cb.Audio)) << "an audio driver that does not exist opened";
   platform::Callbacks inner = cb;
   int64_t updates = 0;
   std::vector<bool> pausedAt;  // after each scripted window event
@@ -163,10 +163,10 @@ TEST_F(Xvfb, SilentPlayPauseWhenAwayAndTheWindowsPlace) {
   a.say(platform::NoSoundNotice);
   const uint64_t soundBefore = replay::NowOf(*a.synth);
   platform::WindowOptions opt{"Kestrove", 384, 216, "", files::ConfigDir(), nullptr, {}, &audio};
-  std::string err = platform::RunSDL(cb, opt, &a.window);
+  result::Done ran = platform::RunSDL(cb, opt, &a.window);
   const bool opened = audio.device != 0;
   platform::CloseAudio(audio);
-  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ran) << ran.message();
   EXPECT_GE(updates, 90) << "the game ran without a sound output";
   EXPECT_TRUE(opened) << "the sound output that came was not taken up";
   EXPECT_TRUE(soundCame) << "the notice line did not say the sound came back";

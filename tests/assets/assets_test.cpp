@@ -72,16 +72,16 @@ TEST(LoadMulti, FullSetFromOneArchiveFillsEveryRegion) {
   char tag = 'a';
   for (const auto& row : assets::romTable) m.emplace_back(row.name, romBytes(row, tag++));
   auto got = assets::LoadMulti({makeZip(d, "kestrove.zip", m)});
-  ASSERT_TRUE(got) << got.err->Message();
-  EXPECT_EQ(got.roms->Main[0], 'a');
-  EXPECT_EQ(got.roms->Main[4096], 'b');
-  EXPECT_EQ(got.roms->Main[20479], 'e');
-  EXPECT_EQ(got.roms->Sound[0], 'f');
-  EXPECT_EQ(got.roms->Gfx[0], 'g');
-  EXPECT_EQ(got.roms->Gfx[24575], 'l');
-  EXPECT_EQ(got.roms->BGTiles[0], 'm');
-  EXPECT_EQ(got.roms->BGTiles[6143], 'o');
-  EXPECT_EQ(got.roms->BGMap[2047], 'p');
+  ASSERT_TRUE(got) << got.error().Message();
+  EXPECT_EQ((*got)->Main[0], 'a');
+  EXPECT_EQ((*got)->Main[4096], 'b');
+  EXPECT_EQ((*got)->Main[20479], 'e');
+  EXPECT_EQ((*got)->Sound[0], 'f');
+  EXPECT_EQ((*got)->Gfx[0], 'g');
+  EXPECT_EQ((*got)->Gfx[24575], 'l');
+  EXPECT_EQ((*got)->BGTiles[0], 'm');
+  EXPECT_EQ((*got)->BGTiles[6143], 'o');
+  EXPECT_EQ((*got)->BGMap[2047], 'p');
 }
 
 TEST(LoadMulti, FirstSourceAndFirstMemberWin) {
@@ -90,27 +90,27 @@ TEST(LoadMulti, FirstSourceAndFirstMemberWin) {
   auto second = makeZip(d, "two.zip", fullSet('2'));
   auto got = assets::LoadMulti({first, second});
   ASSERT_TRUE(got);
-  EXPECT_EQ(got.roms->Main[0], '1');
+  EXPECT_EQ((*got)->Main[0], '1');
 
   members twice = fullSet('x');
   twice.insert(twice.begin(), {"early/kes-p1.bin", std::string(4096, 'E')});
   twice.emplace_back("late/kes-p1.bin", std::string(4096, 'L'));
   auto dup = assets::LoadMulti({makeZip(d, "dup.zip", twice)});
   ASSERT_TRUE(dup);
-  EXPECT_EQ(dup.roms->Main[0], 'E');
+  EXPECT_EQ((*dup)->Main[0], 'E');
 }
 
 TEST(LoadMulti, NothingFoundIsMissingErrorWithEveryName) {
   std::vector<std::string> sources = {"/no/such/place.zip", "/nor/here"};
   auto got = assets::LoadMulti(sources);
   ASSERT_FALSE(got);
-  const assets::MissingError* m = got.err->AsMissing();
+  const assets::MissingError* m = got.error().As<assets::MissingError>();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Missing, allNames());
   EXPECT_FALSE(m->Orvell);
   EXPECT_EQ(m->Sources, sources);
-  EXPECT_EQ(got.err->Message().substr(0, 48), "missing ROM files: [kes-p1.bin kes-p2.bin kes-p3");
-  EXPECT_NE(got.err->Message().find("(looked in [/no/such/place.zip /nor/here])"), std::string::npos);
+  EXPECT_EQ(got.error().Message().substr(0, 48), "missing ROM files: [kes-p1.bin kes-p2.bin kes-p3");
+  EXPECT_NE(got.error().Message().find("(looked in [/no/such/place.zip /nor/here])"), std::string::npos);
 }
 
 struct badCase {
@@ -135,10 +135,41 @@ TEST(LoadMulti, SizeErrors) {
     tempDir d;
     auto got = assets::LoadMulti({makeZip(d, "k.zip", c.set)});
     ASSERT_FALSE(got) << c.name;
-    EXPECT_EQ(got.roms, nullptr);
-    EXPECT_EQ(got.err->Message(), c.want) << c.name;
-    EXPECT_EQ(got.err->AsMissing(), nullptr) << c.name;
+    EXPECT_FALSE(got);
+    EXPECT_EQ(got.error().Message(), c.want) << c.name;
+    EXPECT_EQ(got.error().As<assets::MissingError>(), nullptr) << c.name;
   }
+}
+
+// What a caller acts on is the error's kind: the ROM problem window gives
+// advice for a set with files missing (and only then finds the details), and
+// tells the other failures as they are.
+TEST(LoadMulti, EachFailureHasItsKind) {
+  tempDir d;
+  members shortP1 = fullSet('k');
+  shortP1[0].second.pop_back();
+  members noMap = fullSet('k');
+  noMap.pop_back();
+  struct kindCase {
+    const char* name;
+    std::string source;
+    result::Kind kind;
+    bool details;  // a MissingError is reachable
+  };
+  const kindCase cases[] = {
+      {"nothing there", (d.path / "absent.zip").string(), result::Kind::Missing, true},
+      {"one file missing", makeZip(d, "nomap.zip", noMap), result::Kind::Missing, true},
+      {"a file of the wrong size", makeZip(d, "short.zip", shortP1), result::Kind::Damaged, false},
+      {"not an archive", d.file("text.zip", "not a zip\n"), result::Kind::Unreadable, false},
+  };
+  for (const auto& c : cases) {
+    auto got = assets::LoadMulti({c.source});
+    ASSERT_FALSE(got) << c.name;
+    EXPECT_EQ(got.kind(), c.kind) << c.name << ": " << got.message();
+    EXPECT_EQ(got.error().As<assets::MissingError>() != nullptr, c.details) << c.name;
+  }
+  auto embedded = assets::LoadEmbedded();
+  EXPECT_EQ(embedded.kind(), result::Kind::Unreadable) << embedded.message();
 }
 
 TEST(LoadMulti, FolderSource) {
@@ -146,8 +177,8 @@ TEST(LoadMulti, FolderSource) {
   for (const auto& [n, data] : fullSet('f')) d.file(n, data);
   fs::create_directory(d.path / "kes-p2.bin.d");  // a sub-folder is skipped
   auto got = assets::LoadMulti({d.path.string()});
-  ASSERT_TRUE(got) << got.err->Message();
-  EXPECT_EQ(got.roms->BGMap[0], 'f');
+  ASSERT_TRUE(got) << got.error().Message();
+  EXPECT_EQ((*got)->BGMap[0], 'f');
 }
 
 TEST(LoadMulti, FolderWithMarkerAndCaseMismatch) {
@@ -156,7 +187,7 @@ TEST(LoadMulti, FolderWithMarkerAndCaseMismatch) {
   d.file("KES-P1.BIN", std::string(4096, 'k'));  // case differs: not found
   auto got = assets::LoadMulti({d.path.string()});
   ASSERT_FALSE(got);
-  const auto* m = got.err->AsMissing();
+  const auto* m = got.error().As<assets::MissingError>();
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->Orvell);
   EXPECT_EQ(m->Missing.size(), 16u);
@@ -181,7 +212,7 @@ TEST(LoadMulti, HugeRomNamedFileGivesSizeError) {
   fs::resize_file(d.path / "kes-g1.bin", 5ull << 30);
   auto got = assets::LoadMulti({d.path.string()});
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.err->Message(), "kes-g1.bin: size 5368709120, want 4096");
+  EXPECT_EQ(got.error().Message(), "kes-g1.bin: size 5368709120, want 4096");
 }
 
 // The set as a user who cannot read one of its files sees it: the file is
@@ -196,9 +227,9 @@ TEST(LoadMulti, UnreadableFolderEntryIsNamedWithTheReason) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(3);
     auto got = assets::LoadMulti({d.path.string()});
     std::string want = (d.path / "kes-snd.bin").string() + ": cannot be read (Permission denied)";
-    bool ok = !got && !got.err->AsMissing() && got.err->Message() == want && got.err->cause &&
-              got.err->cause->Message() == "kes-snd.bin: cannot be read (Permission denied)";
-    if (!ok) std::fprintf(stderr, "%s\n", got ? "loaded" : got.err->Message().c_str());
+    bool ok = !got && !got.error().As<assets::MissingError>() && got.error().Message() == want && got.error().cause &&
+              got.error().cause->Message() == "kes-snd.bin: cannot be read (Permission denied)";
+    if (!ok) std::fprintf(stderr, "%s\n", got ? "loaded" : got.error().Message().c_str());
     std::exit(ok ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -256,15 +287,15 @@ TEST_P(MemberDamage, TheCauseIsNamed) {
   std::string p = d.file("damaged.zip", bytes);
   auto multi = assets::LoadMulti({p});
   ASSERT_FALSE(multi);
-  EXPECT_EQ(multi.err->AsMissing(), nullptr);
-  EXPECT_EQ(multi.err->Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << multi.err->Message();
-  EXPECT_NE(multi.err->Message().find(c.cause), std::string::npos) << multi.err->Message();
-  ASSERT_NE(multi.err->cause, nullptr);
-  EXPECT_EQ(multi.err->Message(), p + ": " + multi.err->cause->Message());
+  EXPECT_EQ(multi.error().As<assets::MissingError>(), nullptr);
+  EXPECT_EQ(multi.error().Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << multi.error().Message();
+  EXPECT_NE(multi.error().Message().find(c.cause), std::string::npos) << multi.error().Message();
+  ASSERT_NE(multi.error().cause, nullptr);
+  EXPECT_EQ(multi.error().Message(), p + ": " + multi.error().cause->Message());
 
   auto mem = assets::loadZip(std::make_unique<assets::ROMs>(), bytes, "embedded ROM");
   ASSERT_FALSE(mem);
-  EXPECT_EQ(mem.err->Message(), "embedded ROM: " + multi.err->cause->Message()) << "the same error from both loaders";
+  EXPECT_EQ(mem.error().Message(), "embedded ROM: " + multi.error().cause->Message()) << "the same error from both loaders";
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadMulti, MemberDamage, testing::ValuesIn(damages),
@@ -291,9 +322,9 @@ TEST(LoadMulti, BrokenArchives) {
     std::string p = d.file(std::string(c.name) + ".zip", c.data);
     auto got = assets::LoadMulti({p});
     ASSERT_FALSE(got) << c.name;
-    EXPECT_EQ(got.err->Message().rfind(p + ": ", 0), 0u) << c.name << ": " << got.err->Message();
-    ASSERT_NE(got.err->cause, nullptr) << c.name;
-    EXPECT_EQ(got.err->Message(), p + ": " + got.err->cause->Message());
+    EXPECT_EQ(got.error().Message().rfind(p + ": ", 0), 0u) << c.name << ": " << got.error().Message();
+    ASSERT_NE(got.error().cause, nullptr) << c.name;
+    EXPECT_EQ(got.error().Message(), p + ": " + got.error().cause->Message());
   }
 }
 
@@ -311,8 +342,8 @@ TEST(LoadMulti, CorruptMemberDataIsAnError) {
   auto got = assets::LoadMulti({p});
   // The member's checksum fails: its damaged bytes are never taken for the ROM.
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.err->Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << got.err->Message();
-  EXPECT_EQ(got.err->AsMissing(), nullptr);
+  EXPECT_EQ(got.error().Message().rfind(p + ": kes-p1.bin: ", 0), 0u) << got.error().Message();
+  EXPECT_EQ(got.error().As<assets::MissingError>(), nullptr);
 }
 
 TEST(LoadZip, CorruptMemberDataIsAnErrorAsInLoadMulti) {
@@ -336,13 +367,13 @@ TEST(LoadZip, CorruptMemberDataIsAnErrorAsInLoadMulti) {
     damaged[c.at] ^= 0x55;
     auto got = assets::loadZip(std::make_unique<assets::ROMs>(), damaged, "embedded ROM");
     ASSERT_FALSE(got);
-    EXPECT_EQ(got.err->Message().rfind(std::string("embedded ROM: ") + c.member + ": ", 0), 0u) << got.err->Message();
-    ASSERT_NE(got.err->cause, nullptr);
-    EXPECT_EQ(got.err->Message(), "embedded ROM: " + got.err->cause->Message());
+    EXPECT_EQ(got.error().Message().rfind(std::string("embedded ROM: ") + c.member + ": ", 0), 0u) << got.error().Message();
+    ASSERT_NE(got.error().cause, nullptr);
+    EXPECT_EQ(got.error().Message(), "embedded ROM: " + got.error().cause->Message());
     std::string p = d.file("corrupt.zip", damaged);
     auto multi = assets::LoadMulti({p});
     ASSERT_FALSE(multi);
-    EXPECT_EQ(multi.err->Message(), p + ": " + got.err->cause->Message()) << "the same error from both loaders";
+    EXPECT_EQ(multi.error().Message(), p + ": " + got.error().cause->Message()) << "the same error from both loaders";
   }
 }
 
@@ -360,7 +391,7 @@ TEST(LoadZip, MemoryArchive) {
   std::string bytes((std::istreambuf_iterator<char>(f)), {});
   auto got = assets::loadZip(std::make_unique<assets::ROMs>(), bytes, "embedded ROM");
   ASSERT_TRUE(got);
-  EXPECT_EQ(got.roms->Main[0], 'Y');
+  EXPECT_EQ((*got)->Main[0], 'Y');
 
   members lacking = fullSet('z');
   lacking.erase(lacking.begin() + 5);
@@ -369,7 +400,7 @@ TEST(LoadZip, MemoryArchive) {
   std::string lb((std::istreambuf_iterator<char>(g)), {});
   auto bad = assets::loadZip(std::make_unique<assets::ROMs>(), lb, "embedded ROM");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.err->Message(), "embedded ROM: missing ROM file kes-snd.bin");
+  EXPECT_EQ(bad.error().Message(), "embedded ROM: missing ROM file kes-snd.bin");
 }
 
 }  // namespace

@@ -112,8 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Files, ALinkThatLeadsRoundInACircleIsNotWritten) {
   fs::create_symlink("b", fs::path(dir) / "a");
   fs::create_symlink("a", fs::path(dir) / "b");
-  EXPECT_FALSE(files::WriteAtomic(dir + "/a", "new"));
+  result::Done w = files::WriteAtomic(dir + "/a", "new");
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.kind(), result::Kind::Unwritable);
+  EXPECT_EQ(w.message(), dir + "/a: cannot write the file (the old one stays)");
+  ASSERT_NE(w.error().As<files::Unwritten>(), nullptr);
+  EXPECT_EQ(w.error().As<files::Unwritten>()->path, dir + "/a");
   EXPECT_TRUE(fs::is_symlink(fs::path(dir) / "a"));
+}
+
+// A folder that cannot be made says so, with its path: here a file stands
+// where a folder on the way should be.
+TEST_F(Files, AFolderThatCannotBeMadeIsUnwritable) {
+  put(fs::path(dir) / "file", "x");
+  for (const std::string& sub : {dir + "/file", dir + "/file/below"}) {
+    result::Done made = files::MakeDirs(sub);
+    ASSERT_FALSE(made) << sub;
+    EXPECT_EQ(made.kind(), result::Kind::Unwritable) << sub;
+    EXPECT_EQ(made.message(), sub + ": cannot make the folder");
+  }
 }
 
 // A folder that takes no new file, holding a file that may be written: the
@@ -137,7 +154,7 @@ TEST_P(ReadOnlyFolder, WritesTheFileInPlaceWhenItMay) {
   ::chmod(file.c_str(), c.fileMode);
   ::chmod(sub.c_str(), 0555);
   testing::givePlainUser(dir);
-  bool ok = testing::asPlainUser([&] { return files::WriteAtomic(file.string(), "classic\n") == c.written; });
+  bool ok = testing::asPlainUser([&] { return files::WriteAtomic(file.string(), "classic\n").ok() == c.written; });
   ::chmod(sub.c_str(), 0755);
   EXPECT_TRUE(ok);
   EXPECT_EQ(slurp(file), c.written ? "classic\n" : c.old);
@@ -257,23 +274,30 @@ TEST_F(Files, ReadTellsAnAbsentFileFromOneThatCannotBeRead) {
   fs::create_directory(fs::path(dir) / "folder");
   ::mkfifo((fs::path(dir) / "fifo").c_str(), 0644);
   fs::create_symlink("nowhere", fs::path(dir) / "dangling");
+  using result::Kind;
   struct Case {
     const char* name;
-    bool absent;
+    std::optional<Kind> kind;  // nothing: read whole
     std::optional<std::string> bytes;
   };
-  for (const Case& c : std::vector<Case>{{"small", false, "abc"},
-                                          {"missing", true, std::nullopt},
-                                          {"missing/below", true, std::nullopt},
-                                          {"small/below", true, std::nullopt},
-                                          {"dangling", true, std::nullopt},
-                                          {"big", false, std::nullopt},
-                                          {"folder", false, std::nullopt},
-                                          {"fifo", false, std::nullopt}}) {
+  for (const Case& c : std::vector<Case>{{"small", std::nullopt, "abc"},
+                                          {"missing", Kind::Missing, std::nullopt},
+                                          {"missing/below", Kind::Missing, std::nullopt},
+                                          {"small/below", Kind::Missing, std::nullopt},
+                                          {"dangling", Kind::Missing, std::nullopt},
+                                          {"big", Kind::Unreadable, std::nullopt},
+                                          {"folder", Kind::Unreadable, std::nullopt},
+                                          {"fifo", Kind::Unreadable, std::nullopt}}) {
     SCOPED_TRACE(c.name);
-    files::Contents got = files::Read(dir + "/" + c.name, 1000);
-    EXPECT_EQ(got.absent, c.absent);
-    EXPECT_EQ(got.bytes, c.bytes);
+    const std::string path = dir + "/" + c.name;
+    result::Of<std::string> got = files::ReadAll(path, 1000);
+    EXPECT_EQ(got.kind(), c.kind);
+    if (c.bytes) {
+      EXPECT_EQ(got, *c.bytes);
+    }
+    if (!got) {
+      EXPECT_EQ(got.error().Message(), path + (c.kind == Kind::Missing ? ": no such file" : ": cannot read the file"));
+    }
   }
 }
 
@@ -283,8 +307,7 @@ TEST_F(Files, ReadOfAFileWithoutReadPermissionIsNotAbsent) {
   ::chmod(file.c_str(), 0200);
   testing::givePlainUser(dir);
   EXPECT_TRUE(testing::asPlainUser([&] {
-    files::Contents got = files::Read(file.string());
-    return !got.absent && !got.bytes;
+    return files::ReadAll(file.string()).kind() == result::Kind::Unreadable;
   }));
 }
 
@@ -335,15 +358,15 @@ TEST_F(Files, WriterRunsJobsInOrderAfterTheWritesBeforeThem) {
     const std::thread::id caller = std::this_thread::get_id();
     bool elsewhere = false;
     w.Put(a, "first");
-    w.Run([&] {
+    ASSERT_TRUE(w.Run([&] {
       elsewhere = std::this_thread::get_id() != caller;
       seen.push_back(files::ReadAll(a).value_or("none"));
-    });
-    w.Run([&] { seen.push_back("second job"); });
+    }));
+    ASSERT_TRUE(w.Run([&] { seen.push_back("second job"); }));
     w.Flush();
     EXPECT_TRUE(elsewhere);
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second job"}));
-    w.Run([&] { seen.push_back("at the end"); });
+    ASSERT_TRUE(w.Run([&] { seen.push_back("at the end"); }));
   }
   EXPECT_EQ(seen.back(), "at the end");
 }
@@ -377,7 +400,7 @@ TEST_F(Files, ReadAllTakesLargeFilesUpToItsBound) {
     ASSERT_TRUE(files::WriteAtomic(path, ""));
     fs::resize_file(path, c.size);  // sparse: no real disk space
     auto got = files::ReadAll(path);
-    ASSERT_EQ(got.has_value(), c.read);
+    ASSERT_EQ(got.ok(), c.read);
     if (got) {
       EXPECT_EQ(got->size(), c.size);
     }

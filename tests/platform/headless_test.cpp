@@ -41,10 +41,9 @@ using platform::ScriptEvent;
 
 TEST(HeadlessArgs, OwnOptionsAreTakenTheRestGoToTheProgram) {
   platform::HeadlessOptions o;
-  ASSERT_EQ(platform::ParseHeadless({"kh", "a.zip", "--updates", "300", "-classic", "--shot", "300:t.png", "--shot",
+  ASSERT_TRUE(platform::ParseHeadless({"kh", "a.zip", "--updates", "300", "-classic", "--shot", "300:t.png", "--shot",
                                       "10:u.png", "--wav", "o.wav", "--script", "s.txt", "dir"},
-                                     o),
-            "");
+                                     o));
   EXPECT_EQ(o.updates, 300);
   EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "a.zip", "-classic", "dir"}));
   EXPECT_EQ(o.shots.size(), 2u);
@@ -55,10 +54,10 @@ TEST(HeadlessArgs, OwnOptionsAreTakenTheRestGoToTheProgram) {
 
 TEST(HeadlessArgs, VerifyNeedsNoUpdatesAndTheRecordingGoesToTheProgram) {
   platform::HeadlessOptions o;
-  ASSERT_EQ(platform::ParseHeadless({"kh", "a.zip", "--replay", "g.krec", "--verify"}, o), "");
+  ASSERT_TRUE(platform::ParseHeadless({"kh", "a.zip", "--replay", "g.krec", "--verify"}, o));
   EXPECT_TRUE(o.verify);
   EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "a.zip", "--replay", "g.krec"}));
-  ASSERT_EQ(platform::ParseHeadless({"kh", "--replay", "g.krec", "--updates", "9"}, o), "");
+  ASSERT_TRUE(platform::ParseHeadless({"kh", "--replay", "g.krec", "--updates", "9"}, o));
   EXPECT_FALSE(o.verify);
   EXPECT_EQ(o.updates, 9);
 }
@@ -76,13 +75,13 @@ TEST(HeadlessArgs, Malformed) {
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;
-    EXPECT_NE(platform::ParseHeadless(c, o), "") << c.back();
+    EXPECT_FALSE(platform::ParseHeadless(c, o)) << c.back();
   }
 }
 
 TEST(Script, EveryKindOfLine) {
   std::vector<ScriptEvent> ev;
-  ASSERT_EQ(platform::ParseScript("# a comment\n"
+  ASSERT_TRUE(platform::ParseScript("# a comment\n"
                                   "\n"
                                   "1 key Digit5 down\r\n"
                                   "2 key Digit5 up\n"
@@ -93,8 +92,7 @@ TEST(Script, EveryKindOfLine) {
                                   "5 mouse down\n"
                                   "6 touch 5 201\n"
                                   "7 pad 0 disconnect\n",
-                                  ev),
-            "");
+                                  ev));
   ASSERT_EQ(ev.size(), 9u);
   EXPECT_EQ(ev[0].kind, ScriptEvent::KeyDown);
   EXPECT_EQ(ev[0].a, platform::KeyDigit5);
@@ -120,7 +118,7 @@ TEST(Script, MalformedLineIsNamed) {
   };
   for (const auto& [text, where] : cases) {
     std::vector<ScriptEvent> ev;
-    std::string err = platform::ParseScript(text, ev);
+    std::string err = platform::ParseScript(text, ev).message();
     EXPECT_NE(err.find(where), std::string::npos) << text << " -> " << err;
   }
 }
@@ -139,7 +137,7 @@ TEST(Script, KeysBySDLNameWithSpacesAndTheOlderNames) {
   };
   for (const auto& [text, key] : cases) {
     std::vector<ScriptEvent> ev;
-    ASSERT_EQ(platform::ParseScript(text, ev), "") << text;
+    ASSERT_TRUE(platform::ParseScript(text, ev)) << text;
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a, key) << text;
   }
@@ -159,10 +157,9 @@ TEST(KeyNames, EveryKeyHasOneNameThatLeadsBackToIt) {
 
 TEST(ScriptState, PressedOnlyInTheUpdateAKeyGoesDown) {
   std::vector<ScriptEvent> ev;
-  ASSERT_EQ(platform::ParseScript("2 key Z down\n4 key Z up\n4 mouse down\n5 pad 1 connect\n5 pad 1 button 0 down\n"
+  ASSERT_TRUE(platform::ParseScript("2 key Z down\n4 key Z up\n4 mouse down\n5 pad 1 connect\n5 pad 1 button 0 down\n"
                                   "6 touch 7 8\n",
-                                  ev),
-            "");
+                                  ev));
   platform::scriptState st;
   auto u1 = st.apply(ev, 1);
   auto u2 = st.apply(ev, 2);
@@ -296,11 +293,11 @@ TEST(HeadlessArgs, MistakesAreNamed) {
   };
   for (const auto& c : cases) {
     platform::HeadlessOptions o;
-    std::string err = platform::ParseHeadless(c.args, o);
+    std::string err = platform::ParseHeadless(c.args, o).message();
     EXPECT_NE(err.find(c.named), std::string::npos) << c.args.back() << " -> \"" << err << "\"";
   }
   platform::HeadlessOptions o;
-  EXPECT_EQ(platform::ParseHeadless({"kh", "--updates", "5", "--shot", "5:x.png", "--classic", "", "a.zip"}, o), "")
+  EXPECT_TRUE(platform::ParseHeadless({"kh", "--updates", "5", "--shot", "5:x.png", "--classic", "", "a.zip"}, o))
       << "the last update may be shot; the program's own flag and an empty source pass";
   EXPECT_EQ(o.programArgs, (std::vector<std::string>{"kh", "--classic", "", "a.zip"}));
 }
@@ -406,7 +403,7 @@ TEST_F(HeadlessFiles, AShotAfterTheProgramQuitIsNotTaken) {
 // block and one input serve every update, with or without a WAV.
 TEST_F(HeadlessFiles, AllocationsDoNotGrowWithTheRun) {
   std::vector<ScriptEvent> ev;
-  ASSERT_EQ(platform::ParseScript("1 pad 0 connect\n2 pad 0 button 0 down\n3 touch 5 6\n", ev), "");
+  ASSERT_TRUE(platform::ParseScript("1 pad 0 connect\n2 pad 0 button 0 down\n3 touch 5 6\n", ev));
   std::ofstream(dir / "s.txt") << "1 pad 0 connect\n2 pad 0 button 0 down\n3 touch 5 6\n4 key Z down\n";
   for (bool withWav : {false, true}) {
     SCOPED_TRACE(withWav);
@@ -439,7 +436,7 @@ TEST_F(HeadlessFiles, AllocationsDoNotGrowWithTheRun) {
 
 TEST(ScriptState, LinesOutOfOrderComeInUpdateOrder) {
   std::vector<ScriptEvent> ev;
-  ASSERT_EQ(platform::ParseScript("5 key Z down\n2 key Z down\n2 key Z up\n9 key Z up\n", ev), "");
+  ASSERT_TRUE(platform::ParseScript("5 key Z down\n2 key Z down\n2 key Z up\n9 key Z up\n", ev));
   platform::scriptState st;
   std::vector<bool> held;
   for (int64_t u = 1; u <= 10; u++) held.push_back(st.apply(ev, u).held[platform::KeyZ]);

@@ -54,13 +54,17 @@ TEST(URLs, TheClientTakesPlainHTTPAddressesOnly) {
       {"http://host/\r\nX-Evil: 1", false, "", 0, ""},
   };
   for (const auto& c : cases) {
-    rankings::URL u;
-    const std::string err = rankings::ParseURL(c.text, u);
-    EXPECT_EQ(err.empty(), c.ok) << c.text << ": " << err;
-    if (!c.ok || !err.empty()) continue;
-    EXPECT_EQ(u.host, c.host);
-    EXPECT_EQ(u.port, c.port);
-    EXPECT_EQ(u.path, c.path);
+    const result::Of<rankings::URL> u = rankings::ParseURL(c.text);
+    EXPECT_EQ(u.ok(), c.ok) << c.text << ": " << u.message();
+    if (!c.ok || !u) {
+      if (!u) {
+        EXPECT_EQ(u.kind(), result::Kind::Invalid) << c.text;
+      }
+      continue;
+    }
+    EXPECT_EQ(u->host, c.host);
+    EXPECT_EQ(u->port, c.port);
+    EXPECT_EQ(u->path, c.path);
   }
 }
 

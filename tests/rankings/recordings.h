@@ -55,8 +55,8 @@ inline std::string Played(const fs::path& work) {
 
 inline replay::Recording Decoded(const std::string& bytes) {
   auto d = replay::Decode(bytes);
-  EXPECT_TRUE(d) << d.err;
-  return d ? *d.rec : replay::Recording{};
+  EXPECT_TRUE(d) << d.message();
+  return d ? *d : replay::Recording{};
 }
 
 // The same game with n more board frames of the attract mode after its end:

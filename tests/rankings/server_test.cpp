@@ -33,9 +33,9 @@ const std::string& game() {
 }
 
 const rankings::ROMSet& romSet() {
-  static rankings::LoadedSet s = rankings::LoadROMSet(KESTROVE_ROMSET);
-  if (!s.set) ADD_FAILURE() << s.err;
-  return *s.set;
+  static result::Of<rankings::ROMSetPtr> s = rankings::LoadROMSet(KESTROVE_ROMSET);
+  if (!s) ADD_FAILURE() << s.message();
+  return **s;
 }
 
 const char* postgres() { return std::getenv("KESTROVE_TEST_POSTGRES"); }
@@ -47,8 +47,8 @@ rankings::Opener freshStore(const std::string& kind) {
     const fs::path dir = workDir() / ("db-" + std::to_string(n++));
     fs::remove_all(dir);
     auto o = rankings::OpenSQLite(dir.string());
-    EXPECT_TRUE(o) << o.err;
-    return o ? *o.value : rankings::Opener{};
+    EXPECT_TRUE(o) << o.message();
+    return o ? *o : rankings::Opener{};
   }
   PGconn* c = PQconnectdb(postgres());
   EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
@@ -56,8 +56,8 @@ rankings::Opener freshStore(const std::string& kind) {
   PQclear(PQexec(c, "DROP TABLE IF EXISTS jobs, runs"));
   PQfinish(c);
   auto o = rankings::OpenPostgres(postgres());
-  EXPECT_TRUE(o) << o.err;
-  return o ? *o.value : rankings::Opener{};
+  EXPECT_TRUE(o) << o.message();
+  return o ? *o : rankings::Opener{};
 }
 
 std::string post(int port, const std::string& name, const std::string& body, const std::string& type,
@@ -82,8 +82,8 @@ struct Rankings : ::testing::TestWithParam<std::string> {
     auto open = freshStore(GetParam());
     ASSERT_TRUE(open);
     auto s = rankings::Start(cfg, romSet(), open);
-    ASSERT_TRUE(s.server) << s.err;
-    server = std::move(s.server);
+    ASSERT_TRUE(s) << s.message();
+    server = std::move(*s);
     port = rankings::Port(*server);
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
@@ -309,15 +309,16 @@ TEST_P(Rankings, ThePageListsTheRunsWithWatchLinksAndServesOnlyItsOwnFiles) {
 
 TEST_P(Rankings, TheGamesOwnClientSubmitsAndReadsTheAnswer) {
   start();
-  rankings::Answer a = rankings::SubmitRun(url(), "CLI", game());
-  EXPECT_EQ(a.status, 201) << a.err << a.body;
+  result::Of<rankings::Answer> a = rankings::SubmitRun(url(), "CLI", game());
+  ASSERT_TRUE(a) << a.message();
+  EXPECT_EQ(a->status, 201) << a->body;
   EXPECT_EQ(rankings::NoticeOfAnswer(a).rfind("RANKED: ", 0), 0u) << rankings::NoticeOfAnswer(a);
   a = rankings::SubmitRun(url(), "CLI", game());
   EXPECT_EQ(rankings::NoticeOfAnswer(a).rfind("ALREADY RANKED", 0), 0u) << rankings::NoticeOfAnswer(a);
   a = rankings::SubmitRun(url(), "CLI", "not a recording");
   EXPECT_EQ(rankings::NoticeOfAnswer(a), "RANKINGS REFUSED: NOT A RECORDING");
   a = rankings::SubmitRun("http://127.0.0.1:1", "CLI", game(), 5);
-  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.kind(), result::Kind::Refused) << "no answer";
   EXPECT_EQ(rankings::NoticeOfAnswer(a), "RANKINGS: CANNOT REACH THE SERVER");
 }
 
@@ -334,11 +335,11 @@ TEST(TwoWorkers, ShareABatchWithoutDoingAnyTwice) {
   constexpr int batch = 16;
   {
     auto c = open();
-    ASSERT_TRUE(c) << c.err;
+    ASSERT_TRUE(c) << c.message();
     for (int i = 0; i < batch; i++) {
-      auto s = (*c.value)->Submit(rankings::DigestOf(recordings::Longer(game(), size_t(i))), "TWO",
+      auto s = (*c)->Submit(rankings::DigestOf(recordings::Longer(game(), size_t(i))), "TWO",
                                   recordings::Longer(game(), size_t(i)));
-      ASSERT_TRUE(s) << s.err;
+      ASSERT_TRUE(s) << s.message();
     }
   }
   std::mutex m;
@@ -354,7 +355,7 @@ TEST(TwoWorkers, ShareABatchWithoutDoingAnyTwice) {
       proved[name].push_back(j.id);
     };
   }
-  for (auto& w : workers) ASSERT_EQ(w.Start(1), "");
+  for (auto& w : workers) ASSERT_TRUE(w.Start(1));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     {
@@ -397,21 +398,21 @@ TEST(TwoWorkers, AJobOfAWorkerThatDiedGoesToAnother) {
   ASSERT_TRUE(open);
   auto first = open();
   ASSERT_TRUE(first);
-  auto sub = (*first.value)->Submit(rankings::DigestOf(game()), "DIE", game());
+  auto sub = (*first)->Submit(rankings::DigestOf(game()), "DIE", game());
   ASSERT_TRUE(sub);
-  auto taken = (*first.value)->Take();
-  ASSERT_TRUE(taken && *taken.value);
+  auto taken = (*first)->Take();
+  ASSERT_TRUE(taken && *taken);
   auto other = open();
   ASSERT_TRUE(other);
-  auto none = (*other.value)->Take();  // held by the first
+  auto none = (*other)->Take();  // held by the first
   ASSERT_TRUE(none);
-  EXPECT_FALSE(*none.value);
-  (*other.value)->Release();
-  first.value->reset();  // the first worker's connection goes, as when its process dies
-  auto again = (*other.value)->Take();
-  ASSERT_TRUE(again && *again.value) << again.err;
-  EXPECT_EQ((*again.value)->id, sub.value->jobId);
-  (*other.value)->Release();
+  EXPECT_FALSE(*none);
+  (*other)->Release();
+  first->reset();  // the first worker's connection goes, as when its process dies
+  auto again = (*other)->Take();
+  ASSERT_TRUE(again && *again) << again.message();
+  EXPECT_EQ((*again)->id, sub->jobId);
+  (*other)->Release();
 }
 
 }  // namespace

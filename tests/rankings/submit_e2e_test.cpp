@@ -58,18 +58,18 @@ void weakTable(const fs::path& config) {
 }
 
 struct Submit : ::testing::Test {
-  rankings::LoadedSet set = rankings::LoadROMSet(KESTROVE_ROMSET);
+  result::Of<rankings::ROMSetPtr> set = rankings::LoadROMSet(KESTROVE_ROMSET);
   rankings::ServerPtr server;
   int port = 0;
 
   void SetUp() override {
-    ASSERT_TRUE(set.set) << set.err;
+    ASSERT_TRUE(set) << set.message();
     static int n = 0;
     auto open = rankings::OpenSQLite((workDir() / ("db" + std::to_string(n++))).string());
-    ASSERT_TRUE(open) << open.err;
-    auto s = rankings::Start({}, *set.set, *open.value);
-    ASSERT_TRUE(s.server) << s.err;
-    server = std::move(s.server);
+    ASSERT_TRUE(open) << open.message();
+    auto s = rankings::Start({}, **set, *open);
+    ASSERT_TRUE(s) << s.message();
+    server = std::move(*s);
     port = rankings::Port(*server);
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }

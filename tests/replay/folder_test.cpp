@@ -48,7 +48,7 @@ TEST(Folder, KeepsTheBestTenAndTheLastTen) {
     int64_t s = 1000 * (i % 7) + i;
     replay::Recording r = (i == 3 || i == 4 || i == 17) ? scored(0, s + 50000) : scored(s, 10);
     best[i] = std::max(r.Scores[0], r.Scores[1]);
-    ASSERT_FALSE(replay::Keep(dir, r, stamp(i)).empty());
+    ASSERT_TRUE(replay::Keep(dir, r, stamp(i)));
   }
   std::vector<int> byScore;
   for (int i = 0; i < 30; i++) byScore.push_back(i);
@@ -63,7 +63,7 @@ TEST(Folder, KeepsTheBestTenAndTheLastTen) {
 TEST(Folder, FewGamesAreAllKeptAndNamesDoNotClash) {
   const std::string dir = freshDir("few");
   std::set<std::string> paths;
-  for (int i = 0; i < 3; i++) paths.insert(replay::Keep(dir, scored(i, 0), "20261230-101010"));
+  for (int i = 0; i < 3; i++) paths.insert(replay::Keep(dir, scored(i, 0), "20261230-101010").value_or(""));
   EXPECT_EQ(paths.size(), 3u);
   EXPECT_EQ(names(dir), (std::set<std::string>{"20261230-101010.krec", "20261230-101010-2.krec",
                                                "20261230-101010-3.krec"}));
@@ -84,7 +84,7 @@ TEST(Folder, OnlyOurOwnRecordingsArePruned) {
   std::ofstream(fs::path(dir) / "20200101-000001.krec", std::ios::binary) << newer;
   std::ofstream(fs::path(outside) / "20200101-000002.krec", std::ios::binary) << replay::Encode(scored(1, 0));
   fs::create_symlink(fs::path(outside) / "20200101-000002.krec", fs::path(dir) / "20200101-000002.krec");
-  for (int i = 1; i <= 25; i++) replay::Keep(dir, scored(5, 0), stamp(i));
+  for (int i = 1; i <= 25; i++) ASSERT_TRUE(replay::Keep(dir, scored(5, 0), stamp(i)));
   auto left = names(dir);
   for (const char* mine : {"notes.txt", "0000-my-best-run.krec", "20200101-000000.krec", "20200101-000001.krec",
                            "20200101-000002.krec"}) {
@@ -92,6 +92,19 @@ TEST(Folder, OnlyOurOwnRecordingsArePruned) {
   }
   EXPECT_TRUE(fs::exists(fs::path(outside) / "20200101-000002.krec"));
   EXPECT_EQ(left.size(), 5u + 20u);
+}
+
+// A game that cannot be kept says why: a folder that cannot be made (a file
+// stands where it should be) is Unwritable, and nothing is written.
+TEST(Folder, AnUnwritableFolderIsSaid) {
+  const std::string dir = freshDir("unwritable");
+  const std::string blocked = dir + "/replays";
+  std::ofstream(blocked) << "a file, not a folder";
+  result::Of<std::string> kept = replay::Keep(blocked, scored(1, 0), stamp(1));
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.kind(), result::Kind::Unwritable);
+  EXPECT_EQ(kept.message(), blocked + ": cannot make the folder");
+  EXPECT_EQ(names(dir), (std::set<std::string>{"replays"}));
 }
 
 TEST(Folder, KeptNamesAreExactlyThoseKeepGives) {

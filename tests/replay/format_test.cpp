@@ -6,6 +6,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,8 +85,8 @@ TEST(Format, RoundTrips) {
   longRun.SoundEnd = replay::MaxSoundEnd(300000);  // the most sound time it may span
   for (const Recording& r : {empty, one, sample(), longRun}) {
     replay::Decoded d = replay::Decode(replay::Encode(r));
-    ASSERT_TRUE(d) << d.err;
-    expectSame(*d.rec, r);
+    ASSERT_TRUE(d) << d.message();
+    expectSame(*d, r);
   }
 }
 
@@ -115,7 +118,7 @@ TEST(Format, EveryChangedByteIsCaught) {
       bad[i] = char(bad[i] ^ flip);
       replay::Decoded d = replay::Decode(bad);
       EXPECT_FALSE(d) << "byte " << i << " ^ " << int(flip);
-      EXPECT_FALSE(d.err.empty());
+      EXPECT_FALSE(d.message().empty());
     }
   }
 }
@@ -204,9 +207,9 @@ TEST(Format, TellsWhatIsWrong) {
   for (const bad& c : cases) {
     replay::Decoded d = replay::Decode(c.reseal ? resealed(c.bytes) : c.bytes);
     EXPECT_FALSE(d) << c.name;
-    EXPECT_EQ(d.err, c.want) << c.name;
-    EXPECT_EQ(d.kind, c.kind) << c.name;
-    EXPECT_FALSE(replay::NoticeOf(d.kind).empty()) << c.name;
+    EXPECT_EQ(d.message(), c.want) << c.name;
+    EXPECT_EQ(d.error().kind, c.kind) << c.name;
+    EXPECT_FALSE(replay::NoticeOf(d.error().kind).empty()) << c.name;
   }
 }
 
@@ -220,8 +223,8 @@ TEST(Format, ResealedChangesNeverCrash) {
       bad[i] = char(v);
       replay::Decoded d = replay::Decode(resealed(bad));
       if (d) {
-        EXPECT_LE(int64_t(d.rec->Frames.size()), replay::MaxFrames);
-        EXPECT_LE(d.rec->SoundEnd, replay::MaxSoundEnd(int64_t(d.rec->Frames.size())));
+        EXPECT_LE(int64_t(d->Frames.size()), replay::MaxFrames);
+        EXPECT_LE(d->SoundEnd, replay::MaxSoundEnd(int64_t(d->Frames.size())));
       }
     }
   }
@@ -230,21 +233,60 @@ TEST(Format, ResealedChangesNeverCrash) {
 TEST(Format, ReadFileNamesTheFile) {
   replay::Decoded d = replay::ReadFile("/nonexistent/game.krec");
   EXPECT_FALSE(d);
-  EXPECT_EQ(d.err, "/nonexistent/game.krec: cannot read the recording");
-  EXPECT_EQ(d.kind, replay::Problem::Unreadable);
+  EXPECT_EQ(d.message(), "/nonexistent/game.krec: cannot read the recording");
+  EXPECT_EQ(d.error().kind, replay::Problem::Unreadable);
   std::string path = testing::TempDir() + "kestrove-format-test-" + std::to_string(::getpid()) + ".krec";
   ASSERT_TRUE(replay::WriteFile(path, sample()));
   d = replay::ReadFile(path);
-  ASSERT_TRUE(d) << d.err;
-  expectSame(*d.rec, sample());
+  ASSERT_TRUE(d) << d.message();
+  expectSame(*d, sample());
+}
+
+// A recording that cannot be used says why in its kind, which picks the
+// notice line's words, and a file that cannot be read keeps the reason it
+// could not be (no such file, or one that is there but is no readable file).
+TEST(Format, ReadFileKeepsTheKindAndTheCause) {
+  const std::string dir = testing::TempDir() + "kestrove-format-kinds-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir + "/a folder.krec");
+  std::string damaged = replay::Encode(sample());
+  damaged[damaged.size() / 2] ^= 0x40;
+  std::ofstream(dir + "/damaged.krec", std::ios::binary) << damaged;
+  std::ofstream(dir + "/picture.krec", std::ios::binary) << "\x89PNG\r\n\x1a\n0000000000000000000000";
+  struct kindCase {
+    const char* name;
+    replay::Problem kind;
+    std::optional<result::Kind> cause;  // the kind the error wraps, when it wraps one
+    std::string message;                // after the path and ": "
+    std::string notice;
+  };
+  const kindCase cases[] = {
+      {"missing.krec", replay::Problem::Unreadable, result::Kind::Missing, "cannot read the recording",
+       "CANNOT READ THE RECORDING"},
+      {"a folder.krec", replay::Problem::Unreadable, result::Kind::Unreadable, "cannot read the recording",
+       "CANNOT READ THE RECORDING"},
+      {"damaged.krec", replay::Problem::Damaged, replay::Problem::Damaged, "damaged recording (checksum does not match)",
+       "DAMAGED RECORDING"},
+      {"picture.krec", replay::Problem::NotOurs, replay::Problem::NotOurs, "not a Kestrove recording", "NOT A KESTROVE RECORDING"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    replay::Decoded d = replay::ReadFile(path);
+    ASSERT_FALSE(d) << c.name;
+    EXPECT_EQ(d.error().kind, c.kind) << c.name;
+    EXPECT_EQ(d.message(), path + ": " + c.message) << c.name;
+    EXPECT_EQ(replay::NoticeOf(d.error().kind), c.notice) << c.name;
+    ASSERT_NE(d.error().cause, nullptr) << c.name;
+    EXPECT_EQ(d.error().cause->kind, c.cause) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Format, AnotherROMSetIsNamed) {
   Recording r = sample();
   replay::Identity other = r.ROMs;
-  EXPECT_EQ(replay::CheckROMs(r, other), "");
+  EXPECT_TRUE(replay::CheckROMs(r, other));
   other[0] ^= 1;
-  EXPECT_EQ(replay::CheckROMs(r, other), "recording made with another ROM set (01080f161d24, this one is 00080f161d24)");
+  EXPECT_EQ(replay::CheckROMs(r, other).message(), "recording made with another ROM set (01080f161d24, this one is 00080f161d24)");
 }
 
 TEST(Identity, KnownDigests) {

@@ -16,8 +16,8 @@ namespace scripted {
 inline const assets::ROMs& roms() {
   static std::unique_ptr<assets::ROMs> r = [] {
     auto loaded = assets::LoadMulti({KESTROVE_ROMSET});
-    if (!loaded) ADD_FAILURE() << KESTROVE_ROMSET << ": " << loaded.err->Message();
-    return loaded ? std::move(loaded.roms) : std::make_unique<assets::ROMs>();
+    if (!loaded) ADD_FAILURE() << KESTROVE_ROMSET << ": " << loaded.error().Message();
+    return loaded ? std::move(*loaded) : std::make_unique<assets::ROMs>();
   }();
   return *r;
 }

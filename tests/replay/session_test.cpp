@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -114,20 +115,20 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].filename(), "20261230-120000.krec");
   replay::Decoded d = replay::ReadFile(kept[0].string());
-  ASSERT_TRUE(d) << d.err;
-  EXPECT_EQ(int64_t(d.rec->Frames.size()), m.overFrame + 1);
-  EXPECT_EQ(d.rec->Scores, m.overScores);
-  EXPECT_EQ(d.rec->ROMs, replay::IdentityOf(scripted::roms()));
+  ASSERT_TRUE(d) << d.message();
+  EXPECT_EQ(int64_t(d->Frames.size()), m.overFrame + 1);
+  EXPECT_EQ(d->Scores, m.overScores);
+  EXPECT_EQ(d->ROMs, replay::IdentityOf(scripted::roms()));
   EXPECT_LT(fs::file_size(kept[0]), 4096u) << "more than a few kilobytes for a game of a minute";
 
-  replay::Verdict v = replay::Verify(scripted::roms(), *d.rec);
+  replay::Verdict v = replay::Verify(scripted::roms(), *d);
   EXPECT_TRUE(v.match);
   EXPECT_EQ(v.scores, m.overScores);
   EXPECT_EQ(v.frames, m.overFrame + 1);
 
   // Without its coin the same recording plays no game at all (what stands
   // in the score cells then is the demonstration's).
-  replay::Recording noCoin = *d.rec;
+  replay::Recording noCoin = *d;
   for (auto& in : noCoin.Frames) in.Coin = false;
   replay::Verdict bad = replay::Verify(scripted::roms(), noCoin);
   EXPECT_FALSE(bad.match);
@@ -140,7 +141,7 @@ TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
   files::Writer disk;
   std::mutex hold;
   std::unique_lock<std::mutex> held(hold);
-  disk.Run([&] { std::lock_guard<std::mutex> wait(hold); });
+  ASSERT_TRUE(disk.Run([&] { std::lock_guard<std::mutex> wait(hold); }));
   machine m;
   m.session.replaysDir = tempDir("writer");
   m.session.Disk = &disk;
@@ -153,8 +154,30 @@ TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
   for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
   replay::Decoded d = replay::ReadFile(kept[0].string());
-  ASSERT_TRUE(d) << d.err;
-  EXPECT_EQ(d.rec->Scores, m.overScores);
+  ASSERT_TRUE(d) << d.message();
+  EXPECT_EQ(d->Scores, m.overScores);
+}
+
+// A game the writer could not keep comes back from it as the design's line,
+// of the kind of what failed, for the log and the notice line.
+TEST(Session, AGameThatCannotBeKeptComesBackFromTheWriter) {
+  files::Writer disk;
+  machine m;
+  const std::string dir = tempDir("blocked");
+  m.session.replaysDir = dir + "/replays";
+  std::ofstream(m.session.replaysDir) << "a file where the folder should be";
+  m.session.Disk = &disk;
+  while (m.overFrame < 0 && m.frame < 5000) m.update();
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  disk.Flush();
+  std::vector<result::Error> lost = disk.TakeFailures();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].Message(), m.session.replaysDir + ": the recording of the game could not be kept");
+  EXPECT_EQ(lost[0].kind, result::Kind::Unwritable);
+  ASSERT_NE(lost[0].As<replay::NotKept>(), nullptr) << "the notice line says RECORDING NOT KEPT by it";
+  EXPECT_EQ(lost[0].As<replay::NotKept>()->dir, m.session.replaysDir);
+  ASSERT_NE(lost[0].cause, nullptr);
+  EXPECT_EQ(lost[0].cause->Message(), m.session.replaysDir + ": cannot make the folder");
 }
 
 // A game over copies the run into storage it keeps: every field arrives, and
@@ -212,10 +235,10 @@ TEST(Session, AGameKeptAtAQuitIsKeptOnceWhenItGoesOn) {
     ASSERT_EQ(kept.size(), 1u) << "the game was kept more than once";
     EXPECT_EQ(kept[0].filename(), "20261230-120000.krec");
     replay::Decoded d = replay::ReadFile(kept[0].string());
-    ASSERT_TRUE(d) << d.err;
-    EXPECT_EQ(int64_t(d.rec->Frames.size()), m.overFrame + 1) << "the file holds the run only up to the quit";
-    EXPECT_EQ(d.rec->Scores, m.overScores);
-    EXPECT_TRUE(replay::Verify(scripted::roms(), *d.rec).match);
+    ASSERT_TRUE(d) << d.message();
+    EXPECT_EQ(int64_t(d->Frames.size()), m.overFrame + 1) << "the file holds the run only up to the quit";
+    EXPECT_EQ(d->Scores, m.overScores);
+    EXPECT_TRUE(replay::Verify(scripted::roms(), *d).match);
   }
 }
 
@@ -255,19 +278,19 @@ TEST(Session, APlaybackFromTheLastGameEndsAsTheWholeRun) {
   for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
   replay::Decoded d = replay::ReadFile(kept[0].string());
-  ASSERT_TRUE(d) << d.err;
-  const replay::Recording& r = *d.rec;
+  ASSERT_TRUE(d) << d.message();
+  const replay::Recording& r = *d;
   ASSERT_GT(r.GameStart, 0);
   ASSERT_LT(r.GameStart, int64_t(r.Frames.size()));
 
   replay::Resumed head = replay::Resimulate(scripted::roms(), r, true, r.GameStart);
-  ASSERT_TRUE(head) << head.err;
+  ASSERT_TRUE(head) << head.err.message();
   EXPECT_FALSE(replay::InGame(*head.g)) << "the head runs into the game";
   replay::Recording h = replay::Head(r, r.GameStart, head.soundUsed);
   ASSERT_TRUE(replay::Decode(replay::Encode(h))) << "the head is no recording of its own";
   EXPECT_EQ(int64_t(h.Frames.size()), r.GameStart);
   replay::Resumed again = replay::Resimulate(scripted::roms(), h, true);
-  ASSERT_TRUE(again) << again.err;
+  ASSERT_TRUE(again) << again.err.message();
   EXPECT_EQ(stateOf(*again.g), stateOf(*head.g));
   EXPECT_EQ(soundOf(*again.seq), soundOf(*head.seq));
 
@@ -329,14 +352,14 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
   const auto gameAtSave = m.tr->GameP;
   const uint64_t nowAtSave = m.synth->seq->Now;
   replay::Decoded saved = replay::Decode(replay::Encode(m.session.Snapshot(*m.g, m.synth.get())));
-  ASSERT_TRUE(saved) << saved.err;
+  ASSERT_TRUE(saved) << saved.message();
 
   m.runTo(saveAt + 600);
   ASSERT_NE(stateOf(*m.g), atSave);
   const int64_t gamesBefore = m.tr->LifeP[0].Games;
 
-  replay::Resumed res = replay::Resimulate(scripted::roms(), *saved.rec, true);
-  ASSERT_TRUE(res) << res.err;
+  replay::Resumed res = replay::Resimulate(scripted::roms(), *saved, true);
+  ASSERT_TRUE(res) << res.err.message();
   EXPECT_EQ(stateOf(*res.g), atSave);
   EXPECT_EQ(soundOf(*res.seq), soundAtSave);
   EXPECT_EQ(res.tr->GameP, gameAtSave);
@@ -344,7 +367,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
   m.g = std::move(res.g);
   replay::Adopt(*m.tr, *res.tr, *m.g);
   const uint64_t shift = replay::TakeOver(*m.synth, std::move(res.seq));
-  m.session.Resume(*saved.rec, shift, *m.g);
+  m.session.Resume(*saved, shift, *m.g);
   EXPECT_EQ(stateOf(*m.g), atSave);
   EXPECT_EQ(soundOf(*m.synth->seq), soundAtSave);
   EXPECT_GT(m.synth->seq->Now, nowAtSave) << "sound time went back";
@@ -375,7 +398,7 @@ TEST_P(SaveLoad, PutsTheGameAndItsMusicBack) {
   EXPECT_EQ(int64_t(again.Frames.size()), m.frame);
   EXPECT_EQ(m.frame - frameAtSave, control.frame - frameAtSave);
   replay::Resumed res2 = replay::Resimulate(scripted::roms(), again, true);
-  ASSERT_TRUE(res2) << res2.err;
+  ASSERT_TRUE(res2) << res2.err.message();
   EXPECT_EQ(stateOf(*res2.g), stateOf(*m.g));
   EXPECT_EQ(soundOf(*res2.seq), soundOf(*m.synth->seq));
 }
@@ -410,7 +433,7 @@ TEST(Session, SoundEntriesThatDoNotFitAreRefused) {
   for (const replay::Recording& bad : {fewer, more}) {
     replay::Resumed res = replay::Resimulate(scripted::roms(), bad, true);
     EXPECT_FALSE(res);
-    EXPECT_EQ(res.err, "the recording's sound does not fit its frames");
+    EXPECT_EQ(res.err.message(), "the recording's sound does not fit its frames");
     EXPECT_FALSE(res.seq);
   }
 }
@@ -476,9 +499,9 @@ TEST(Restart, TheFreshBoardTakesOverOnTheSamePictureAndItsRecordingReruns) {
     EXPECT_EQ(fresh.rec.NVRAM, replay::BatteryOf(*live));
 
     replay::Decoded d = replay::Decode(replay::Encode(fresh.rec));
-    ASSERT_TRUE(d) << d.err;
-    replay::Resumed again = replay::Resimulate(roms, *d.rec, true);
-    ASSERT_TRUE(again) << again.err;
+    ASSERT_TRUE(d) << d.message();
+    replay::Resumed again = replay::Resimulate(roms, *d, true);
+    ASSERT_TRUE(again) << again.err.message();
     EXPECT_EQ(again.g->RAM, fresh.g->RAM);
     EXPECT_EQ(again.g->VRAM, fresh.g->VRAM);
     EXPECT_EQ(again.seq->Now, fresh.seq->Now);

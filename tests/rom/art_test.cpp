@@ -215,7 +215,7 @@ TEST(Builder, RealSetBuildsTheSameBytesTwice) {
   // Every file of the table at its full size, and the archive loads.
   for (const auto& row : assets::romTable) EXPECT_EQ(fs::file_size(out / "a" / "rom" / row.name), row.size) << row.name;
   auto got = assets::LoadMulti({(out / "a" / "kestrove.zip").string()});
-  EXPECT_TRUE(got) << (got.err ? got.err->Message() : "");
+  EXPECT_TRUE(got) << got.message();
   fs::remove_all(out);
 }
 

@@ -140,8 +140,8 @@ TEST(Soak, OneHourOfRandomPlay) {
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
 
   auto s = app::startUp({"kestrove", KESTROVE_ROMSET}, "");
-  ASSERT_TRUE(s.a) << s.problem;
-  app::app& a = *s.a;
+  ASSERT_TRUE(s) << s.message();
+  app::app& a = *s->a;
   randomPlayer player;
   player.hits = a.dip->Hits();
 

@@ -92,9 +92,9 @@ TEST_F(StatsFile, SaveWritesTheAllTimeCountersExactly) {
   t->LifeP = {one, two};
   t->GameP[0].Shots = 77;  // per-game counters are not stored
   t->Dirty = true;
-  EXPECT_EQ(t->Save(path), std::nullopt);
+  EXPECT_TRUE(t->Save(path));
   EXPECT_FALSE(t->Dirty);
-  EXPECT_EQ(files::ReadAll(path), std::optional<std::string>(savedBytes));
+  EXPECT_EQ(files::ReadAll(path), savedBytes);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -142,7 +142,7 @@ TEST_F(StatsFile, SaveReplacesAnOlderFileAndLoadReadsItBack) {
   write(std::string(5000, 'x'));
   auto t = stats::New(g);
   t->LifeP = {one, two};
-  ASSERT_EQ(t->Save(path), std::nullopt);
+  ASSERT_TRUE(t->Save(path));
 
   auto back = stats::New(g);
   back->Load(path);
@@ -155,9 +155,12 @@ TEST_F(StatsFile, FailedSaveReportsThePathAndClearsDirty) {
   auto t = stats::New(g);
   t->Dirty = true;
   std::string bad = (dir / "missing" / "stats.json").string();
-  auto err = t->Save(bad);
-  ASSERT_TRUE(err.has_value());
-  EXPECT_EQ(err->rfind(bad, 0), 0u) << *err;
+  result::Done err = t->Save(bad);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(err.error().Message(), bad + ": cannot write the statistics file");
+  EXPECT_EQ(err.kind(), result::Kind::Unwritable) << "a folder that is not there takes no file";
+  ASSERT_NE(err.error().cause, nullptr);
+  EXPECT_EQ(err.error().cause->Message(), bad + ": cannot write the file (the old one stays)");
   EXPECT_FALSE(t->Dirty) << "not retried until something changes again";
   EXPECT_FALSE(fs::exists(bad));
 }
@@ -240,21 +243,22 @@ class KeepUnread : public StatsFile, public testing::WithParamInterface<KeepCase
 TEST_P(KeepUnread, SaveLeavesTheFileAlone) {
   GetParam().make(path);
   bool folder = fs::is_directory(path);
-  auto before = folder ? "" : *files::Read(path, files::ReadLimit * 2).bytes;
+  auto before = folder ? "" : *files::ReadAll(path, files::ReadLimit * 2);
   auto t = stats::New(g);
   t->Load(path);
   EXPECT_EQ(t->LifeP[0], Counts{});
   t->LifeP[0].Games = 1;
   t->Dirty = true;
-  auto err = t->Save(path);
-  ASSERT_TRUE(err.has_value());
-  EXPECT_EQ(err->rfind(path, 0), 0u) << *err;
+  result::Done err = t->Save(path);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(err.kind(), result::Kind::Unreadable);
+  EXPECT_EQ(err.error().Message(), path + ": not replaced: the statistics file there could not be read");
   files::Writer w;
-  EXPECT_TRUE(t->Save(path, w).has_value());
+  EXPECT_FALSE(t->Save(path, w));
   w.Flush();
   EXPECT_EQ(fs::is_directory(path), folder);
   if (!folder) {
-    EXPECT_EQ(*files::Read(path, files::ReadLimit * 2).bytes, before);
+    EXPECT_EQ(*files::ReadAll(path, files::ReadLimit * 2), before);
   }
 }
 
@@ -273,7 +277,7 @@ TEST_F(StatsFile, AFileWithoutReadPermissionIsNeverReplaced) {
     auto t = stats::New(board);
     t->Load(path);
     t->Dirty = true;
-    return t->Save(path).has_value();
+    return t->Save(path).kind() == result::Kind::Unreadable;
   }));
   ::chmod(path.c_str(), 0644);
   EXPECT_EQ(files::ReadAll(path), savedBytes);
@@ -288,7 +292,7 @@ TEST_F(StatsFile, MissingOrDamagedFilesAreReplaced) {
     auto t = stats::New(g);
     t->Load(path);
     t->LifeP = {one, two};
-    ASSERT_EQ(t->Save(path), std::nullopt);
+    ASSERT_TRUE(t->Save(path));
     EXPECT_EQ(files::ReadAll(path), savedBytes);
   }
 }
@@ -298,7 +302,7 @@ TEST_F(StatsFile, SaveThroughTheWriterMakesTheBytesAtOnce) {
   t->LifeP = {one, two};
   t->Dirty = true;
   files::Writer w;
-  ASSERT_EQ(t->Save((dir / "sub" / "stats.json").string(), w), std::nullopt);
+  ASSERT_TRUE(t->Save((dir / "sub" / "stats.json").string(), w));
   EXPECT_FALSE(t->Dirty);
   t->LifeP = {};  // later changes are not in the bytes already handed over
   w.Flush();

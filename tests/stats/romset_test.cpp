@@ -18,10 +18,10 @@ namespace {
 std::unique_ptr<assets::ROMs> romSet() {
   auto loaded = assets::LoadMulti({KESTROVE_ROMSET});
   if (!loaded) {
-    ADD_FAILURE() << KESTROVE_ROMSET << ": " << loaded.err->Message();
+    ADD_FAILURE() << KESTROVE_ROMSET << ": " << loaded.error().Message();
     return nullptr;
   }
-  return std::move(loaded.roms);
+  return std::move(*loaded);
 }
 
 // The cast the contract publishes is what the game draws: a game started on

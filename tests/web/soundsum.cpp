@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   replay::Decoded d = replay::ReadFile(argv[2]);
   if (!d) {
-    std::fprintf(stderr, "%s\n", d.err.c_str());
+    std::fprintf(stderr, "%s\n", d.message().c_str());
     return 2;
   }
   const uint64_t frames = std::strtoull(argv[3], nullptr, 10), block = std::strtoull(argv[4], nullptr, 10);
@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FRAMES and BLOCK must be positive\n");
     return 2;
   }
-  auto synth = sound::NewSynth(roms.roms->Sound, 48000);
+  auto synth = sound::NewSynth((*roms)->Sound, 48000);
   app::pcm out;
   out.s = synth.get();
   // 500 000 sound-program cycles a second: a little past the last frame wanted.
-  const std::vector<entry> cmds = commandsOf(*roms.roms, *d.rec, (frames + block) * 500000 / 48000 + 1);
+  const std::vector<entry> cmds = commandsOf(**roms, *d, (frames + block) * 500000 / 48000 + 1);
   size_t next = 0;
   uint32_t sum = platform::checksumStart;
   std::vector<uint8_t> bytes(block * 4);
