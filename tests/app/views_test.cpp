@@ -29,7 +29,8 @@ struct game {
       : dir(fs::temp_directory_path() / ("kes-views-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    a = std::move(app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "").a);
+    auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+    if (s) a = std::move(s->a);
   }
   ~game() { fs::remove_all(dir); }
 };
