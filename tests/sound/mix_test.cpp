@@ -2,6 +2,7 @@
 // stands 4-8 dB above the in-play music's usual level, the in-play loop has a
 // quieter passage, and no music and effect together reach full scale.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,8 @@ TEST(Mix, AJingleTopWithAChimeStaysUnderFullScale) {
 const std::vector<uint8_t>& hushedJingles() {
   static const std::vector<uint8_t> img = [] {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(testing::TempDir()) / "kestrove-hushed-jingles";
+    // Per process: ctest runs this file's cases side by side, each building it.
+    const fs::path root = fs::path(testing::TempDir()) / ("kestrove-hushed-jingles-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "music");
     for (const auto& e : fs::directory_iterator(fs::path(KESTROVE_ROM_DIR) / "music")) {
