@@ -167,6 +167,10 @@ void app::startBoardFrame(bool coinEvent) {
   if (coin > 0) coin--;
   session.Before(*g);  // a playback's inputs replace the player's; either is recorded
   tr->Watching = session.lastPlayed;  // watching is not playing: the all-time counts stay
+  // Run flat out, the next frame comes within microseconds: the two sides
+  // spin briefly for each other rather than sleep and be woken (the board's
+  // frames are the same either way).
+  g->Batch = batchFrames;
   g->Start();
   inFrame = true;
 }

@@ -155,6 +155,7 @@ struct app {
   bool awayPaused = false;              // the pause came from the player going away
   bool classic = false;                 // -classic: this run's view is not remembered
   std::chrono::milliseconds loadWait = loadWaitDefault;  // the headless runner waits for a load to finish
+  bool batchFrames = false;             // the headless runner: board frames follow each other at once
   std::unique_ptr<stateLoad> loading;   // F8's re-run, while it runs beside the game
   submission ranked;                    // a game over offered to the rankings (submit.cpp)
   // The files written during play, their paths found at the first write

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   if (opt.verify) return app::verifyReplay(*s.a, verified.value_or(""));
   // Scripted runs are the same whatever the machine's speed: F8 waits for its load.
   s.a->loadWait = std::chrono::hours(1);
+  s.a->batchFrames = true;
   s.a->ranked.keepAlways = !submitTo.empty();
   auto cb = app::callbacks(*s.a);
   int status = platform::RunHeadless(cb, opt);
