@@ -144,6 +144,10 @@ void BM_AnHourOfEveryState(benchmark::State& st) {
   driver d;
   if (!begin(st, d)) return;
   constexpr const char* names[] = {"play", "attract", "editor", "notice"};
+  // A frame's worth of sound (48 kHz at 60 updates a second), read as the
+  // audio thread reads it: it drains the synthesiser's command queue, which
+  // otherwise only grows. The audio thread's work is not counted here.
+  std::vector<uint8_t> block(4 * 800);
   for (auto _ : st) {
     std::array<uint64_t, 4> allocs{}, frames{};
     uint64_t background = 0;
@@ -159,6 +163,7 @@ void BM_AnHourOfEveryState(benchmark::State& st) {
       allocs[size_t(p)] += (t1.allocs - t1.background) - (t0.allocs - t0.background);
       frames[size_t(p)]++;
       background += t1.background - t0.background;
+      d.a->audio.Read(block);
     }
     uint64_t all = 0;
     for (size_t k = 0; k < 4; k++) {

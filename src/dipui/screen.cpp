@@ -362,6 +362,13 @@ std::unique_ptr<Screen> New(const Spec* spec, GetHook get, SetHook set) {
   s->Get = std::move(get);
   s->Set = std::move(set);
   s->Snapshot();
+  // The storage drawing reuses, made now so that opening the editor in the
+  // middle of a game allocates nothing: a hit for each switch and field and
+  // the three buttons, the longest caption or switch range, each bank's byte.
+  s->hitStore.reserve(8 * spec->Banks.size() + spec->Fields.size() + 3);
+  s->textStore.reserve(64);
+  s->drawn.bytes.reserve(spec->Banks.size());
+  s->drawn.boot.reserve(spec->Banks.size());
   return s;
 }
 
