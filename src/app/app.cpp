@@ -19,7 +19,7 @@ void app::say(std::string_view msg) {
 Step app::Update(const platform::Input& input) {
   Step s = Begin(input);
   while (s == Step::Waiting) {
-    g->Wait();
+    flying().Wait();
     frameBack = true;
     s = Resume();
   }
@@ -36,17 +36,28 @@ Step app::Begin(const platform::Input& input) {
 
 bool app::BoardDone() {
   if (!inFrame) return true;
-  if (!frameBack) frameBack = g->Done();
+  if (!frameBack) frameBack = flying().Done();
   return frameBack;
 }
 
-const int* app::BoardSleeper() { return inFrame && !frameBack ? g->Sleeper() : nullptr; }
+const int* app::BoardSleeper() { return inFrame && !frameBack ? flying().Sleeper() : nullptr; }
 
 Step app::Resume() {
   if (!inFrame) return Step::Continue;
-  if (!frameBack) g->Wait();
+  if (!frameBack) flying().Wait();
   frameBack = false;
   inFrame = false;
+  if (freshInFrame) {
+    // The quiet restart's fresh board ran a frame: its next, or the rest of the update.
+    if (restart.Back()) {
+      inFrame = true;
+      return Step::Waiting;
+    }
+    freshInFrame = false;
+    takeOver();
+    afterRestart();
+    return endUpdate(Step::Continue);
+  }
   if (!boardFrameBack()) return Step::Waiting;
   return endUpdate(Step::Continue);
 }
@@ -189,11 +200,10 @@ bool app::boardFrameBack() {
     startBoardFrame(false);
     return false;
   }
-  afterBoard(true);
-  return true;
+  return afterBoard(true);
 }
 
-void app::afterBoard(bool ran) {
+bool app::afterBoard(bool ran) {
   if (ran && !recordedBattery) keepBattery();
   // A table changed from a loaded state is not the player's own: it is not
   // kept, and the player is told so once.
@@ -201,7 +211,15 @@ void app::afterBoard(bool ran) {
     toldTableNotKept = true;
     say("HIGH SCORE NOT KEPT: LOADED STATE");
   }
-  if (ran) restartQuietly();
+  if (ran && restartQuietly()) {
+    freshInFrame = inFrame = true;
+    return false;
+  }
+  afterRestart();
+  return true;
+}
+
+void app::afterRestart() {
   trFrames++;
   if (trFrames >= statsInterval && tr->Dirty) {
     trFrames = 0;

@@ -229,8 +229,10 @@ struct app {
   uint64_t adoptBoard(replay::Resumed& res);
   // After an update's board frames: runs the fresh board of the quiet restart
   // while the machine idles in attract mode, and lets it take over when the
-  // running board shows its picture.
-  void restartQuietly();
+  // running board shows its picture. True when a fresh board frame is in
+  // flight (the update goes on in Resume, then takeOver); else it is done.
+  bool restartQuietly();
+  void takeOver();
 
   // The DIP editor's side of the shell (dip_editor.cpp). Each takes this
   // update's input and pad poll from the update that calls it.
@@ -251,10 +253,13 @@ struct app {
   }
   bool inFrame = false;    // a board frame is on the board's task
   bool frameBack = false;  // and has come back (BoardDone took the hand-back)
+  bool freshInFrame = false;  // that board is the quiet restart's fresh one
+  game::Game& flying() { return freshInFrame ? restart.Flying() : *g; }
   bool saveAfter = false;  // the update's Save key, acted on once its board frames are back
   void startBoardFrame(bool coinEvent);
   bool boardFrameBack();  // after a board frame; false when the next one is in flight
-  void afterBoard(bool ran);
+  bool afterBoard(bool ran);  // false when a fresh board frame is in flight
+  void afterRestart();
   platform::Step endUpdate(platform::Step s);
   platform::Step updateAny(const platform::Input& input);
   platform::Step updateEditor(const platform::Input& input);

@@ -107,16 +107,23 @@ uint64_t app::adoptBoard(replay::Resumed& res) {
   return shift;
 }
 
-void app::restartQuietly() {
+bool app::restartQuietly() {
   // Only an idle machine: no game, no coin on its way, no playback to follow,
   // the editor closed.
   const bool idle = !replay::InGame(*g) && coin == 0 && !coinCarry && !session.Playing() && !dip->Open;
   if (!idle) {
     restart.Drop();
-    return;
+    return false;
   }
-  if (int64_t(session.rec.Frames.size()) < replay::RestartAfter) return;
-  restart.Advance(*roms, romID, *g);
+  if (int64_t(session.rec.Frames.size()) < replay::RestartAfter) return false;
+  // The fresh board's frames are handed to its task one at a time, as the
+  // live board's are: the update waits for them where it waits for those.
+  if (restart.Begin(*roms, romID, *g)) return true;
+  takeOver();
+  return false;
+}
+
+void app::takeOver() {
   if (!restart.Matches(*g, *r)) return;
   replay::Fresh f = restart.Take();
   g = std::move(f.g);  // the old board's task is released with it

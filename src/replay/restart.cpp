@@ -120,6 +120,12 @@ void Restart::freshBoard(const assets::ROMs& roms, const game::Game& live) {
 }
 
 void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
+  if (!Begin(roms, id, live)) return;
+  do fresh.g->Wait();
+  while (Back());
+}
+
+bool Restart::Begin(const assets::ROMs& roms, const Identity& id, const game::Game& live) {
   if (!fits(live)) {
     Drop();
     relaxed = live.Relaxed;
@@ -131,37 +137,48 @@ void Restart::Advance(const assets::ROMs& roms, const Identity& id, const game::
     fresh.rec.DSW2 = live.DSW2;
     fresh.rec.NVRAM = BatteryOf(live);
   }
-  if (ready || gaveUp) return;
+  if (ready || gaveUp) return false;
+  in = idleFor(live);
+  step = 0;
+  startFrame();
+  return true;
+}
+
+void Restart::startFrame() {
   game::Game& g = *fresh.g;
-  const Input in = idleFor(live);
-  for (int64_t i = 0; i < FreshPerStep; i++) {
-    Apply(g, in);
-    fresh.rec.Frames.push_back(in);
-    g.Batch = i + 1 < FreshPerStep;  // this update's frames follow each other at once
-    g.Frame();
-    const uint64_t at = uint64_t(fresh.rec.Frames.size()) * CyclesPerFrame;
-    if (!g.SndCmds.empty()) {
-      fresh.rec.SoundAt.push_back(at);
-      RunTo(*fresh.seq, at, g.SndCmds);
-      g.SndCmds.clear();
-    }
-    fresh.rec.SoundEnd = at;
-    const uint64_t digest = VideoDigestOf(g);
-    stillFor = digest == lastDigest ? stillFor + 1 : 0;
-    lastDigest = digest;
-    if (stillFor >= StillFrames && !InGame(g)) {
-      g.Batch = false;  // it goes on as a live board
-      RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
-      ready = true;
-      picture = 0;  // drawn at the first look
-      return;
-    }
-    if (int64_t(fresh.rec.Frames.size()) >= FreshLimit) {
-      g.Batch = false;
-      gaveUp = true;
-      return;
-    }
+  Apply(g, in);
+  fresh.rec.Frames.push_back(in);
+  g.Batch = step + 1 < FreshPerStep;  // this update's frames follow each other at once
+  g.Start();
+}
+
+bool Restart::Back() {
+  game::Game& g = *fresh.g;
+  const uint64_t at = uint64_t(fresh.rec.Frames.size()) * CyclesPerFrame;
+  if (!g.SndCmds.empty()) {
+    fresh.rec.SoundAt.push_back(at);
+    RunTo(*fresh.seq, at, g.SndCmds);
+    g.SndCmds.clear();
   }
+  fresh.rec.SoundEnd = at;
+  const uint64_t digest = VideoDigestOf(g);
+  stillFor = digest == lastDigest ? stillFor + 1 : 0;
+  lastDigest = digest;
+  if (stillFor >= StillFrames && !InGame(g)) {
+    g.Batch = false;  // it goes on as a live board
+    RunTo(*fresh.seq, fresh.rec.SoundEnd, {});
+    ready = true;
+    picture = 0;  // drawn at the first look
+    return false;
+  }
+  if (int64_t(fresh.rec.Frames.size()) >= FreshLimit) {
+    g.Batch = false;
+    gaveUp = true;
+    return false;
+  }
+  if (++step >= FreshPerStep) return false;
+  startFrame();
+  return true;
 }
 
 bool Restart::Matches(const game::Game& live, video::Renderer& r) {

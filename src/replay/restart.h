@@ -65,6 +65,15 @@ struct Restart {
   // Runs up to FreshPerStep frames of the fresh board, started (or started
   // again) from what the live board is set to now.
   void Advance(const assets::ROMs& roms, const Identity& id, const game::Game& live);
+  // Advance in parts, for a caller that may not wait for a board's task (the
+  // browser page's thread): Begin starts the first of the frames, true when
+  // it did; once Flying()'s frame is back (Wait, or Done polled true), Back
+  // goes on: true when it started the next, false when the frames of this
+  // step are done. Advance is Begin, then Wait and Back until Back is false.
+  // Nothing but Flying's hand-off is touched between them.
+  bool Begin(const assets::ROMs& roms, const Identity& id, const game::Game& live);
+  bool Back();
+  game::Game& Flying() { return *fresh.g; }
   // The fresh board has its still picture.
   bool Ready() const { return ready; }
   // The live board shows the fresh board's still picture (r draws both).
@@ -95,6 +104,9 @@ struct Restart {
   bool liveDrawn = false;    // its picture was drawn for that state
   bool liveMatched = false;
   bool relaxed = false;      // the controls setting the fresh board runs with
+  Input in{};                // what the fresh board is given in the step's frames
+  int64_t step = 0;          // the frame of the step in flight
+  void startFrame();
   rgba::Image shown = rgba::New(240, 240);  // where pictures are drawn to be compared
   bool fits(const game::Game& live) const;
   // A board (its task started, no frame run) and a sound program made on the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -731,6 +732,59 @@ TEST(UpdateInParts, RunsTheBoardAsTheWholeUpdateDoes) {
   const auto parts = play(true);
   EXPECT_EQ(parts.first, whole.first) << "the recordings differ";
   EXPECT_EQ(parts.second, whole.second) << "the boards differ";
+}
+
+// The quiet restart's fresh board runs in parts too: in the browser's pass
+// no update waits for any board's task, the live one's or the fresh one's.
+// Through the first takeover the parts run what the whole Update runs: the
+// fresh board's frames, the takeover in the same update, the same recording.
+TEST(UpdateInParts, TheQuietRestartsFreshBoardRunsInPartsAndTakesOverAsInTheWholeUpdate) {
+  struct run {
+    int64_t takenAt = -1;  // the update of the first takeover
+    int64_t freshFrames = 0;
+    std::string rec;
+  };
+  auto play = [](bool inParts) -> run {
+    configHome home;
+    auto s = app::startUp({"kestrove", std::string(KESTROVE_BIN_DIR) + "/kestrove.zip"}, "");
+    EXPECT_TRUE(s) << s.message();
+    app::app& a = *s->a;
+    run out;
+    const int64_t limit = replay::RestartAfter + replay::FreshLimit / replay::FreshPerStep + 20000;
+    for (int64_t u = 0; u < limit && (out.takenAt < 0 || u < out.takenAt + 10); u++) {
+      const size_t before = a.session.rec.Frames.size();
+      const int64_t freshBefore = a.restart.FreshFrames();
+      int waited = 0;
+      if (!inParts) {
+        EXPECT_EQ(a.Update(Input{}), platform::Step::Continue);
+      } else {
+        platform::Step st = a.Begin(Input{});
+        while (st == platform::Step::Waiting) {
+          while (!a.BoardDone()) std::this_thread::yield();
+          st = a.Resume();
+          waited++;
+        }
+        EXPECT_EQ(st, platform::Step::Continue);
+        EXPECT_TRUE(a.BoardDone()) << "no board frame in flight between updates";
+      }
+      const int64_t ran = a.restart.FreshFrames() - freshBefore;
+      if (inParts && ran > 0 && waited < 1 + ran) {
+        ADD_FAILURE() << "update " << u << ": " << ran << " fresh board frames ran, the update waited " << waited
+                      << " times: the page's thread blocked on the fresh board";
+        break;
+      }
+      out.freshFrames = std::max(out.freshFrames, a.restart.FreshFrames());
+      if (out.takenAt < 0 && a.session.rec.Frames.size() < before) out.takenAt = u;
+    }
+    out.rec = replay::Encode(a.session.rec);
+    return out;
+  };
+  const run whole = play(false);
+  const run parts = play(true);
+  ASSERT_GE(whole.takenAt, replay::RestartAfter) << "no takeover in the whole updates";
+  EXPECT_EQ(parts.takenAt, whole.takenAt);
+  EXPECT_EQ(parts.freshFrames, whole.freshFrames);
+  EXPECT_EQ(parts.rec, whole.rec) << "the recordings differ";
 }
 
 // Quitting in the middle of a game keeps it in the replays folder.
