@@ -17,7 +17,10 @@
 
 namespace {
 
-std::atomic<uint64_t> allocs{0}, bytes{0}, background{0};
+// The update thread's and game task's calls apart from the background threads'
+// from the start: a reader taking one total and then the other could else see
+// a background call in one and not the other, and count it as the update's.
+std::atomic<uint64_t> foreground{0}, bytes{0}, background{0};
 std::atomic<int64_t> live{0}, peak{0};
 std::atomic<bool> tracing{false};
 thread_local bool inTrace = false;  // backtrace() may allocate itself
@@ -51,8 +54,7 @@ void* take(size_t n, size_t align) {
   auto* p = static_cast<unsigned char*>(raw) + front;
   reinterpret_cast<size_t*>(p)[-1] = n;
   reinterpret_cast<size_t*>(p)[-2] = front;
-  allocs.fetch_add(1, std::memory_order_relaxed);
-  if (onBackgroundThread()) background.fetch_add(1, std::memory_order_relaxed);
+  (onBackgroundThread() ? background : foreground).fetch_add(1, std::memory_order_relaxed);
   bytes.fetch_add(n, std::memory_order_relaxed);
   int64_t now = live.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
   int64_t was = peak.load(std::memory_order_relaxed);
@@ -91,7 +93,9 @@ void* takeOrThrow(size_t n, size_t align) {
 namespace benchalloc {
 
 Totals Now() {
-  return {allocs.load(std::memory_order_relaxed), background.load(std::memory_order_relaxed),
+  const uint64_t fore = foreground.load(std::memory_order_relaxed);
+  const uint64_t back = background.load(std::memory_order_relaxed);
+  return {fore + back, back,
           bytes.load(std::memory_order_relaxed),
           live.load(std::memory_order_relaxed), peak.load(std::memory_order_relaxed)};
 }

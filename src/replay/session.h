@@ -18,10 +18,12 @@
 namespace replay {
 
 // Board frames the recording has room for from the start, and keeps from one
-// recording to the next: an hour of play (a game and the minute of attract
-// mode before it, restart.h), so that recording allocates nothing in that
-// time. A longer game grows it, up to MaxFrames.
-inline constexpr size_t RecordRoom = 206800;
+// recording to the next: an hour of play (206 800 frames at 57.444 a second)
+// and the attract mode a recording can begin with before its game (the quiet
+// restart's minute of waiting and its fresh board's longest run, restart.h),
+// so that recording allocates nothing in that time. A longer game grows it,
+// up to MaxFrames.
+inline constexpr size_t RecordRoom = 206800 + 3447 + 20000;
 
 // to becomes a copy of from, in the storage its lists already have (grown
 // when they are shorter).
