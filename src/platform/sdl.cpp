@@ -36,7 +36,8 @@ int64_t clockNow() {
 }
 
 void audioCallback(void* userdata, Uint8* stream, int len) {
-  const Audio& a = *static_cast<const Audio*>(userdata);
+  Audio& a = *static_cast<Audio*>(userdata);
+  a.running.store(true, std::memory_order_release);
   std::span<uint8_t> out(stream, static_cast<size_t>(len));
   if (a.pull) {
     a.pull(out);
@@ -558,7 +559,15 @@ result::Done OpenAudio(Audio& out, std::function<void(std::span<uint8_t>)> pull)
   if (!out.wanted.empty()) out.device = SDL_OpenAudioDevice(out.wanted.c_str(), 0, &want, &have, 0);
   if (out.device == 0) out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (out.device == 0) return sdlError("audio");
+  out.running.store(false, std::memory_order_relaxed);
   SDL_PauseAudioDevice(out.device, 0);
+#ifndef __EMSCRIPTEN__
+  // SDL's audio thread reads SDL's list of hints as it starts, without the
+  // lock the video's start-up takes to add to it: the window waits until
+  // that thread has called back once (a few milliseconds; a device that
+  // takes longer is not waited for past half a second).
+  for (int ms = 0; ms < 500 && !out.running.load(std::memory_order_acquire); ms++) SDL_Delay(1);
+#endif
   return {};
 }
 

@@ -6,6 +6,7 @@
 // appears later.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@ struct Audio {
   bool subsystem = false;                        // SDL's audio is initialised
   bool page = false;        // in the browser: the page's own output plays (webaudio.h), not SDL's
   bool pageFailed = false;  // it could not start there: SDL's plays
+  std::atomic<bool> running{false};  // SDL's audio thread has called back once
 };
 
 struct WindowOptions {

@@ -1,15 +1,12 @@
-// The server's one adapter onto the recording format and the board: header
-// limits, decoding, the ROM set's identity and a re-simulation that keeps to
-// a time budget. When the recording format gains its own bounded decoder,
-// this file is the one that changes.
+// The server's one adapter onto the recording format and the board: the
+// header's limits read before anything is decoded, then replay::Check (the
+// program's one proof of a recording) and its findings as refusals.
 #include "rankings/verify.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "assets/assets.h"
 #include "game/contract.h"
-#include "game/game.h"
 #include "game/program/dipspec.h"
 #include "replay/format.h"
 #include "replay/identity.h"
@@ -79,45 +76,31 @@ Checked Check(const ROMSet& s, std::string_view body, const Limits& lim,
               std::chrono::steady_clock::time_point deadline) {
   using result::Kind;
   if (result::Done fits = Precheck(body, lim); !fits) return fits.error();
-  replay::Decoded d = replay::Decode(body);
-  if (!d) return refuse(d.error().kind == replay::Problem::Version ? 422 : 400, "damaged recording", d.error().kind);
-  const replay::Recording& r = *d;
-  if (!replay::CheckROMs(r, s.id)) return refuse(422, "a recording of another ROM set", Kind::OtherROMs);
-  if (r.GameStart <= 0) return refuse(422, "the recording holds no game", Kind::Invalid);
-
-  // The run as replay::Verify makes it, with the clock looked at as it goes
-  // and the level of each player followed.
-  auto g = game::New(s.roms->Main);
-  g->DSW1 = r.DSW1;
-  g->DSW2 = r.DSW2;
-  replay::SetBattery(*g, r.NVRAM);
-  std::array<int64_t, 2> level{};
-  bool relaxed = false;
-  for (size_t f = 0; f < r.Frames.size(); f++) {
-    if ((f & 1023) == 0 && std::chrono::steady_clock::now() > deadline)
-      return refuse(422, "the recording took too long to verify", Kind::OutOfTime);
-    replay::Apply(*g, r.Frames[f]);
-    if (int64_t(f) >= r.GameStart && r.Frames[f].Relaxed) relaxed = true;
-    g->Frame();
-    g->SndCmds.clear();
-    if (replay::InGame(*g)) {
-      level[0] = std::max<int64_t>(level[0], g->RAM[game::CellLevel1]);
-      level[1] = std::max<int64_t>(level[1], g->RAM[game::CellLevel2]);
+  replay::Limits rl;
+  rl.maxBytes = lim.maxBody;
+  rl.maxFrames = lim.maxFrames;
+  rl.until = deadline;
+  rl.needGame = true;
+  const replay::Checked c = replay::Check(*s.roms, s.id, body, rl);
+  if (!c) {
+    const Kind k = c.err.error().kind;
+    switch (k) {
+      case Kind::OtherROMs: return refuse(422, "a recording of another ROM set", k);
+      case Kind::Invalid: return refuse(422, "the recording holds no game", k);
+      case Kind::OutOfTime: return refuse(422, "the recording took too long to verify", k);
+      case Kind::Mismatch:
+        return refuse(422, "the recording does not verify: the board's scores differ from its claim", k);
+      default: return refuse(k == Kind::Version ? 422 : 400, "damaged recording", k);
     }
   }
-  const auto scores = replay::ScoresOf(*g);
-  if (scores != r.Scores) {
-    return refuse(422, "the recording does not verify: the board's scores differ from its claim", Kind::Mismatch);
-  }
-  if (replay::InGame(*g)) return refuse(422, "the recording ends before its game is over", Kind::Invalid);
+  if (!c.over) return refuse(422, "the recording ends before its game is over", Kind::Invalid);
   Proven p;
-  const int best = scores[1] > scores[0] ? 1 : 0;
-  p.score = scores[size_t(best)];
-  p.level = level[size_t(best)];
-  p.frames = int64_t(r.Frames.size());
-  p.dsw1 = r.DSW1;
-  p.dsw2 = r.DSW2;
-  p.relaxed = relaxed;
+  p.score = c.score;
+  p.level = c.level;
+  p.frames = c.frames;
+  p.dsw1 = c.dsw1;
+  p.dsw2 = c.dsw2;
+  p.relaxed = c.relaxed;
   return p;
 }
 

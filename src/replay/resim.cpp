@@ -52,8 +52,10 @@ Resumed Resimulate(const assets::ROMs& roms, const Recording& r, bool sound, int
     }
     Apply(g, r.Frames[f]);
     g.Batch = f + 1 < count;  // the frames follow each other at once; the board is handed back live
+    const bool was = InGame(g);
     g.Frame();
     out.tr->Frame();
+    if (was && !InGame(g)) out.endedAt = int64_t(f) + 1;
     if (!g.SndCmds.empty() && out.seq) {
       if (next == r.SoundAt.size()) {
         out.err = soundMisfit();
@@ -136,7 +138,18 @@ Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view byt
                                                std::to_string(limits.maxFrames) + " taken");
     return c;
   }
-  Resumed res = Resimulate(roms, r, false, -1, Budget::Seconds(limits.maxSeconds));
+  c.dsw1 = r.DSW1;
+  c.dsw2 = r.DSW2;
+  c.gameStart = std::max<int64_t>(r.GameStart, 0);
+  for (size_t f = size_t(c.gameStart); c.gameStart > 0 && f < r.Frames.size() && !c.relaxed; f++)
+    c.relaxed = r.Frames[f].Relaxed;
+  if (limits.needGame && c.gameStart == 0) {
+    c.err = result::Fail(Problem::Invalid, "the recording holds no game");
+    return c;
+  }
+  Budget budget = Budget::Seconds(limits.maxSeconds);
+  if (limits.until != std::chrono::steady_clock::time_point::max()) budget.until = limits.until;
+  Resumed res = Resimulate(roms, r, false, -1, budget);
   if (!res) {
     c.err = res.err;
     return c;
@@ -144,8 +157,11 @@ Checked Check(const assets::ROMs& roms, const Identity& id, std::string_view byt
   c.frames = int64_t(r.Frames.size());
   c.scores = ScoresOf(*res.g);
   for (size_t i = 0; i < 2; i++) c.levels[i] = res.tr->GameP[i].BestLevel;
-  c.score = std::max(c.scores[0], c.scores[1]);
-  c.level = std::max(c.levels[0], c.levels[1]);
+  const size_t best = c.scores[1] > c.scores[0] ? 1 : 0;
+  c.score = c.scores[best];
+  c.level = c.levels[best];
+  c.over = !InGame(*res.g);
+  c.endedAt = res.endedAt;
   if (c.scores != r.Scores) {
     c.err = result::Fail(Problem::Mismatch, "the re-run scores " + std::to_string(c.scores[0]) + " " +
                                                 std::to_string(c.scores[1]) + " do not match the recording's " +

@@ -62,6 +62,7 @@ struct Resumed {
   std::unique_ptr<stats::Tracker> tr;  // followed the board from its first frame
   std::unique_ptr<sound::Seq> seq;     // at the recording's end cycle; null without sound
   size_t soundUsed = 0;                // sound entries the frames run took
+  int64_t endedAt = -1;                // frames run when a game last ended on the board; -1 for none
   // Damaged: the recording does not fit its own sound entries (the board and
   // tracker ran on to the end); OutOfTime: the budget ran out.
   result::Done err;
@@ -100,6 +101,10 @@ struct Limits {
   uint64_t maxBytes = MaxFileSize;
   int64_t maxFrames = MaxFrames;
   double maxSeconds = 60;  // of the re-run, wall clock
+  // When set, the moment the re-run gives up at, in place of maxSeconds.
+  std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+  // Refuse (Invalid), before re-running it, a recording in which no game starts.
+  bool needGame = false;
 };
 // The figures are those of the re-run, so a check that ran and differed
 // (Mismatch) still tells what the board played.
@@ -111,7 +116,12 @@ struct Checked {
   std::array<int64_t, 2> scores{};      // of players 1 and 2 at the end, as re-run
   std::array<int64_t, 2> levels{};      // the best level each player reached
   int64_t score = 0;                    // the better of the two scores
-  int64_t level = 0;                    // the better of the two levels
+  int64_t level = 0;                    // the level of the player with that score (player 1 on a tie)
+  int dsw1 = 0, dsw2 = 0;               // the switches the recording starts on
+  bool relaxed = false;                 // the relaxed controls were on at some frame of the game
+  int64_t gameStart = 0;                // the recording's first frame of its game; 0 for none
+  bool over = false;                    // no game is in progress on the board at the end
+  int64_t endedAt = -1;                 // frames run when a game last ended; -1 for none
   explicit operator bool() const { return err.ok(); }
 };
 // Decodes bytes, checks them against the ROM set roms (whose identity is id),

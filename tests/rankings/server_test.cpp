@@ -307,6 +307,27 @@ TEST_P(Rankings, ThePageListsTheRunsWithWatchLinksAndServesOnlyItsOwnFiles) {
   }
 }
 
+// With the browser build served elsewhere, the Watch links point there and
+// name the recording by this server's full address, as the request reached it.
+TEST_P(Rankings, WatchLinksPointAtABrowserBuildServedElsewhere) {
+  rankings::Config cfg;
+  cfg.webURL = "https://play.example/kestrove.html";
+  start(cfg);
+  int status = 0;
+  json run = submit(game(), status, "ELS");
+  ASSERT_EQ(status, 201);
+  httplib::Client cl("127.0.0.1", port);
+  auto page = cl.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  const std::string watch = "https://play.example/kestrove.html?replay=http%3A%2F%2F127.0.0.1%3A" + std::to_string(port) +
+                            "%2Fapi%2Fruns%2F" + std::to_string(run["id"].get<int64_t>());
+  EXPECT_NE(page->body.find("href=\"" + watch + "\">Watch</a>"), std::string::npos) << page->body;
+  auto play = cl.Get("/play/kestrove.html");
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->status, 404) << "no browser build of its own to serve";
+}
+
 TEST_P(Rankings, TheGamesOwnClientSubmitsAndReadsTheAnswer) {
   start();
   result::Of<rankings::Answer> a = rankings::SubmitRun(url(), "CLI", game());

@@ -135,6 +135,78 @@ TEST(Session, AFinishedGameIsKeptAndVerifies) {
   EXPECT_NE(bad.scores, m.overScores);
 }
 
+// The check of a recording as bytes tells what a rankings server stores: the
+// switches, whether the relaxed controls were used in the game, and whether
+// and when the game ended; its limits refuse before the board runs.
+TEST(Session, TheCheckOfARecordingTellsItsSettingsAndItsGamesEnd) {
+  machine m;
+  m.session.replaysDir = tempDir("check");
+  m.runTo(5000);
+  ASSERT_GE(m.overFrame, 0) << "the scripted game did not end";
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(m.session.replaysDir)) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  replay::Decoded d = replay::ReadFile(kept[0].string());
+  ASSERT_TRUE(d) << d.message();
+  ASSERT_GT(d->GameStart, 0);
+  const auto& roms = scripted::roms();
+  const replay::Identity id = replay::IdentityOf(roms);
+
+  replay::Checked whole = replay::Check(roms, id, replay::Encode(*d));
+  ASSERT_TRUE(whole) << whole.err.message();
+  EXPECT_EQ(whole.scores, m.overScores);
+  EXPECT_EQ(whole.score, std::max(m.overScores[0], m.overScores[1]));
+  EXPECT_EQ(whole.level, whole.levels[m.overScores[1] > m.overScores[0] ? 1 : 0]);
+  EXPECT_GT(whole.level, 0);
+  EXPECT_EQ(whole.dsw1, d->DSW1);
+  EXPECT_EQ(whole.dsw2, d->DSW2);
+  EXPECT_FALSE(whole.relaxed);
+  EXPECT_EQ(whole.gameStart, d->GameStart);
+  EXPECT_TRUE(whole.over);
+  EXPECT_EQ(whole.endedAt, m.overFrame + 1);
+
+  // The relaxed controls count from the game's first frame on, not in the
+  // attract mode before it.
+  struct relaxedCase {
+    const char* name;
+    int64_t frame;
+    bool relaxed;
+  };
+  for (const relaxedCase& c : {relaxedCase{"before the game", d->GameStart - 1, false},
+                               relaxedCase{"at the game's start", d->GameStart, true},
+                               relaxedCase{"in its last frame", int64_t(d->Frames.size()) - 1, true}}) {
+    replay::Recording r = *d;
+    r.Frames[size_t(c.frame)].Relaxed = true;
+    EXPECT_EQ(replay::Check(roms, id, replay::Encode(r)).relaxed, c.relaxed) << c.name;
+  }
+
+  // Cut short in the middle of its game: verified as far as it goes, but
+  // with the game still on.
+  replay::Recording head = replay::Head(*d, m.overFrame - 200, d->SoundAt.size());
+  head.GameStart = d->GameStart;
+  head.Scores = replay::Verify(roms, head).scores;
+  replay::Checked cut = replay::Check(roms, id, replay::Encode(head));
+  ASSERT_TRUE(cut) << cut.err.message();
+  EXPECT_FALSE(cut.over);
+  EXPECT_EQ(cut.endedAt, -1);
+  EXPECT_EQ(cut.frames, m.overFrame - 200);
+
+  // A deadline already past stops the re-run; a recording without a game is
+  // refused before it when a game is asked for.
+  replay::Limits late;
+  late.until = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  replay::Checked stopped = replay::Check(roms, id, replay::Encode(*d), late);
+  EXPECT_EQ(stopped.err.kind(), replay::Problem::OutOfTime);
+  replay::Recording noGame = *d;
+  noGame.GameStart = 0;
+  replay::Limits needGame;
+  needGame.needGame = true;
+  replay::Checked refused = replay::Check(roms, id, replay::Encode(noGame), needGame);
+  EXPECT_EQ(refused.err.kind(), replay::Problem::Invalid);
+  EXPECT_EQ(refused.frames, 0) << "the board ran for a recording refused before its run";
+  EXPECT_TRUE(replay::Check(roms, id, replay::Encode(noGame))) << "a game is asked for only when told";
+}
+
 // With a writer the game over only hands the game over: while the writer is
 // held up the folder stays empty, and the game is there once it has run.
 TEST(Session, AGameOverLeavesTheDiskWorkToTheWriter) {
