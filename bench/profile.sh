@@ -34,14 +34,9 @@ for s in $states; do
 done
 # The report's scripted play (bench/report.sh): a game started every minute.
 script=$work/play.txt
-: > "$script"
-for ((u = 100; u < 36000; u += 3600)); do
-  echo "$u key Digit5 down" >> "$script"; echo "$((u + 3)) key Digit5 up" >> "$script"
-  echo "$((u + 60)) key Digit1 down" >> "$script"; echo "$((u + 64)) key Digit1 up" >> "$script"
-  for d in Right Down Left Up; do
-    echo "$((u + 100)) key $d down" >> "$script"; echo "$((u + 400)) key $d up" >> "$script"; u=$((u + 300))
-  done
-done
+# shellcheck source=bench/play-script.sh
+. bench/play-script.sh
+play_script "$script"
 for n in 600 1600; do
   mkdir -p "$work/config$n"
   XDG_CONFIG_HOME=$work/config$n $pin valgrind --tool=callgrind --callgrind-out-file="$work/headless$n.out" \

@@ -65,14 +65,9 @@ audio=$(awk '/^RenderOneSecond/ { print $2; exit }' "$work/sound.txt")
 # The headless runner's own heap over ten minutes of game time, a game started every minute.
 echo "running the headless program for ten minutes of game time..." >&2
 script=$work/play.txt
-: > "$script"
-for ((u = 100; u < 36000; u += 3600)); do
-  echo "$u key Digit5 down" >> "$script"; echo "$((u + 3)) key Digit5 up" >> "$script"
-  echo "$((u + 60)) key Digit1 down" >> "$script"; echo "$((u + 64)) key Digit1 up" >> "$script"
-  for d in Right Down Left Up; do
-    echo "$((u + 100)) key $d down" >> "$script"; echo "$((u + 400)) key $d up" >> "$script"; u=$((u + 300))
-  done
-done
+# shellcheck source=bench/play-script.sh
+. bench/play-script.sh
+play_script "$script"
 mkdir -p "$work/config"
 XDG_CONFIG_HOME=$work/config KESTROVE_HEAP_LOG=$work/heap-headless.txt \
   $pin "$bin/kestrove-headless-counted" "$bin/kestrove.zip" --updates 36000 --script "$script" >/dev/null 2>&1
